@@ -1,0 +1,111 @@
+#include "app/DesktopServices.h"
+
+#include "app/Symbols.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+namespace quindle {
+
+namespace {
+
+namespace text {
+const QString folderFailed = QStringLiteral("无法打开接收文件夹：");
+const QString folderRefused = QStringLiteral("无法打开接收文件夹。");
+const QString nearbyFailed = QStringLiteral("无法打开隔空投送：");
+const QString nearbyMissing = QStringLiteral("没有找到 KDE Connect（kdeconnect-app）");
+const QString nearbyNotStarted = QStringLiteral("kdeconnect-app 未能启动");
+} // namespace text
+
+const QString nearbyApp = QStringLiteral("kdeconnect-app");
+
+QUrl containingFolder(const QUrl& file) {
+    return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
+}
+
+} // namespace
+
+QString DesktopServices::openFolder(const QUrl& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder.toLocalFile()).toStdString()),
+                                        error);
+    if (error) return text::folderFailed + QString::fromLocal8Bit(error.message());
+    if (!QDesktopServices::openUrl(folder)) return text::folderRefused;
+    return {};
+}
+
+void DesktopServices::reveal(const QUrl& file) {
+    const QUrl folder = containingFolder(file);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
+    // A desktop without a file manager on the bus still gets the folder opened.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* finished) {
+        if (finished->isError()) QDesktopServices::openUrl(folder);
+        finished->deleteLater();
+    });
+}
+
+QString DesktopServices::openNearbyApp() {
+    const QString program = QStandardPaths::findExecutable(nearbyApp);
+    if (program.isEmpty()) return text::nearbyFailed + text::nearbyMissing;
+    QProcess process;
+    process.setProgram(program);
+    if (!process.startDetached()) {
+        const QString reason = process.errorString();
+        return text::nearbyFailed + (reason.isEmpty() ? text::nearbyNotStarted : reason);
+    }
+    return {};
+}
+
+void DesktopServices::copyText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+QString DesktopServices::fileName(const QUrl& file) const {
+    return file.isLocalFile() ? QFileInfo(file.toLocalFile()).fileName() : file.fileName();
+}
+
+QString DesktopServices::fileIconSource(const QUrl& file) const {
+    return QStringLiteral("image://fileicon/") + QString::fromLatin1(QUrl::toPercentEncoding(file.toLocalFile()));
+}
+
+QImage DesktopServices::fileIcon(const QString& path, QSize size) {
+    const QFileInfo info(path);
+    QIcon icon;
+    if (info.isDir()) {
+        icon = QIcon::fromTheme(QStringLiteral("folder"));
+    } else {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+        icon = QIcon::fromTheme(type.iconName());
+        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    }
+    if (!icon.isNull()) {
+        const QImage image = icon.pixmap(size).toImage();
+        if (!image.isNull()) return image;
+    }
+    return info.isDir() ? renderSymbol(QStringLiteral("folder"), QColor(0x6e, 0x8e, 0xd8), size)
+                        : renderSymbol(QStringLiteral("doc"), QColor(0x8e, 0x8e, 0x93), size);
+}
+
+} // namespace quindle

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace quindle {
+
+// What the window asks of the desktop: folders, the file browser, the nearby-device app, the
+// clipboard and file icons. Calls that can fail return the notice to show, or an empty text.
+class DesktopServices : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application hands its desktop services to the window.")
+
+public:
+    using QObject::QObject;
+
+    // Creates the folder with its missing parents, then opens it in the file browser.
+    Q_INVOKABLE QString openFolder(const QUrl& folder);
+    // Shows the file selected in the file browser, or at least its folder. Reports nothing.
+    Q_INVOKABLE void reveal(const QUrl& file);
+    // Starts the desktop's nearby-device app (KDE Connect), the stand-in for the AirDrop window.
+    Q_INVOKABLE QString openNearbyApp();
+    Q_INVOKABLE void copyText(const QString& text);
+
+    // The last path component, as a row shows it.
+    Q_INVOKABLE QString fileName(const QUrl& file) const;
+    // The image source of the file's icon, served by FileIconProvider.
+    Q_INVOKABLE QString fileIconSource(const QUrl& file) const;
+
+    // The MIME type's icon from the desktop's icon theme, else a generic document or folder.
+    static QImage fileIcon(const QString& path, QSize size);
+};
+
+} // namespace quindle

@@ -1,0 +1,44 @@
+#include "app/MainWindow.h"
+
+#include "app/DesktopServices.h"
+#include "app/FileIconProvider.h"
+#include "app/Symbols.h"
+#include "receiver/LANReceiver.h"
+#include "transfer/TransferModel.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace quindle {
+
+namespace {
+const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
+}
+
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& transfer, LANReceiver& receiver,
+                             DesktopServices& services) {
+    // Fusion takes the window's accent as the fill of prominent buttons.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // One family for Latin and Chinese alike keeps mixed lines even.
+    if (QFontDatabase::families().contains(cjkFamily)) {
+        QFont font = QGuiApplication::font();
+        font.setFamilies({cjkFamily});
+        QGuiApplication::setFont(font);
+    }
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    engine.addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
+    engine.setInitialProperties({
+        {QStringLiteral("transfer"), QVariant::fromValue<QObject*>(&transfer)},
+        {QStringLiteral("receiver"), QVariant::fromValue<QObject*>(&receiver)},
+        {QStringLiteral("services"), QVariant::fromValue<QObject*>(&services)},
+    });
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quindle/qml/QuindleWindow.qml")));
+    const QList<QObject*> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
+}
+
+} // namespace quindle

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// The segmented control "传输方向": send (0) or receive (1).
+RowLayout {
+    property alias currentIndex: segments.currentIndex
+
+    spacing: 12
+
+    Label {
+        text: "传输方向"
+        font.pixelSize: Theme.body
+    }
+
+    TabBar {
+        id: segments
+        objectName: "directionPicker"
+        Layout.fillWidth: true
+        Accessible.name: "传输方向"
+        padding: 2
+        spacing: 2
+        background: Rectangle {
+            radius: 8
+            color: Qt.darker(Theme.palette.window, 1.07)
+        }
+
+        component Segment: TabButton {
+            id: segment
+            font.pixelSize: Theme.body
+            padding: 6
+            contentItem: Label {
+                text: segment.text
+                font: segment.font
+                horizontalAlignment: Text.AlignHCenter
+                color: Theme.primary
+            }
+            background: Rectangle {
+                radius: 6
+                color: segment.checked ? Theme.card : "transparent"
+                border.color: segment.checked ? Qt.darker(Theme.palette.window, 1.18) : "transparent"
+            }
+        }
+
+        Segment {
+            objectName: "sendTab"
+            text: "发送到 iPhone"
+        }
+        Segment {
+            objectName: "receiveTab"
+            text: "接收文件 · iPhone / 安卓"
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Quindle
+
+// Files dropped here, or chosen with the button, join the pending list.
+Item {
+    id: zone
+    required property QtObject transfer
+    readonly property bool targeted: dropArea.containsDrag
+
+    objectName: "dropZone"
+    implicitHeight: content.implicitHeight + 48
+
+    Shape {
+        id: frame
+        anchors.fill: parent
+        // The dashed border lies wholly inside the filled shape: inset by half its width.
+        readonly property real line: 1.5
+        readonly property real inset: line / 2
+        readonly property real radius: 18
+
+        ShapePath {
+            objectName: "dropZoneFill"
+            strokeColor: "transparent"
+            fillColor: Theme.tint(Theme.accent, zone.targeted ? 0.12 : 0.045)
+            startX: frame.radius; startY: 0
+            PathLine { x: frame.width - frame.radius; y: 0 }
+            PathArc { x: frame.width; y: frame.radius; radiusX: frame.radius; radiusY: frame.radius }
+            PathLine { x: frame.width; y: frame.height - frame.radius }
+            PathArc { x: frame.width - frame.radius; y: frame.height; radiusX: frame.radius; radiusY: frame.radius }
+            PathLine { x: frame.radius; y: frame.height }
+            PathArc { x: 0; y: frame.height - frame.radius; radiusX: frame.radius; radiusY: frame.radius }
+            PathLine { x: 0; y: frame.radius }
+            PathArc { x: frame.radius; y: 0; radiusX: frame.radius; radiusY: frame.radius }
+        }
+
+        ShapePath {
+            id: border
+            objectName: "dropZoneBorder"
+            readonly property real r: frame.radius - frame.inset
+            readonly property real i: frame.inset
+            fillColor: "transparent"
+            strokeColor: Theme.tint(Theme.accent, zone.targeted ? 0.8 : 0.25)
+            strokeWidth: frame.line
+            strokeStyle: ShapePath.DashLine
+            // In units of the line width: 6 on, 5 off.
+            dashPattern: [6 / frame.line, 5 / frame.line]
+            capStyle: ShapePath.FlatCap
+            joinStyle: ShapePath.MiterJoin
+            startX: border.i + border.r; startY: border.i
+            PathLine { x: frame.width - border.i - border.r; y: border.i }
+            PathArc { x: frame.width - border.i; y: border.i + border.r; radiusX: border.r; radiusY: border.r }
+            PathLine { x: frame.width - border.i; y: frame.height - border.i - border.r }
+            PathArc { x: frame.width - border.i - border.r; y: frame.height - border.i; radiusX: border.r; radiusY: border.r }
+            PathLine { x: border.i + border.r; y: frame.height - border.i }
+            PathArc { x: border.i; y: frame.height - border.i - border.r; radiusX: border.r; radiusY: border.r }
+            PathLine { x: border.i; y: border.i + border.r }
+            PathArc { x: border.i + border.r; y: border.i; radiusX: border.r; radiusY: border.r }
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.centerIn: parent
+        width: parent.width
+        spacing: 12
+
+        Symbol {
+            Layout.alignment: Qt.AlignHCenter
+            name: "paperplane-circle"
+            color: Theme.accent
+            size: 54
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "拖入文件，送到 iPhone"
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "照片、视频、文档，也可以一次选择多个文件。"
+            font.pixelSize: Theme.body
+            color: Theme.secondary
+        }
+        Button {
+            objectName: "chooseButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "选择文件…"
+            padding: 9
+            horizontalPadding: 16
+            font.pixelSize: Theme.body
+            enabled: !zone.transfer.sharing
+            onClicked: zone.transfer.choose()
+        }
+    }
+
+    DropArea {
+        id: dropArea
+        anchors.fill: parent
+        onDropped: drop => {
+            if (zone.transfer.sharing) {
+                drop.accepted = false
+                return
+            }
+            const urls = drop.urls
+            zone.transfer.add(urls)
+            if (urls.length > 0)
+                drop.accept(Qt.CopyAction)
+            else
+                drop.accepted = false
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// The LAN receiver: start and stop, its address as a QR code, status, safety note, receive folder.
+Rectangle {
+    id: card
+    required property QtObject receiver
+    required property DesktopServices services
+    signal notify(string text)
+
+    readonly property string address: receiver.isRunning ? receiver.url.toString() : ""
+
+    objectName: "lanCard"
+    implicitHeight: column.implicitHeight + 40
+    radius: 16
+    color: Theme.tint(Theme.accent, 0.045)
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 15
+
+        RowLayout {
+            ColumnLayout {
+                spacing: 5
+                Label {
+                    text: "安卓传到 Mac"
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    text: "连同一 Wi-Fi · 扫码 · 浏览器选择文件上传"
+                    font.pixelSize: Theme.body
+                    color: Theme.secondary
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "receiverButton"
+                text: card.receiver.isRunning ? "关闭接收" : "开启局域网接收"
+                highlighted: true
+                padding: 9
+                horizontalPadding: 16
+                font.pixelSize: Theme.body
+                onClicked: card.receiver.isRunning ? card.receiver.stop() : card.receiver.start()
+            }
+        }
+
+        QrBlock {
+            visible: card.address !== ""
+            Layout.fillWidth: true
+            address: card.address
+            services: card.services
+            onNotify: text => card.notify(text)
+        }
+
+        Label {
+            objectName: "receiverStatus"
+            Layout.fillWidth: true
+            text: card.receiver.status
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.callout
+            color: card.receiver.isRunning ? Theme.primary : Theme.secondary
+        }
+
+        Label {
+            Layout.fillWidth: true
+            text: "仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。单文件最多 2 GB。关闭窗口会退出并停止接收。"
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.caption
+            color: Theme.secondary
+        }
+
+        RowLayout {
+            Symbol {
+                name: "folder"
+                size: 14
+            }
+            Label {
+                text: "保存到 下载 / Quindle"
+                font.pixelSize: Theme.caption
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "openFolderButton"
+                text: "打开接收文件夹"
+                font.pixelSize: Theme.body
+                onClicked: {
+                    const failure = card.services.openFolder(card.receiver.directory)
+                    if (failure)
+                        card.notify(failure)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// The window's content: header, direction picker, the chosen panel, footer, and the notice alert.
+Item {
+    id: view
+    required property QtObject transfer
+    required property QtObject receiver
+    required property DesktopServices services
+
+    objectName: "mainView"
+    // 0 send, anything else receive.
+    property int tab: 0
+    // The alert is up exactly while a notice is present (not empty).
+    property string notice: ""
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 28
+        anchors.topMargin: 40
+        spacing: 22
+
+        Header {
+            Layout.fillWidth: true
+            running: view.receiver.isRunning
+        }
+
+        DirectionPicker {
+            Layout.fillWidth: true
+            currentIndex: view.tab
+            onCurrentIndexChanged: view.tab = currentIndex
+        }
+
+        SendPanel {
+            visible: view.tab === 0
+            Layout.fillWidth: true
+            transfer: view.transfer
+            services: view.services
+        }
+
+        ScrollView {
+            id: receiveScroll
+            objectName: "receiveScroll"
+            visible: view.tab !== 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+            ReceivePanel {
+                width: receiveScroll.availableWidth
+                receiver: view.receiver
+                services: view.services
+                onNotify: text => view.notice = text
+            }
+        }
+
+        // Pushes the footer to the bottom under the send panel.
+        Item {
+            visible: view.tab === 0
+            Layout.fillHeight: true
+        }
+
+        Footer {
+            Layout.fillWidth: true
+        }
+    }
+
+    NoticeAlert {
+        id: alert
+        message: view.notice
+        onDismissed: view.notice = ""
+    }
+
+    onNoticeChanged: notice !== "" ? alert.open() : alert.close()
+}

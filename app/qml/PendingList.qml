@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// The files waiting to be sent, each removable, the whole list clearable.
+ColumnLayout {
+    id: list
+    required property QtObject transfer
+    required property DesktopServices services
+
+    objectName: "pendingList"
+    spacing: 8
+
+    RowLayout {
+        Label {
+            objectName: "pendingHeader"
+            text: "待发送 · " + list.transfer.files.length + " 项"
+            font.pixelSize: Theme.headline
+            font.weight: Font.DemiBold
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "clearButton"
+            text: "清空"
+            flat: true
+            font.pixelSize: Theme.body
+            enabled: !list.transfer.sharing
+            onClicked: list.transfer.clear()
+        }
+    }
+
+    ListView {
+        objectName: "pendingRows"
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(contentHeight, 130)
+        clip: true
+        spacing: 8
+        boundsBehavior: Flickable.StopAtBounds
+        model: list.transfer.files
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Rectangle {
+            id: row
+            required property url modelData
+            readonly property string fileName: list.services.fileName(modelData)
+
+            objectName: "pendingRow"
+            width: ListView.view.width
+            implicitHeight: rowContent.implicitHeight + 18
+            radius: 9
+            color: Theme.card
+
+            RowLayout {
+                id: rowContent
+                anchors.fill: parent
+                anchors.margins: 9
+                spacing: 10
+
+                Image {
+                    source: list.services.fileIconSource(row.modelData)
+                    sourceSize: Qt.size(56, 56)
+                    Layout.preferredWidth: 28
+                    Layout.preferredHeight: 28
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.fileName
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font.pixelSize: Theme.body
+                }
+                ToolButton {
+                    objectName: "removeButton"
+                    icon.source: "qrc:/quindle/icons/xmark-circle.svg"
+                    icon.color: Theme.secondary
+                    icon.width: 16
+                    icon.height: 16
+                    display: AbstractButton.IconOnly
+                    padding: 2
+                    background: null
+                    Accessible.name: "移除 " + row.fileName
+                    enabled: !list.transfer.sharing
+                    onClicked: list.transfer.removeFile(row.modelData)
+                }
+            }
+        }
+    }
+}

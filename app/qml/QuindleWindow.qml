@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Quindle
+
+ApplicationWindow {
+    id: window
+    required property QtObject transfer
+    required property QtObject receiver
+    required property DesktopServices services
+
+    objectName: "mainWindow"
+    title: "Quindle"
+    // The content's sizes; the menu bar comes on top.
+    width: 830
+    height: 680 + menuBar.implicitHeight
+    minimumWidth: 760
+    minimumHeight: 620 + menuBar.implicitHeight
+    visible: true
+
+    palette.highlight: Theme.accent
+    palette.highlightedText: "white"
+
+    menuBar: MenuBar {
+        Menu {
+            title: "文件"
+            Action {
+                objectName: "addFilesAction"
+                text: "添加文件…"
+                shortcut: "Ctrl+O"
+                onTriggered: window.transfer.choose()
+            }
+        }
+    }
+
+    MainView {
+        anchors.fill: parent
+        transfer: window.transfer
+        receiver: window.receiver
+        services: window.services
+    }
+}

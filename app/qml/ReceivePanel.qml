@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// The two ways of receiving: the nearby-device app for iPhones, the LAN receiver for any browser.
+ColumnLayout {
+    id: panel
+    required property QtObject receiver
+    required property DesktopServices services
+    // A result the user must see, for the window's notice alert.
+    signal notify(string text)
+
+    objectName: "receivePanel"
+    spacing: 16
+
+    Rectangle {
+        objectName: "iphoneCard"
+        Layout.fillWidth: true
+        implicitHeight: iphone.implicitHeight + 36
+        radius: 16
+        color: Theme.card
+
+        RowLayout {
+            id: iphone
+            anchors.fill: parent
+            anchors.margins: 18
+            spacing: 16
+
+            Symbol {
+                name: "iphone-waves"
+                color: Theme.accent
+                size: 30
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 5
+                Label {
+                    text: "从 iPhone 接收"
+                    font.pixelSize: Theme.headline
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "在手机分享菜单选择「隔空投送」，再选这台 Mac。\n接收确认和文件保存由系统处理。"
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.callout
+                    color: Theme.secondary
+                }
+            }
+            Button {
+                objectName: "airDropButton"
+                text: "打开隔空投送"
+                padding: 9
+                horizontalPadding: 16
+                font.pixelSize: Theme.body
+                onClicked: {
+                    const failure = panel.services.openNearbyApp()
+                    if (failure)
+                        panel.notify(failure)
+                }
+            }
+        }
+    }
+
+    LanCard {
+        Layout.fillWidth: true
+        receiver: panel.receiver
+        services: panel.services
+        onNotify: text => panel.notify(text)
+    }
+
+    RowLayout {
+        objectName: "recentRow"
+        visible: panel.receiver.received.length > 0
+        Layout.fillWidth: true
+        Label {
+            objectName: "recentCount"
+            text: "最近收到 " + panel.receiver.received.length + " 个文件"
+            font.pixelSize: Theme.headline
+            font.weight: Font.DemiBold
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "revealButton"
+            text: "显示最新文件"
+            font.pixelSize: Theme.body
+            onClicked: panel.services.reveal(panel.receiver.received[0].url)
+        }
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import Quindle
+
+// One of the project's symbols, painted in `color` at `size` × `size`.
+Image {
+    property string name
+    property color color: Theme.secondary
+    property real size: 16
+
+    width: size
+    height: size
+    sourceSize: Qt.size(Math.ceil(size * Screen.devicePixelRatio), Math.ceil(size * Screen.devicePixelRatio))
+    source: name ? "image://symbol/" + name + "/" + color.toString().slice(1) : ""
+    fillMode: Image.PreserveAspectFit
+}

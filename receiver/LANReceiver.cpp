@@ -1,0 +1,211 @@
+#include "receiver/LANReceiver.h"
+
+#include "receiver/LocalAddress.h"
+#include "receiver/ReceiverTexts.h"
+#include "upload/UploadConnection.h"
+#include "upload/Uuid.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QMetaObject>
+#include <QStandardPaths>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace quindle {
+
+namespace {
+
+constexpr qsizetype maxReceived = 20;
+
+// 32 lower-case hex digits of a fresh random UUID, without its dashes.
+std::string makeToken() {
+    std::string token;
+    for (char c : randomUuid())
+        if (c != '-') token += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return token;
+}
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
+    : QObject(parent), status_(texts::initial), directory_(directory ? *directory : defaultDirectory()),
+      addressSource_(localIPv4), alive_(std::make_shared<LANReceiver*>(this)) {
+    if (bindHost) bindHost_ = bindHost->toStdString();
+}
+
+LANReceiver::~LANReceiver() {
+    alive_.reset();
+    queue_.runSync([this] { shutdown(); });
+}
+
+QString LANReceiver::defaultDirectory() {
+    // Qt reads XDG_DOWNLOAD_DIR from the user-dirs file, localised names included.
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (downloads.isEmpty()) downloads = QDir::homePath() + "/Downloads";
+    return QDir(downloads).filePath("Quindle");
+}
+
+QVariantList LANReceiver::receivedList() const {
+    QVariantList list;
+    for (const auto& file : received_) {
+        list.append(QVariantMap{
+            {"id", fromStd(file.id)},
+            {"url", QUrl::fromLocalFile(fromStd(file.path))},
+            {"date", QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         file.date.time_since_epoch())
+                                                         .count())},
+            {"size", static_cast<qint64>(file.size)},
+        });
+    }
+    return list;
+}
+
+void LANReceiver::onMain(std::function<void()> block) {
+    // Queued calls to one object arrive in the order they were made, and are
+    // dropped if the receiver is destroyed meanwhile.
+    QMetaObject::invokeMethod(this, std::move(block), Qt::QueuedConnection);
+}
+
+void LANReceiver::publish(bool running, std::optional<QUrl> url, QString status) {
+    onMain([this, running, url = url.value_or(QUrl()), status = std::move(status)] {
+        if (isRunning_ != running) {
+            isRunning_ = running;
+            emit isRunningChanged();
+        }
+        if (url_ != url) {
+            url_ = url;
+            emit urlChanged();
+        }
+        setStatus(status);
+    });
+}
+
+void LANReceiver::setStatus(const QString& status) {
+    if (status_ == status) return;
+    status_ = status;
+    emit statusChanged();
+}
+
+void LANReceiver::start() {
+    queue_.post([alive = std::weak_ptr<LANReceiver*>(alive_)] {
+        if (auto self = alive.lock()) (*self)->startWork();
+    });
+}
+
+void LANReceiver::startWork() {
+    if (listener_) return;
+    std::optional<std::string> host = bindHost_ ? bindHost_ : addressSource_();
+    if (!host) {
+        publish(false, std::nullopt, texts::noAddress);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(directory_.toStdString(), error);
+    std::shared_ptr<Listener> listener;
+    if (!error) listener = Listener::create(queue_, *host, error);
+    if (!listener) {
+        shutdown();
+        publish(false, std::nullopt, texts::cannotStart + fromStd(error.message()));
+        return;
+    }
+    listener_ = listener;
+    std::string token = makeToken();
+    std::weak_ptr<LANReceiver*> alive = alive_;
+    std::weak_ptr<Listener> weakListener = listener;
+    listener->setStateHandler([alive, weakListener, host = *host, token](ListenerState state, std::error_code error) {
+        auto self = alive.lock();
+        auto listener = weakListener.lock();
+        if (self && listener) (*self)->handleState(listener, state, error, host, token);
+    });
+    listener->setNewConnectionHandler(
+        [alive, weakListener, host = *host, token](std::shared_ptr<Connection> connection) {
+            auto self = alive.lock();
+            auto listener = weakListener.lock();
+            if (self && listener) {
+                (*self)->accept(listener, std::move(connection), host, token);
+            } else {
+                connection->cancel();
+            }
+        });
+    listener->start();
+}
+
+void LANReceiver::handleState(const std::shared_ptr<Listener>& listener, ListenerState state, std::error_code error,
+                              const std::string& host, const std::string& token) {
+    if (listener != listener_) return;
+    switch (state) {
+    case ListenerState::ready: {
+        auto port = listener->port();
+        if (!port) return;
+        QUrl url(fromStd("http://" + host + ":" + std::to_string(*port) + "/" + token + "/"), QUrl::StrictMode);
+        if (!url.isValid()) return;
+        publish(true, url, texts::ready);
+        break;
+    }
+    case ListenerState::waiting:
+        shutdown();
+        publish(false, std::nullopt, texts::waiting + fromStd(error.message()));
+        break;
+    case ListenerState::failed:
+        shutdown();
+        publish(false, std::nullopt, texts::failed + fromStd(error.message()));
+        break;
+    }
+}
+
+void LANReceiver::accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection,
+                         const std::string& host, const std::string& token) {
+    auto port = listener->port();
+    if (listener != listener_ || !port || clients_.size() >= limits::maxConnections) {
+        connection->cancel();
+        return;
+    }
+    auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_.toStdString(),
+                                                     host + ":" + std::to_string(*port), token, idleTimeout_);
+    clients_[upload->id()] = upload;
+    std::weak_ptr<LANReceiver*> alive = alive_;
+    std::weak_ptr<UploadConnection> weakUpload = upload;
+    std::weak_ptr<Listener> acceptedBy = listener;
+    upload->setFinished([alive, weakUpload, acceptedBy](std::optional<ReceivedFile> file,
+                                                        std::optional<std::string> failure) {
+        auto self = alive.lock();
+        auto upload = weakUpload.lock();
+        if (!self || !upload) return;
+        LANReceiver* receiver = *self;
+        receiver->clients_.erase(upload->id());
+        auto listener = acceptedBy.lock();
+        if (!listener || listener != receiver->listener_) return;
+        if (file) {
+            receiver->onMain([receiver, file = std::move(*file)] {
+                receiver->received_.prepend(file);
+                if (receiver->received_.size() > maxReceived) receiver->received_.resize(maxReceived);
+                emit receiver->receivedChanged();
+                receiver->setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
+            });
+        } else if (failure) {
+            receiver->onMain([receiver, failure = fromStd(*failure)] { receiver->setStatus(failure); });
+        }
+    });
+    upload->start();
+}
+
+void LANReceiver::shutdown() {
+    if (listener_) listener_->cancel();
+    listener_.reset();
+    auto clients = std::move(clients_);
+    clients_.clear();
+    for (auto& [id, client] : clients) client->cancel();
+}
+
+void LANReceiver::stop() {
+    queue_.runSync([this] { shutdown(); });
+    publish(false, std::nullopt, texts::stopped);
+}
+
+} // namespace quindle

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "receiver/net/Listener.h"
+#include "receiver/net/WorkQueue.h"
+#include "upload/Limits.h"
+#include "upload/ReceivedFile.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quindle {
+
+class UploadConnection;
+
+// The upload server as the window sees it. The four published fields change only
+// on the main thread, in the order the work queue made the changes; the listener
+// and the table of live connections belong to the work queue alone.
+class LANReceiver : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QVariantList received READ receivedList NOTIFY receivedChanged)
+    Q_PROPERTY(QUrl directory READ directoryUrl CONSTANT)
+
+public:
+    explicit LANReceiver(std::optional<QString> directory = std::nullopt,
+                         std::optional<QString> bindHost = std::nullopt, QObject* parent = nullptr);
+    ~LANReceiver() override;
+
+    bool isRunning() const { return isRunning_; }
+    QUrl url() const { return url_; }
+    QString status() const { return status_; }
+    const QList<ReceivedFile>& received() const { return received_; }
+    QVariantList receivedList() const;
+    QString directory() const { return directory_; }
+    QUrl directoryUrl() const { return QUrl::fromLocalFile(directory_); }
+
+    Q_INVOKABLE void start();
+    // Waits until the work queue has shut the server down.
+    Q_INVOKABLE void stop();
+
+    // Tests shorten the idle time-out; the product keeps 30 seconds.
+    void setIdleTimeout(std::chrono::steady_clock::duration timeout) { idleTimeout_ = timeout; }
+    // Tests stand in for the machine's interfaces; the product asks the system.
+    void setAddressSource(std::function<std::optional<std::string>()> source) { addressSource_ = std::move(source); }
+    static QString defaultDirectory();
+
+signals:
+    void isRunningChanged();
+    void urlChanged();
+    void statusChanged();
+    void receivedChanged();
+
+private:
+    void startWork();
+    void shutdown();
+    void publish(bool running, std::optional<QUrl> url, QString status);
+    void onMain(std::function<void()> block);
+    void handleState(const std::shared_ptr<Listener>& listener, ListenerState state, std::error_code error,
+                     const std::string& host, const std::string& token);
+    void accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection,
+                const std::string& host, const std::string& token);
+    void setStatus(const QString& status);
+
+    // Published, main thread only.
+    bool isRunning_ = false;
+    QUrl url_;
+    QString status_;
+    QList<ReceivedFile> received_;
+
+    QString directory_;
+    std::optional<std::string> bindHost_;
+    std::chrono::steady_clock::duration idleTimeout_ = limits::idleTimeout;
+    std::function<std::optional<std::string>()> addressSource_;
+
+    // Work queue only.
+    std::shared_ptr<Listener> listener_;
+    std::map<std::string, std::shared_ptr<UploadConnection>> clients_;
+
+    // Lets queued work tell whether the receiver still exists.
+    std::shared_ptr<LANReceiver*> alive_;
+    WorkQueue queue_{"app.quindle.receiver"};
+};
+
+} // namespace quindle

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quindle {
+
+// One entry of the system's interface address list, as far as choosing an address needs it.
+struct InterfaceEntry {
+    std::string name;
+    unsigned flags = 0;                 // IFF_* bits
+    int family = 0;                     // family of the entry's socket address; 0 when it has none
+    std::array<std::uint8_t, 4> ipv4{}; // the address in network order when family is AF_INET
+};
+
+// The private-range IPv4 address of an up, non-loopback wired or wireless interface,
+// the first in natural name order (en2 before en10; same names keep list order), as
+// inet_ntop writes it. Nothing when no entry qualifies.
+std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& entries);
+
+// The same choice over the system's interface list as it is now.
+std::optional<std::string> localIPv4();
+
+} // namespace quindle

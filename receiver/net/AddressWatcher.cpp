@@ -1,0 +1,187 @@
+#include "receiver/net/AddressWatcher.h"
+
+#include "receiver/net/WorkQueue.h"
+
+#include <asio/error.hpp>
+#include <asio/generic/raw_protocol.hpp>
+#include <asio/post.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quindle {
+
+namespace {
+
+class AddressCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "quindle.address"; }
+    std::string message(int value) const override {
+        asio::ip::address_v4 address(static_cast<asio::ip::address_v4::uint_type>(value));
+        return "地址 " + address.to_string() + " 已从本机移除";
+    }
+};
+
+// Whether the system still treats the address as its own: binding it works only then.
+// Anything else going wrong is no proof that it left.
+bool stillLocal(const asio::ip::address_v4& address) {
+    int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return true;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    auto bytes = address.to_bytes();
+    std::memcpy(&local.sin_addr, bytes.data(), bytes.size());
+    bool gone = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 &&
+                errno == EADDRNOTAVAIL;
+    ::close(descriptor);
+    return !gone;
+}
+
+} // namespace
+
+const std::error_category& addressCategory() {
+    static const AddressCategory category;
+    return category;
+}
+
+std::error_code addressGoneError(const asio::ip::address_v4& address) {
+    return {static_cast<int>(address.to_uint()), addressCategory()};
+}
+
+bool announcesRemoval(std::span<const std::uint8_t> datagram, const asio::ip::address_v4& address) {
+    const auto wanted = address.to_bytes();
+    std::size_t offset = 0;
+    while (datagram.size() - offset >= sizeof(nlmsghdr)) {
+        nlmsghdr header;
+        std::memcpy(&header, datagram.data() + offset, sizeof header);
+        if (header.nlmsg_len < sizeof header || header.nlmsg_len > datagram.size() - offset) return false;
+        auto message = datagram.subspan(offset, header.nlmsg_len);
+        offset += std::min<std::size_t>(NLMSG_ALIGN(header.nlmsg_len), datagram.size() - offset);
+
+        if (header.nlmsg_type != RTM_DELADDR || message.size() < NLMSG_LENGTH(sizeof(ifaddrmsg))) continue;
+        ifaddrmsg info;
+        std::memcpy(&info, message.data() + NLMSG_HDRLEN, sizeof info);
+        if (info.ifa_family != AF_INET) continue;
+
+        // IFA_LOCAL is the interface's own address; IFA_ADDRESS is the peer's on a
+        // point-to-point link and stands for the local one only when IFA_LOCAL is absent.
+        std::optional<std::array<std::uint8_t, 4>> local, other;
+        auto attributes = message.subspan(NLMSG_LENGTH(sizeof(ifaddrmsg)));
+        std::size_t at = 0;
+        while (attributes.size() - at >= sizeof(rtattr)) {
+            rtattr attribute;
+            std::memcpy(&attribute, attributes.data() + at, sizeof attribute);
+            if (attribute.rta_len < sizeof attribute || attribute.rta_len > attributes.size() - at) break;
+            if (attribute.rta_len == RTA_LENGTH(4) &&
+                (attribute.rta_type == IFA_LOCAL || attribute.rta_type == IFA_ADDRESS)) {
+                std::array<std::uint8_t, 4> bytes;
+                std::memcpy(bytes.data(), attributes.data() + at + RTA_LENGTH(0), bytes.size());
+                (attribute.rta_type == IFA_LOCAL ? local : other) = bytes;
+            }
+            at += std::min<std::size_t>(RTA_ALIGN(attribute.rta_len), attributes.size() - at);
+        }
+        auto removed = local ? local : other;
+        if (removed && *removed == wanted) return true;
+    }
+    return false;
+}
+
+struct AddressWatcher::State {
+    State(asio::io_context& io, const asio::ip::address_v4& watched) : socket(io), address(watched) {}
+    asio::generic::raw_protocol::socket socket;
+    asio::generic::raw_protocol::endpoint sender;
+    alignas(nlmsghdr) std::array<std::uint8_t, 16384> buffer;
+    asio::ip::address_v4 address;
+    Handler handler;
+    bool started = false;
+    bool cancelled = false;
+};
+
+namespace {
+
+bool fromKernel(const asio::generic::raw_protocol::endpoint& sender) {
+    if (sender.size() < sizeof(sockaddr_nl)) return false;
+    sockaddr_nl address;
+    std::memcpy(&address, sender.data(), sizeof address);
+    return address.nl_family == AF_NETLINK && address.nl_pid == 0;
+}
+
+} // namespace
+
+void AddressWatcher::finish(const std::shared_ptr<State>& state) {
+    auto handler = std::move(state->handler);
+    state->cancelled = true;
+    std::error_code ignored;
+    state->socket.close(ignored);
+    if (handler) handler(addressGoneError(state->address));
+}
+
+// A pending read shares the state, so one that completes after the watcher is gone
+// finds it alive, sees it cancelled and does nothing.
+void AddressWatcher::receiveNext(const std::shared_ptr<State>& state) {
+    state->socket.async_receive_from(
+        asio::buffer(state->buffer), state->sender, [state](std::error_code error, std::size_t size) {
+            if (state->cancelled) return;
+            if (error == asio::error::no_buffer_space) {
+                // Notifications overflowed and some were lost: ask the system directly.
+                if (!stillLocal(state->address)) return finish(state);
+                return receiveNext(state);
+            }
+            // Any other failure of the notification socket ends the watch; the listener
+            // itself is unaffected.
+            if (error) return;
+            // Only the kernel speaks for the system's addresses; other processes could
+            // send to this socket too.
+            if (fromKernel(state->sender) &&
+                announcesRemoval(std::span(state->buffer.data(), size), state->address))
+                return finish(state);
+            receiveNext(state);
+        });
+}
+
+std::unique_ptr<AddressWatcher> AddressWatcher::create(WorkQueue& queue, const asio::ip::address_v4& address,
+                                                       std::error_code& error) {
+    error.clear();
+    auto state = std::make_shared<State>(queue.context(), address);
+    state->socket.open(asio::generic::raw_protocol(AF_NETLINK, NETLINK_ROUTE), error);
+    if (error) return nullptr;
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_IPV4_IFADDR;
+    state->socket.bind(asio::generic::raw_protocol::endpoint(&local, sizeof local, NETLINK_ROUTE), error);
+    if (error) return nullptr;
+    return std::unique_ptr<AddressWatcher>(new AddressWatcher(std::move(state)));
+}
+
+AddressWatcher::AddressWatcher(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+AddressWatcher::~AddressWatcher() {
+    cancel();
+}
+
+void AddressWatcher::start(Handler handler) {
+    if (state_->cancelled || state_->started) return;
+    state_->started = true;
+    state_->handler = std::move(handler);
+    asio::post(state_->socket.get_executor(), [state = state_] {
+        if (!state->cancelled) receiveNext(state);
+    });
+}
+
+void AddressWatcher::cancel() {
+    if (state_->cancelled) return;
+    state_->cancelled = true;
+    state_->handler = nullptr;
+    std::error_code ignored;
+    state_->socket.close(ignored);
+}
+
+} // namespace quindle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace quindle {
+
+// One accepted stream connection as the upload side sees it. Every callback runs
+// on the work queue. Tests and the fuzzer put a connection without a network here.
+class Connection {
+public:
+    // data is valid only during the call; isComplete means the peer ended its side.
+    using ReceiveHandler =
+        std::function<void(std::span<const std::uint8_t> data, bool isComplete, std::error_code error)>;
+    using SendHandler = std::function<void(std::error_code error)>;
+
+    virtual ~Connection() = default;
+
+    // Only a failure is reported; it arrives at most once.
+    virtual void setFailedHandler(std::function<void(std::error_code)> handler) = 0;
+    virtual void start() = 0;
+    // One read outstanding at a time: 1 to maximum bytes, or none with an end or an error.
+    virtual void receive(std::size_t maximum, ReceiveHandler handler) = 0;
+    // The bytes go out in order; the handler runs once, when they are handed over or failed.
+    virtual void send(std::string bytes, SendHandler handler) = 0;
+    // Closes at once; also allowed before start.
+    virtual void cancel() = 0;
+};
+
+} // namespace quindle

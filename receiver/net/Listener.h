@@ -1,0 +1,63 @@
+#pragma once
+
+#include "receiver/net/Connection.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace quindle {
+
+class AddressWatcher;
+class WorkQueue;
+
+enum class ListenerState { ready, waiting, failed };
+
+// A TCP listener bound to one IPv4 address on a port the system chooses.
+// Every handler runs on the work queue.
+class Listener : public std::enable_shared_from_this<Listener> {
+public:
+    using StateHandler = std::function<void(ListenerState, std::error_code)>;
+    using ConnectionHandler = std::function<void(std::shared_ptr<Connection>)>;
+
+    // Binds host:0. On failure returns null and sets error.
+    static std::shared_ptr<Listener> create(WorkQueue& queue, const std::string& host,
+                                            std::error_code& error);
+    ~Listener();
+
+    void setStateHandler(StateHandler handler) { stateHandler_ = std::move(handler); }
+    void setNewConnectionHandler(ConnectionHandler handler) { connectionHandler_ = std::move(handler); }
+
+    // Starts accepting; ready is reported from the queue.
+    void start();
+    // The bound port once the listener is ready.
+    std::optional<std::uint16_t> port() const;
+    // Stops accepting and frees the port; no handler runs afterwards.
+    void cancel();
+
+    // The bound address went away (reported by the listener's own address watch):
+    // the listener stops and reports waiting.
+    void reportWaiting(std::error_code error);
+
+private:
+    Listener(WorkQueue& queue, asio::ip::tcp::acceptor acceptor, std::unique_ptr<AddressWatcher> watcher);
+    void acceptNext();
+    void report(ListenerState state, std::error_code error);
+
+    WorkQueue& queue_;
+    asio::ip::tcp::acceptor acceptor_;
+    std::unique_ptr<AddressWatcher> watcher_;
+    asio::steady_timer retryTimer_;
+    StateHandler stateHandler_;
+    ConnectionHandler connectionHandler_;
+    std::optional<std::uint16_t> port_;
+    bool cancelled_ = false;
+};
+
+} // namespace quindle

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "receiver/net/Connection.h"
+
+#include <asio/ip/tcp.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace quindle {
+
+class TcpConnection final : public Connection, public std::enable_shared_from_this<TcpConnection> {
+public:
+    explicit TcpConnection(asio::ip::tcp::socket socket);
+
+    void setFailedHandler(std::function<void(std::error_code)> handler) override;
+    void start() override;
+    void receive(std::size_t maximum, ReceiveHandler handler) override;
+    void send(std::string bytes, SendHandler handler) override;
+    void cancel() override;
+
+    asio::ip::tcp::socket& socket() { return socket_; }
+
+private:
+    asio::ip::tcp::socket socket_;
+    std::vector<std::uint8_t> buffer_;
+    std::function<void(std::error_code)> failed_;
+    bool cancelled_ = false;
+};
+
+} // namespace quindle

@@ -1,0 +1,37 @@
+#include "receiver/net/WorkQueue.h"
+
+#include <asio/post.hpp>
+
+#include <cassert>
+#include <future>
+#include <pthread.h>
+
+namespace quindle {
+
+WorkQueue::WorkQueue(std::string label)
+    : label_(std::move(label)), guard_(asio::make_work_guard(io_)), thread_([this] {
+          // Thread names are limited to 15 bytes; the tail of the label is the telling part.
+          std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
+          pthread_setname_np(pthread_self(), name.c_str());
+          io_.run();
+      }) {}
+
+WorkQueue::~WorkQueue() {
+    guard_.reset();
+    io_.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void WorkQueue::post(std::function<void()> block) { asio::post(io_, std::move(block)); }
+
+void WorkQueue::runSync(const std::function<void()>& block) {
+    assert(!isCurrent());
+    std::promise<void> done;
+    asio::post(io_, [&] {
+        block();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+} // namespace quindle

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs, only where missing, every Debian package that building, running and
+# testing Quindle needs, then the npm packages of the browser tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # Qt 6 and the QML modules the window loads
+  qt6-base-dev qt6-declarative-dev qt6-svg-dev libqt6svg6
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
+  qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml
+  qt6-qpa-plugins
+  # core libraries
+  libasio-dev liburiparser-dev libutf8proc-dev libqrencode-dev nlohmann-json3-dev
+  uuid-dev libarchive-dev
+  # tests
+  libgtest-dev libgmock-dev zbar-tools xvfb xauth curl attr chromium
+  fonts-noto-cjk iproute2 unzip
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+# The machine may bring its own Node.js; Debian's is only the fallback.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# playwright-core drives the system chromium; it never downloads a browser.
+if [ -f tests/browser/package-lock.json ] && [ ! -d tests/browser/node_modules/playwright-core ]; then
+  (cd tests/browser && npm ci --no-audit --no-fund --silent)
+fi

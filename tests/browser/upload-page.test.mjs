@@ -1,0 +1,160 @@
+// The upload page in the system chromium: it must load under the server's
+// content security policy without a complaint, start in its documented state,
+// list a choice of files, ignore a cancelled picker and refuse an oversized
+// file without sending anything.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { contentSecurityPolicy, launchBrowser, openTarget, watchedPage } from './harness.mjs';
+
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
+const initialStatus = '先选择图片或文件，每个最多 2 GB。';
+
+let browser;
+let target;
+let scratch;
+
+before(async () => {
+  target = await openTarget();
+  browser = await launchBrowser();
+  scratch = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-page-'));
+  await fs.mkdir(artifacts, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  await target?.close();
+  if (scratch) await fs.rm(scratch, { recursive: true, force: true });
+});
+
+async function open() {
+  const watched = await watchedPage(browser.context);
+  const response = await watched.page.goto(target.url, { waitUntil: 'load' });
+  assert.equal(response.status(), 200);
+  return { ...watched, response };
+}
+
+const state = (page) =>
+  page.evaluate(() => ({
+    status: document.getElementById('status').textContent,
+    upload: document.getElementById('upload').textContent,
+    uploadDisabled: document.getElementById('upload').disabled,
+    progress: document.getElementById('progress').value,
+  }));
+
+const uploads = (requests) => requests.filter((line) => !line.startsWith('GET '));
+
+describe('upload page', () => {
+  test('loads under the policy without console errors or violations', async () => {
+    const { page, problems, response, requests } = await open();
+    assert.equal(response.headers()['content-security-policy'], contentSecurityPolicy);
+    assert.equal(response.headers()['content-type'], 'text/html; charset=utf-8');
+    if (target.page) assert.deepEqual(await response.body(), target.page);
+    assert.equal(await page.title(), 'Quindle · 发到 Mac');
+    // Give a late favicon fetch or a deferred script error time to show up.
+    await page.waitForTimeout(1000);
+    assert.deepEqual(problems, []);
+    assert.deepEqual(await page.evaluate(() => window.__violations), []);
+    assert.deepEqual(
+      requests.filter((line) => !line.endsWith('/favicon.ico')),
+      [`GET ${target.url}`],
+    );
+    await page.screenshot({ path: path.join(artifacts, 'initial.png') });
+
+    // The watch itself must be able to see a violation, or the checks above prove nothing.
+    await page.evaluate(() => {
+      const probe = document.createElement('img');
+      probe.src = 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
+      document.body.append(probe);
+    });
+    await page.waitForFunction(() => window.__violations.length > 0);
+    assert.match((await page.evaluate(() => window.__violations))[0], /^img-src data/);
+    await page.close();
+  });
+
+  test('starts with nothing chosen and the upload button disabled', async () => {
+    const { page } = await open();
+    assert.deepEqual(await state(page), {
+      status: initialStatus,
+      upload: '开始上传',
+      uploadDisabled: true,
+      progress: 0,
+    });
+    assert.equal(await page.locator('#pickPhotos').innerText(), '选择图片\n相册图片 · 支持多选');
+    assert.equal(await page.locator('#pickFiles').innerText(), '选择文件\n视频、文档等');
+    assert.equal(await page.locator('#photos').getAttribute('accept'), 'image/*');
+    assert.equal(await page.locator('#photos').isVisible(), false);
+    assert.equal(await page.locator('#files').isVisible(), false);
+    await page.close();
+  });
+
+  test('a choice lists the files and replaces the earlier choice', async () => {
+    const { page } = await open();
+    const file = (name, text) => ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(text) });
+    await page.setInputFiles('#files', [file('a.txt', 'a'), file('照片 2.jpg', 'bb'), file('c d.pdf', '')]);
+    assert.deepEqual(await state(page), {
+      status: '已选 3 项，点击开始上传\na.txt\n照片 2.jpg\nc d.pdf',
+      upload: '开始上传',
+      uploadDisabled: false,
+      progress: 0,
+    });
+    // Line breaks in the status are shown as lines.
+    assert.equal(await page.locator('#status').innerText(), '已选 3 项，点击开始上传\na.txt\n照片 2.jpg\nc d.pdf');
+    await page.screenshot({ path: path.join(artifacts, 'selected.png') });
+
+    await page.setInputFiles('#photos', [{ name: 'IMG_0001.png', mimeType: 'image/png', buffer: Buffer.from('x') }]);
+    assert.equal((await state(page)).status, '已选 1 项，点击开始上传\nIMG_0001.png');
+    await page.close();
+  });
+
+  test('a cancelled picker changes nothing', async () => {
+    const { page, requests } = await open();
+    await page.setInputFiles('#files', [{ name: 'keep.txt', mimeType: 'text/plain', buffer: Buffer.from('k') }]);
+    const chosen = await state(page);
+
+    // Pressing a pick button clears its input before the picker opens.
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#pickFiles')]);
+    assert.equal(await page.evaluate(() => document.getElementById('files').files.length), 0);
+    await chooser.setFiles([]);
+    assert.deepEqual(await state(page), chosen);
+
+    // An empty change on the other input, as some browsers report a cancel.
+    await page.setInputFiles('#photos', []);
+    assert.deepEqual(await state(page), chosen);
+    assert.deepEqual(uploads(requests), []);
+    await page.close();
+  });
+
+  test('a file over 2 GB fails before any request is sent', async () => {
+    const big = path.join(scratch, 'big.bin');
+    await fs.writeFile(big, '');
+    await fs.truncate(big, 2147483649);
+    const { page, requests } = await open();
+
+    await page.setInputFiles('#files', big);
+    assert.equal((await state(page)).status, '已选 1 项，点击开始上传\nbig.bin');
+    await page.click('#upload');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'));
+    assert.deepEqual(await state(page), {
+      status: '完成：0 个成功，1 个失败\n✕ big.bin：超过 2 GB',
+      upload: '再次上传所选文件',
+      uploadDisabled: false,
+      progress: 0,
+    });
+    for (const id of ['pickPhotos', 'pickFiles', 'photos', 'files'])
+      assert.equal(await page.evaluate((id) => document.getElementById(id).disabled, id), false, id);
+    await page.screenshot({ path: path.join(artifacts, 'too-large.png') });
+
+    // The same choice runs again and still sends nothing.
+    await page.click('#upload');
+    await page.waitForFunction(() => document.getElementById('upload').disabled === false);
+    assert.equal((await state(page)).status, '完成：0 个成功，1 个失败\n✕ big.bin：超过 2 GB');
+    assert.deepEqual(uploads(requests), []);
+    if (target.requests) assert.deepEqual(uploads(target.requests), []);
+    await page.close();
+  });
+});

@@ -1,0 +1,131 @@
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/UploadServer.h"
+#include "upload/Response.h"
+#include "upload/UploadPage.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace quindle;
+using namespace std::chrono_literals;
+using test::LoopbackClient;
+using test::UploadServer;
+
+namespace {
+
+const std::string headTooLarge = buildResponse(431, "请求头过大");
+
+std::string pageAnswer() { return buildResponse(200, uploadPage(), true); }
+
+std::string pageHead(const UploadServer& server) {
+    return "GET " + server.prefix() + " HTTP/1.1\r\nHost: " + server.authority() + "\r\n\r\n";
+}
+
+// A valid page request of exactly `total` bytes, terminator included.
+std::string headOfSize(const UploadServer& server, std::size_t total) {
+    std::string head = "GET " + server.prefix() + " HTTP/1.1\r\nHost: " + server.authority() + "\r\nX-Fill: ";
+    head.append(total - head.size() - 4, 'a');
+    return head + "\r\n\r\n";
+}
+
+} // namespace
+
+TEST(Connection, HeadLimitIsCountedWithItsTerminator) {
+    UploadServer server;
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"terminator ends at byte 16384", headOfSize(server, 16384), pageAnswer()},
+        {"terminator ends at byte 16385", headOfSize(server, 16385), headTooLarge},
+        {"terminator ends far beyond", headOfSize(server, 20000), headTooLarge},
+    };
+    for (const auto& c : cases) EXPECT_EQ(test::exchange(server.port(), c.bytes), c.answer) << c.label;
+}
+
+TEST(Connection, UnterminatedHeadWaitsUntilOneByteTooMany) {
+    UploadServer server;
+    LoopbackClient client(server.port(), 2s);
+    ASSERT_TRUE(client.send(std::string(16384, 'a')));
+    // Nothing may come back while the head can still end in time.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(server.waitForEnds(1, 10ms).empty());
+    ASSERT_TRUE(client.send("a"));
+    EXPECT_EQ(client.readAll(), headTooLarge);
+}
+
+TEST(Connection, HeadSentOneByteAtATimeIsGatheredAndEachReadRestartsTheIdleTimer) {
+    UploadServer server("/nonexistent", 400ms);
+    LoopbackClient client(server.port());
+    const std::string head = pageHead(server);
+    // Ten gaps of 150 ms: well past one idle time-out in total, never one in a row.
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        ASSERT_TRUE(client.send(head.substr(i, 1)));
+        if (i % 6 == 0) std::this_thread::sleep_for(150ms);
+    }
+    EXPECT_EQ(client.readAll(), pageAnswer());
+}
+
+TEST(Connection, SilentClientIsClosedAfterTheIdleTimeoutWithoutAByte) {
+    UploadServer server("/nonexistent", 300ms);
+    LoopbackClient client(server.port(), 5s);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.readAll(), "");
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms);
+    auto ends = server.waitForEnds(1);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(ends[0].file);
+    EXPECT_FALSE(ends[0].failure);
+}
+
+TEST(Connection, PeerClosingMidHeadEndsSilently) {
+    UploadServer server;
+    {
+        LoopbackClient client(server.port());
+        ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nHo"));
+        client.shutdownSend();
+        EXPECT_EQ(client.readAll(), "");
+    }
+    {
+        LoopbackClient client(server.port());
+        ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nHo"));
+        client.reset();
+    }
+    EXPECT_EQ(server.waitForEnds(2).size(), 2u);
+}
+
+TEST(Connection, CancelActsOnceAndRespondAnswersAtMostOnce) {
+    UploadServer server;
+    {
+        LoopbackClient client(server.port());
+        auto connection = server.waitForConnection();
+        ASSERT_TRUE(connection);
+        server.queue().runSync([&] {
+            connection->cancel();
+            connection->cancel();
+            connection->respond(400, "late");
+        });
+        EXPECT_EQ(client.readAll(), "");
+        EXPECT_EQ(server.waitForEnds(1).size(), 1u);
+    }
+    {
+        LoopbackClient client(server.port());
+        std::shared_ptr<UploadConnection> connection;
+        for (int i = 0; i < 100 && (!connection || connection->isDone()); ++i) {
+            connection = server.waitForConnection();
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_TRUE(connection && !connection->isDone());
+        server.queue().runSync([&] {
+            connection->respond(400, "first");
+            connection->respond(500, "second");
+        });
+        EXPECT_EQ(client.readAll(), buildResponse(400, "first"));
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(server.waitForEnds(2).size(), 2u);
+}

@@ -1,0 +1,111 @@
+#include "receiver/LocalAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <sys/socket.h>
+
+namespace quindle {
+namespace {
+
+constexpr unsigned up = IFF_UP | IFF_BROADCAST | IFF_RUNNING | IFF_MULTICAST;
+constexpr unsigned down = IFF_BROADCAST | IFF_MULTICAST;
+constexpr unsigned loopback = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+
+InterfaceEntry v4(std::string name, unsigned flags, std::uint8_t a, std::uint8_t b, std::uint8_t c,
+                  std::uint8_t d) {
+    return {std::move(name), flags, AF_INET, {a, b, c, d}};
+}
+
+// An IPv6 entry carries bytes in the same field that would read as a private IPv4
+// address, so only the family can keep it out.
+InterfaceEntry v6(std::string name, unsigned flags) {
+    return {std::move(name), flags, AF_INET6, {10, 0, 0, 1}};
+}
+
+struct Case {
+    const char* label;
+    std::vector<InterfaceEntry> entries;
+    std::optional<std::string> expected;
+};
+
+TEST(ChooseLocalIPv4, FollowsTheRules) {
+    const std::vector<Case> cases = {
+        {"interface name decides over range",
+         {v4("en0", up, 192, 168, 1, 23), v4("en7", up, 10, 0, 0, 5)},
+         "192.168.1.23"},
+        {"digit runs compare by value",
+         {v4("en10", up, 10, 0, 0, 9), v4("en2", up, 10, 0, 0, 4)},
+         "10.0.0.4"},
+        {"public address skipped", {v4("en0", up, 8, 8, 4, 4), v4("en1", up, 192, 168, 0, 8)}, "192.168.0.8"},
+        {"172.16 is private", {v4("en0", up, 172, 16, 0, 1)}, "172.16.0.1"},
+        {"172.31 is private", {v4("en0", up, 172, 31, 255, 254)}, "172.31.255.254"},
+        {"10/8 is private", {v4("en0", up, 10, 255, 255, 255)}, "10.255.255.255"},
+        {"172.15 is not", {v4("en0", up, 172, 15, 0, 1)}, std::nullopt},
+        {"172.32 is not", {v4("en0", up, 172, 32, 0, 1)}, std::nullopt},
+        {"link-local is not", {v4("en0", up, 169, 254, 3, 4)}, std::nullopt},
+        {"shared address space is not", {v4("en0", up, 100, 64, 0, 1)}, std::nullopt},
+        {"192.169 is not", {v4("en0", up, 192, 169, 0, 1)}, std::nullopt},
+        {"11/8 is not", {v4("en0", up, 11, 0, 0, 1)}, std::nullopt},
+        {"only on other interfaces",
+         {v4("bridge100", up, 192, 168, 2, 1), v4("utun0", up, 10, 8, 0, 1), v4("awdl0", up, 10, 0, 0, 2),
+          v4("docker0", up, 172, 17, 0, 1), v4("virbr0", up, 192, 168, 122, 1)},
+         std::nullopt},
+        {"loopback interfaces",
+         {v4("lo", loopback, 10, 0, 0, 1), v4("lo0", loopback, 10, 0, 0, 2)},
+         std::nullopt},
+        {"loopback flag on an en interface", {v4("en0", loopback, 10, 0, 0, 1)}, std::nullopt},
+        {"en interface down", {v4("en0", down, 192, 168, 1, 23)}, std::nullopt},
+        {"down interface does not hide a later one",
+         {v4("en0", down, 192, 168, 1, 23), v4("en1", up, 10, 0, 0, 7)},
+         "10.0.0.7"},
+        {"prefix is case-sensitive",
+         {v4("En0", up, 192, 168, 1, 23), v4("ETH0", up, 10, 0, 0, 1)},
+         std::nullopt},
+        {"two addresses on one interface: first listed",
+         {v4("en0", up, 192, 168, 1, 40), v4("en0", up, 10, 0, 0, 3)},
+         "192.168.1.40"},
+        {"IPv6 ignored", {v6("en0", up), v4("en1", up, 192, 168, 5, 5), v6("en0", up)}, "192.168.5.5"},
+        {"IPv6 only", {v6("en0", up)}, std::nullopt},
+        {"entry without an address", {{"en0", up, 0, {10, 0, 0, 1}}}, std::nullopt},
+        {"eth qualifies", {v4("eth0", up, 192, 168, 0, 2)}, "192.168.0.2"},
+        {"wlan qualifies", {v4("wlan0", up, 192, 168, 0, 3)}, "192.168.0.3"},
+        {"predictable names qualify",
+         {v4("wlp2s0", up, 10, 1, 0, 1), v4("enp3s0", up, 10, 2, 0, 1)},
+         "10.2.0.1"},
+        {"natural order across prefixes",
+         {v4("wlan0", up, 10, 0, 0, 1), v4("eth1", up, 10, 0, 0, 2), v4("enx0a", up, 10, 0, 0, 3)},
+         "10.0.0.3"},
+        {"letters compare without case",
+         {v4("enB", up, 10, 0, 0, 1), v4("ena", up, 10, 0, 0, 2)},
+         "10.0.0.2"},
+        {"long digit runs",
+         {v4("en100000000000000000001", up, 10, 0, 0, 1), v4("en99999999999999999999", up, 10, 0, 0, 2)},
+         "10.0.0.2"},
+        {"leading zeros keep list order",
+         {v4("en01", up, 10, 0, 0, 1), v4("en1", up, 10, 0, 0, 2)},
+         "10.0.0.1"},
+        {"ties keep list order",
+         {v4("en3", up, 10, 0, 0, 9), v4("en1", up, 10, 0, 0, 1), v4("en1", up, 10, 0, 0, 2)},
+         "10.0.0.1"},
+        {"empty list", {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chooseLocalIPv4(c.entries), c.expected) << c.label;
+}
+
+// The ranking must not depend on where the winner stands in the list.
+TEST(ChooseLocalIPv4, OrderOfNamesIsNaturalWhereverTheyStand) {
+    const std::vector<std::string> ascending = {"en0",  "en2",   "en10", "eth0",
+                                                "eth9", "eth10", "wl0",  "wlan0"};
+    for (std::size_t winner = 0; winner < ascending.size(); ++winner) {
+        std::vector<InterfaceEntry> entries;
+        // Listed in reverse so that list order alone would pick the wrong one.
+        for (std::size_t i = ascending.size(); i-- > winner;)
+            entries.push_back(v4(ascending[i], up, 10, 0, 0, static_cast<std::uint8_t>(i)));
+        EXPECT_EQ(chooseLocalIPv4(entries), "10.0.0." + std::to_string(winner)) << ascending[winner];
+    }
+}
+
+} // namespace
+} // namespace quindle

@@ -1,0 +1,242 @@
+// Address discovery and the address watch against a real kernel, inside a network
+// namespace this executable makes for itself: its interfaces and addresses exist
+// nowhere else, and no traffic is sent to them.
+
+#include "receiver/LocalAddress.h"
+#include "receiver/net/AddressWatcher.h"
+#include "receiver/net/Listener.h"
+#include "receiver/net/WorkQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quindle {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string namespaceProblem;
+
+const std::string address = "192.168.77.5";
+
+// Runs ip(8) with the arguments; true when it exits 0. Quiet where failure is expected.
+bool ip(std::vector<std::string> arguments, bool quiet = false) {
+    arguments.insert(arguments.begin(), "ip");
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int spawned = posix_spawnp(&child, "ip", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Collects what handlers report on the work queue.
+template <typename Event> class Events {
+public:
+    void add(Event event) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+        changed_.notify_all();
+    }
+    bool waitForCount(std::size_t count, std::chrono::milliseconds limit = 5s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return events_.size() >= count; });
+    }
+    std::vector<Event> snapshot() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Event> events_;
+};
+
+using StateEvents = Events<std::pair<ListenerState, std::error_code>>;
+
+// en0 (one end of a veth pair, up) holds a private address, as a wired interface would.
+class Namespace : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!namespaceProblem.empty()) GTEST_SKIP() << namespaceProblem;
+        if (!ip({"link", "add", "en0", "type", "veth", "peer", "name", "en1"}))
+            GTEST_SKIP()
+                << "cannot create a veth pair in the namespace (ip from iproute2 and veth support needed)";
+        ASSERT_TRUE(ip({"link", "set", "lo", "up"}));
+        ASSERT_TRUE(ip({"link", "set", "en0", "up"}));
+        ASSERT_TRUE(ip({"address", "add", address + "/24", "dev", "en0"}));
+    }
+    void TearDown() override {
+        // Deleting en0 takes its peer along; some tests have deleted it already.
+        if (namespaceProblem.empty()) ip({"link", "del", "en0"}, true);
+    }
+
+    // A listener on host whose states land in events; made and started on the queue.
+    std::shared_ptr<Listener> startListener(const std::string& host, StateEvents& events) {
+        std::shared_ptr<Listener> listener;
+        queue_.runSync([&] {
+            std::error_code error;
+            listener = Listener::create(queue_, host, error);
+            EXPECT_TRUE(listener) << error.message();
+            if (!listener) return;
+            listener->setStateHandler([&events](ListenerState state, std::error_code error) {
+                events.add({state, error});
+            });
+            listener->start();
+        });
+        return listener;
+    }
+
+    void cancelOnQueue(std::shared_ptr<Listener>& listener) {
+        queue_.runSync([&] {
+            if (listener) listener->cancel();
+            listener.reset();
+        });
+    }
+
+    WorkQueue queue_{"test.netns"};
+};
+
+TEST_F(Namespace, DiscoveryFindsTheAddressOfEn0AndNothingOnceItIsGone) {
+    // The peer end is up too and holds an address from a range that sorts no earlier;
+    // lo holds 127.0.0.1 and must never be chosen.
+    ASSERT_TRUE(ip({"link", "set", "en1", "up"}));
+    ASSERT_TRUE(ip({"address", "add", "10.77.0.1/24", "dev", "en1"}));
+    EXPECT_EQ(localIPv4(), address);
+
+    ASSERT_TRUE(ip({"address", "del", address + "/24", "dev", "en0"}));
+    EXPECT_EQ(localIPv4(), "10.77.0.1");
+
+    ASSERT_TRUE(ip({"link", "set", "en1", "down"}));
+    EXPECT_EQ(localIPv4(), std::nullopt);
+}
+
+class Removal : public Namespace, public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(Removal, ListenerReportsWaitingOnceItsAddressIsGone) {
+    ASSERT_EQ(localIPv4(), address);
+    StateEvents events;
+    auto listener = startListener(address, events);
+    ASSERT_TRUE(listener);
+    ASSERT_TRUE(events.waitForCount(1));
+    ASSERT_EQ(events.snapshot()[0].first, ListenerState::ready);
+
+    // Other addresses coming and going, on the same interface or elsewhere, are no concern.
+    ASSERT_TRUE(ip({"address", "add", "192.168.77.6/24", "dev", "en0"}));
+    ASSERT_TRUE(ip({"address", "del", "192.168.77.6/24", "dev", "en0"}));
+    ASSERT_TRUE(ip({"address", "add", "10.77.0.1/24", "dev", "en1"}));
+    ASSERT_TRUE(ip({"address", "del", "10.77.0.1/24", "dev", "en1"}));
+    EXPECT_FALSE(events.waitForCount(2, 300ms)) << "waiting reported for another address";
+
+    ASSERT_TRUE(ip(GetParam()));
+    ASSERT_TRUE(events.waitForCount(2)) << "no state reported after the address went away";
+    auto [state, error] = events.snapshot()[1];
+    EXPECT_EQ(state, ListenerState::waiting);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(&error.category(), &addressCategory());
+    EXPECT_NE(error.message().find(address), std::string::npos) << error.message();
+    cancelOnQueue(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Namespace, Removal,
+    testing::Values(std::vector<std::string>{"address", "del", address + "/24", "dev", "en0"},
+                    std::vector<std::string>{"link", "del", "en0"}),
+    [](const auto& info) { return info.param[0] == "address" ? "AddressDeleted" : "LinkDeleted"; });
+
+TEST_F(Namespace, NothingIsReportedAfterCancelOrDestruction) {
+    // The listener and the watcher left running see the removal, so the silence of the
+    // cancelled and destroyed ones means something.
+    StateEvents liveStates, cancelledStates;
+    auto live = startListener(address, liveStates);
+    auto cancelled = startListener(address, cancelledStates);
+    ASSERT_TRUE(live && cancelled);
+    ASSERT_TRUE(liveStates.waitForCount(1));
+    ASSERT_TRUE(cancelledStates.waitForCount(1));
+    cancelOnQueue(cancelled);
+
+    const auto watched = asio::ip::make_address_v4(address);
+    Events<std::error_code> liveGone, cancelledGone, destroyedGone;
+    std::unique_ptr<AddressWatcher> liveWatcher, cancelledWatcher, destroyedWatcher;
+    queue_.runSync([&] {
+        std::error_code error;
+        liveWatcher = AddressWatcher::create(queue_, watched, error);
+        cancelledWatcher = AddressWatcher::create(queue_, watched, error);
+        destroyedWatcher = AddressWatcher::create(queue_, watched, error);
+        if (!liveWatcher || !cancelledWatcher || !destroyedWatcher) return;
+        liveWatcher->start([&](std::error_code error) { liveGone.add(error); });
+        cancelledWatcher->start([&](std::error_code error) { cancelledGone.add(error); });
+        destroyedWatcher->start([&](std::error_code error) { destroyedGone.add(error); });
+    });
+    ASSERT_TRUE(liveWatcher && cancelledWatcher && destroyedWatcher);
+    queue_.runSync([&] {
+        cancelledWatcher->cancel();
+        destroyedWatcher.reset();
+    });
+
+    ASSERT_TRUE(ip({"address", "del", address + "/24", "dev", "en0"}));
+    ASSERT_TRUE(liveGone.waitForCount(1));
+    ASSERT_TRUE(liveStates.waitForCount(2));
+    EXPECT_EQ(liveStates.snapshot()[1].first, ListenerState::waiting);
+
+    // The same address again, and gone again: a watch reports once.
+    ASSERT_TRUE(ip({"address", "add", address + "/24", "dev", "en0"}));
+    ASSERT_TRUE(ip({"address", "del", address + "/24", "dev", "en0"}));
+    std::this_thread::sleep_for(300ms);
+    queue_.runSync([] {});
+    EXPECT_EQ(liveGone.snapshot().size(), 1u);
+    EXPECT_EQ(cancelledGone.snapshot().size(), 0u);
+    EXPECT_EQ(destroyedGone.snapshot().size(), 0u);
+    EXPECT_EQ(cancelledStates.snapshot().size(), 1u) << "a cancelled listener reported a state";
+    queue_.runSync([&] {
+        liveWatcher.reset();
+        cancelledWatcher.reset();
+    });
+    cancelOnQueue(live);
+}
+
+TEST_F(Namespace, ListenerOnLoopbackIsUntouchedByOtherRemovals) {
+    StateEvents events;
+    auto listener = startListener("127.0.0.1", events);
+    ASSERT_TRUE(listener);
+    ASSERT_TRUE(events.waitForCount(1));
+    ASSERT_TRUE(ip({"link", "del", "en0"}));
+    EXPECT_FALSE(events.waitForCount(2, 300ms));
+    cancelOnQueue(listener);
+}
+
+} // namespace
+} // namespace quindle
+
+int main(int argc, char** argv) {
+    // Before any thread exists: with threads around, only the calling thread would move.
+    if (unshare(CLONE_NEWNET) != 0)
+        quindle::namespaceProblem =
+            std::string("cannot make a network namespace (needs root or CAP_SYS_ADMIN): ") +
+            std::strerror(errno);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,119 @@
+#include "tests/service/ReceiverHarness.h"
+#include "tests/support/LoopbackClient.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace quindle;
+using namespace std::chrono_literals;
+using test::LoopbackClient;
+using test::waitUntil;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    QTemporaryDir temp;
+    QString folder() const { return temp.filePath("Downloads/Quindle"); }
+    std::unique_ptr<LANReceiver> make(std::optional<QString> bind = QStringLiteral("127.0.0.1")) {
+        return std::make_unique<LANReceiver>(folder(), bind);
+    }
+};
+
+std::string pageRequest(const QUrl& url) {
+    return "GET " + test::pathOf(url) + " HTTP/1.1\r\nHost: " + test::authorityOf(url) + "\r\n\r\n";
+}
+
+} // namespace
+
+TEST_F(Fixture, StartPublishesRunningAddressAndStatusInOrder) {
+    auto receiver = make();
+    std::vector<std::string> order;
+    QObject::connect(receiver.get(), &LANReceiver::isRunningChanged, [&] { order.push_back("running"); });
+    QObject::connect(receiver.get(), &LANReceiver::urlChanged, [&] { order.push_back("url"); });
+    QObject::connect(receiver.get(), &LANReceiver::statusChanged, [&] { order.push_back("status"); });
+    EXPECT_EQ(receiver->status(), "开启后，用安卓浏览器扫码传文件");
+    receiver->start();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    test::settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"running", "url", "status"}));
+    EXPECT_EQ(receiver->status(), "等待安卓传入 · 文件保存在下载文件夹");
+    QString url = receiver->url().toString();
+    EXPECT_TRUE(url.contains(QRegularExpression("^http://127\\.0\\.0\\.1:[1-9][0-9]*/[0-9a-f]{32}/$"))) << url.toStdString();
+    EXPECT_TRUE(QDir(folder()).exists());
+    EXPECT_NE(test::exchange(test::portOf(receiver->url()), pageRequest(receiver->url())).find("HTTP/1.1 200 OK"),
+              std::string::npos);
+}
+
+TEST_F(Fixture, StopWhenStoppedStillSaysTheAddressIsDead) {
+    auto receiver = make();
+    receiver->stop();
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "接收已关闭，原二维码已失效"; }));
+    EXPECT_FALSE(receiver->isRunning());
+    EXPECT_TRUE(receiver->url().isEmpty());
+}
+
+TEST_F(Fixture, NoAddressCreatesNoFolder) {
+    auto receiver = make(std::nullopt);
+    receiver->setAddressSource([] { return std::nullopt; });
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "未找到局域网 IPv4，请连接 Wi-Fi 后重试"; }));
+    EXPECT_FALSE(receiver->isRunning());
+    EXPECT_FALSE(QDir(folder()).exists());
+}
+
+TEST_F(Fixture, UnbindableAddressFailsToStart) {
+    auto receiver = make(QStringLiteral("192.0.2.1"));
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->status().startsWith("无法开启接收："); }));
+    EXPECT_GT(receiver->status().size(), QString("无法开启接收：").size());
+    EXPECT_FALSE(receiver->isRunning());
+}
+
+TEST_F(Fixture, StopAndStartMakesANewTokenAndKillsTheOldAddress) {
+    auto receiver = make();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    QUrl first = receiver->url();
+    receiver->stop();
+    ASSERT_TRUE(waitUntil([&] { return !receiver->isRunning(); }));
+    EXPECT_EQ(receiver->status(), "接收已关闭，原二维码已失效");
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    QUrl second = receiver->url();
+    EXPECT_NE(first.path(), second.path());
+    // The old address reaches no listener, or one that refuses its token.
+    std::string answer = test::exchange(test::portOf(first), pageRequest(first));
+    EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos) << answer;
+    EXPECT_NE(test::exchange(test::portOf(second), pageRequest(second)).find("HTTP/1.1 200 OK"), std::string::npos);
+}
+
+TEST_F(Fixture, FourIdleConnectionsFillTheTableUntilOneEnds) {
+    auto receiver = make();
+    receiver->setIdleTimeout(20s);
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    QUrl url = receiver->url();
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<LoopbackClient>(test::portOf(url)));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    test::settle(200ms);
+    {
+        LoopbackClient fifth(test::portOf(url), 5s);
+        fifth.send(pageRequest(url));
+        EXPECT_EQ(fifth.readAll(), "");
+        EXPECT_TRUE(fifth.closedByPeer());
+    }
+    // One ends: its place is free again.
+    idle.front()->shutdownSend();
+    EXPECT_EQ(idle.front()->readAll(), "");
+    test::settle(200ms);
+    EXPECT_NE(test::exchange(test::portOf(url), pageRequest(url)).find("HTTP/1.1 200 OK"), std::string::npos);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quindle::test {
+
+// A blocking client on 127.0.0.1 whose every wait is bounded.
+class LoopbackClient {
+public:
+    explicit LoopbackClient(std::uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    ~LoopbackClient();
+    LoopbackClient(const LoopbackClient&) = delete;
+    LoopbackClient& operator=(const LoopbackClient&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(std::string_view bytes);
+    // Reads until the server closes or the timeout passes; closedByPeer tells which.
+    std::string readAll();
+    bool closedByPeer() const { return closedByPeer_; }
+    // Half-closes the sending side, as a client that has sent its whole request.
+    void shutdownSend();
+    // Ends the connection abruptly (RST).
+    void reset();
+    void close();
+
+private:
+    int fd_ = -1;
+    bool closedByPeer_ = false;
+};
+
+// One request on its own connection: the whole answer, or "" if none came.
+std::string exchange(std::uint16_t port, std::string_view request);
+
+} // namespace quindle::test

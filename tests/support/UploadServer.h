@@ -1,0 +1,55 @@
+#pragma once
+
+#include "receiver/net/Listener.h"
+#include "receiver/net/WorkQueue.h"
+#include "upload/UploadConnection.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quindle::test {
+
+// The upload connection behind a real listener on 127.0.0.1, without the
+// receiver around it: every accepted connection is served, and every end is recorded.
+class UploadServer {
+public:
+    struct End {
+        std::optional<ReceivedFile> file;
+        std::optional<std::string> failure;
+    };
+
+    explicit UploadServer(std::string directory = "/nonexistent",
+                          std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(30),
+                          std::string token = "0123456789abcdef0123456789abcdef");
+    ~UploadServer();
+
+    std::uint16_t port() const { return port_; }
+    std::string authority() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string prefix() const { return "/" + token_ + "/"; }
+    WorkQueue& queue() { return queue_; }
+
+    // Waits (bounded) until `count` connections have ended; returns their ends.
+    std::vector<End> waitForEnds(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The live connection accepted most recently, waiting (bounded) for one to arrive.
+    std::shared_ptr<UploadConnection> waitForConnection(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+private:
+    WorkQueue queue_{"test.upload"};
+    std::string directory_;
+    std::chrono::steady_clock::duration idleTimeout_;
+    std::string token_;
+    std::shared_ptr<Listener> listener_;
+    std::uint16_t port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, std::shared_ptr<UploadConnection>> clients_;
+    std::shared_ptr<UploadConnection> newest_;
+    std::vector<End> ends_;
+};
+
+} // namespace quindle::test

@@ -1,0 +1,380 @@
+#include "transfer/TransferModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace quindle;
+
+namespace {
+
+const QString initialMessage = QStringLiteral("选择文件后，在系统窗口中选择你的 iPhone。");
+const QString sharingMessage = QStringLiteral("在系统隔空投送窗口中选择设备；可随时取消。");
+const QString unavailableMessage = QStringLiteral("系统暂时无法使用隔空投送。请检查 Wi-Fi、蓝牙和接收设备。");
+
+// Stands in for the system's sharing service: records what it is asked and ends a share on command.
+class FakeService : public SharingService {
+public:
+    bool allow = true;
+    QList<QList<QUrl>> checked;
+    QList<QList<QUrl>> performed;
+    int reports = 0;
+
+    bool canPerform(const QList<QUrl>& items) override {
+        checked.append(items);
+        return allow;
+    }
+    void perform(const QList<QUrl>& items) override { performed.append(items); }
+
+    // Like a real service, it goes on touching itself after telling its delegate.
+    void finishShared() {
+        if (SharingServiceDelegate* d = delegate()) d->didShare(*this, performed.last());
+        ++reports;
+    }
+    void finishFailed(const SharingError& error) {
+        if (SharingServiceDelegate* d = delegate()) d->didFail(*this, performed.last(), error);
+        ++reports;
+    }
+};
+
+class FakePanel : public OpenPanel {
+public:
+    OpenPanelOptions options;
+    Completion completion;
+
+    void begin(const OpenPanelOptions& o, Completion c) override {
+        options = o;
+        completion = std::move(c);
+    }
+    void close(OpenPanelResponse response, const QList<QUrl>& urls) {
+        std::exchange(completion, {})(response, urls);
+    }
+};
+
+class TransferModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // Expected entries are resolved paths, so the folder itself must be named without links.
+        root = QFileInfo(dir.path()).canonicalFilePath();
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "nested/a.txt", "photos/1.jpg"})
+            write(name);
+        ASSERT_TRUE(QDir(root).mkpath("nested/inner"));
+        link("a.txt", "link-a");
+        link("photos", "link-photos");
+        link(root + "/nested/inner", "inner-link");
+        link("gone.txt", "dangling");
+        model = makeModel();
+    }
+
+    std::unique_ptr<TransferModel> makeModel() {
+        return std::make_unique<TransferModel>(
+            [this] {
+                ++serviceRequests;
+                auto service = std::make_shared<FakeService>();
+                service->allow = serviceAllows;
+                lastService = service;
+                return service;
+            },
+            [this] {
+                auto panel = std::make_shared<FakePanel>();
+                panels.push_back(panel);
+                return panel;
+            });
+    }
+
+    void write(const QString& name) {
+        QDir(root).mkpath(QFileInfo(name).path());
+        QFile file(root + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    void link(const QString& target, const QString& name) {
+        ASSERT_TRUE(QFile::link(target, root + "/" + name));
+    }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(root + "/" + name); }
+    QList<QUrl> urls(std::initializer_list<const char*> names) const {
+        QList<QUrl> list;
+        for (const char* name : names)
+            list.append(url(name));
+        return list;
+    }
+
+    // The service of the share the model started; the model holds the only reference.
+    FakeService* service() const { return lastService.lock().get(); }
+
+    void startShare() {
+        model->add(urls({"a.txt", "b.txt"}));
+        model->send();
+        ASSERT_TRUE(model->sharing());
+        ASSERT_NE(service(), nullptr);
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::unique_ptr<TransferModel> model;
+    int serviceRequests = 0;
+    bool serviceAllows = true;
+    std::weak_ptr<FakeService> lastService;
+    std::vector<std::shared_ptr<FakePanel>> panels;
+};
+
+TEST_F(TransferModelTest, StartsEmptyAndIdle) {
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_EQ(model->message(), initialMessage);
+    EXPECT_FALSE(model->sharing());
+}
+
+TEST_F(TransferModelTest, AddChecksResolvesAndDeduplicates) {
+    struct Row {
+        const char* label;
+        QList<QUrl> input;
+        QList<QUrl> files;
+        QString message;
+    };
+    const std::vector<Row> rows = {
+        {"a file and a link to it are one entry", urls({"a.txt", "link-a"}), urls({"a.txt"}),
+         "已选择 1 个项目，准备发送。"},
+        {"dot segments are removed",
+         {QUrl("file://" + root + "/photos/../b.txt"), QUrl("file://" + root + "/./b.txt")},
+         urls({"b.txt"}),
+         "已选择 1 个项目，准备发送。"},
+        // The readability test follows the link (nested/a.txt), the entry is formed lexically first.
+        {"dot segments go before links are resolved", urls({"inner-link/../a.txt"}), urls({"a.txt"}),
+         "已选择 1 个项目，准备发送。"},
+        // A missing path and a dangling link are unreadable for every user, root included.
+        {"one of three unreadable", urls({"a.txt", "missing.txt", "b.txt"}), urls({"a.txt", "b.txt"}),
+         "有 1 个项目无法读取，请重新选择。"},
+        {"web address and dangling link count as unreadable",
+         {QUrl("https://example.com/a.txt"), url("c.txt"), url("dangling")},
+         urls({"c.txt"}),
+         "有 2 个项目无法读取，请重新选择。"},
+        {"readable folder accepted, also through a link", urls({"photos", "link-photos"}), urls({"photos"}),
+         "已选择 1 个项目，准备发送。"},
+        {"empty list", {}, {}, "已选择 0 个项目，准备发送。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        model = makeModel();
+        model->add(row.input);
+        EXPECT_EQ(model->files(), row.files);
+        EXPECT_EQ(model->message(), row.message);
+    }
+}
+
+TEST_F(TransferModelTest, AddKeepsFirstOrderAndCountsWholeList) {
+    model->add(urls({"a.txt", "b.txt"}));
+    model->add(urls({"c.txt", "a.txt"}));
+    EXPECT_EQ(model->files(), urls({"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(model->message(), "已选择 3 个项目，准备发送。");
+
+    model->add(urls({"link-a"}));
+    EXPECT_EQ(model->files(), urls({"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(model->message(), "已选择 3 个项目，准备发送。");
+
+    model->add({});
+    EXPECT_EQ(model->message(), "已选择 3 个项目，准备发送。");
+}
+
+TEST_F(TransferModelTest, AddNotifiesOnlyWhatChanged) {
+    QSignalSpy files(model.get(), &TransferModel::filesChanged);
+    QSignalSpy message(model.get(), &TransferModel::messageChanged);
+
+    model->add(urls({"a.txt", "b.txt"}));
+    EXPECT_EQ(files.count(), 1);
+    EXPECT_EQ(message.count(), 1);
+
+    model->add(urls({"missing.txt", "link-a"}));
+    EXPECT_EQ(files.count(), 1);
+    EXPECT_EQ(message.count(), 2);
+    EXPECT_EQ(model->message(), "有 1 个项目无法读取，请重新选择。");
+}
+
+TEST_F(TransferModelTest, RemoveAndClearEditTheList) {
+    model->add(urls({"a.txt", "b.txt", "c.txt"}));
+    QSignalSpy files(model.get(), &TransferModel::filesChanged);
+    QSignalSpy message(model.get(), &TransferModel::messageChanged);
+
+    model->removeFile(url("b.txt"));
+    EXPECT_EQ(model->files(), urls({"a.txt", "c.txt"}));
+    EXPECT_EQ(model->message(), "已选择 3 个项目，准备发送。");
+    EXPECT_EQ(files.count(), 1);
+
+    model->removeFile(url("b.txt"));
+    EXPECT_EQ(files.count(), 1);
+
+    model->clear();
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_EQ(model->message(), "已清空待发送列表。");
+    EXPECT_EQ(files.count(), 2);
+    EXPECT_EQ(message.count(), 1);
+}
+
+TEST_F(TransferModelTest, SendStartsOneShareWithTheListInOrder) {
+    model->add(urls({"c.txt", "photos", "a.txt"}));
+    QSignalSpy sharing(model.get(), &TransferModel::sharingChanged);
+
+    model->send();
+    model->send();
+
+    EXPECT_EQ(serviceRequests, 1);
+    ASSERT_NE(service(), nullptr);
+    EXPECT_EQ(service()->checked, QList<QList<QUrl>>{urls({"c.txt", "photos", "a.txt"})});
+    EXPECT_EQ(service()->performed, QList<QList<QUrl>>{urls({"c.txt", "photos", "a.txt"})});
+    EXPECT_EQ(service()->delegate(), model.get());
+    EXPECT_TRUE(model->sharing());
+    EXPECT_EQ(sharing.count(), 1);
+    EXPECT_EQ(model->message(), sharingMessage);
+}
+
+TEST_F(TransferModelTest, SendRefusesWithoutStarting) {
+    // Empty list: nothing at all happens.
+    model->send();
+    EXPECT_EQ(serviceRequests, 0);
+    EXPECT_EQ(model->message(), initialMessage);
+
+    // One entry gone from disk blocks the whole list before any service is asked.
+    model->add(urls({"a.txt", "b.txt"}));
+    ASSERT_TRUE(QFile::remove(root + "/b.txt"));
+    model->send();
+    EXPECT_EQ(serviceRequests, 0);
+    EXPECT_EQ(model->message(), "文件已移动或无法读取，请移除后重新添加。");
+    EXPECT_EQ(model->files(), urls({"a.txt", "b.txt"}));
+    EXPECT_FALSE(model->sharing());
+
+    // A service that declines the items.
+    model->removeFile(url("b.txt"));
+    serviceAllows = false;
+    model->send();
+    EXPECT_EQ(serviceRequests, 1);
+    EXPECT_EQ(model->message(), unavailableMessage);
+    EXPECT_FALSE(model->sharing());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(lastService.expired()) << "a declined service is not kept";
+
+    // No service at all.
+    TransferModel bare;
+    bare.add(urls({"a.txt"}));
+    bare.send();
+    EXPECT_EQ(bare.message(), unavailableMessage);
+    EXPECT_FALSE(bare.sharing());
+}
+
+TEST_F(TransferModelTest, AddDuringShareChangesNothing) {
+    startShare();
+    QSignalSpy files(model.get(), &TransferModel::filesChanged);
+    QSignalSpy message(model.get(), &TransferModel::messageChanged);
+
+    model->add(urls({"c.txt", "missing.txt"}));
+
+    EXPECT_EQ(model->files(), urls({"a.txt", "b.txt"}));
+    EXPECT_EQ(model->message(), sharingMessage);
+    EXPECT_EQ(files.count(), 0);
+    EXPECT_EQ(message.count(), 0);
+}
+
+TEST_F(TransferModelTest, OutcomeOfShareSetsMessageAndEndsIt) {
+    struct Row {
+        const char* label;
+        bool shared;
+        SharingError error;
+        QString message;
+    };
+    const std::vector<Row> rows = {
+        {"shared", true, {}, "隔空投送窗口已关闭，是否收到请以接收设备为准。"},
+        {"cancelled", false, {3072, "NSCocoaErrorDomain", "用户已取消"}, "已取消发送，文件仍保留在列表中。"},
+        {"cancel code from another domain",
+         false,
+         {3072, "org.example.share", ""},
+         "已取消发送，文件仍保留在列表中。"},
+        {"failure with description",
+         false,
+         {-1009, "NSCocoaErrorDomain", "连接已中断"},
+         "发送未完成：连接已中断"},
+        {"failure without description", false, {3071, "NSCocoaErrorDomain", ""}, "发送未完成："},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        model = makeModel();
+        startShare();
+        QSignalSpy sharing(model.get(), &TransferModel::sharingChanged);
+        FakeService* running = service();
+
+        row.shared ? running->finishShared() : running->finishFailed(row.error);
+
+        EXPECT_FALSE(model->sharing());
+        EXPECT_EQ(sharing.count(), 1);
+        EXPECT_EQ(model->message(), row.message);
+        EXPECT_EQ(model->files(), urls({"a.txt", "b.txt"}));
+        EXPECT_EQ(running->reports, 1);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(lastService.expired()) << "the service is let go after the outcome";
+
+        // Idle again: the same list can be sent once more.
+        model->send();
+        EXPECT_TRUE(model->sharing());
+        EXPECT_EQ(service()->performed, QList<QList<QUrl>>{urls({"a.txt", "b.txt"})});
+    }
+}
+
+TEST_F(TransferModelTest, LateAnswersAfterTheModelIsGoneGoNowhere) {
+    startShare();
+    model->choose();
+    std::shared_ptr<FakeService> kept = lastService.lock();
+    model.reset();
+
+    EXPECT_EQ(kept->delegate(), nullptr);
+    kept->finishShared();
+    // A dangling model would be called here; the address sanitizer build reports it.
+    panels[0]->close(OpenPanelResponse::ok, urls({"c.txt"}));
+}
+
+TEST_F(TransferModelTest, SourceWindowIsTheFocusedWindow) {
+    FakeService any;
+    EXPECT_EQ(model->sourceWindow(any, {}), nullptr);
+
+    QWindow window;
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(model->sourceWindow(any, {}), &window);
+}
+
+TEST_F(TransferModelTest, ChooseAddsConfirmedItems) {
+    model->choose();
+    ASSERT_EQ(panels.size(), 1u);
+    const OpenPanelOptions& options = panels[0]->options;
+    EXPECT_TRUE(options.allowsMultipleSelection);
+    EXPECT_TRUE(options.canChooseDirectories);
+    EXPECT_TRUE(options.canChooseFiles);
+    EXPECT_EQ(options.prompt, "添加");
+
+    panels[0]->close(OpenPanelResponse::ok, urls({"photos", "link-a", "b.txt"}));
+    EXPECT_EQ(model->files(), urls({"photos", "a.txt", "b.txt"}));
+    EXPECT_EQ(model->message(), "已选择 3 个项目，准备发送。");
+}
+
+TEST_F(TransferModelTest, ChooseCancelledOrDuringShareAddsNothing) {
+    model->choose();
+    panels.back()->close(OpenPanelResponse::cancel, urls({"a.txt"}));
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_EQ(model->message(), initialMessage);
+
+    startShare();
+    model->choose();
+    panels.back()->close(OpenPanelResponse::ok, urls({"c.txt"}));
+    EXPECT_EQ(model->files(), urls({"a.txt", "b.txt"}));
+    EXPECT_EQ(model->message(), sharingMessage);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "transfer/TransferModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <unistd.h>
+
+namespace quindle {
+
+namespace {
+
+// Every text the send side shows, in one place.
+namespace text {
+const QString initial = QStringLiteral("选择文件后，在系统窗口中选择你的 iPhone。");
+const QString cleared = QStringLiteral("已清空待发送列表。");
+const QString moved = QStringLiteral("文件已移动或无法读取，请移除后重新添加。");
+const QString unavailable = QStringLiteral("系统暂时无法使用隔空投送。请检查 Wi-Fi、蓝牙和接收设备。");
+const QString sharing = QStringLiteral("在系统隔空投送窗口中选择设备；可随时取消。");
+const QString shared = QStringLiteral("隔空投送窗口已关闭，是否收到请以接收设备为准。");
+const QString cancelled = QStringLiteral("已取消发送，文件仍保留在列表中。");
+const QString failedPrefix = QStringLiteral("发送未完成：");
+const QString addButton = QStringLiteral("添加");
+
+QString selected(qsizetype count) {
+    return QStringLiteral("已选择 ") + QString::number(count) + QStringLiteral(" 个项目，准备发送。");
+}
+
+QString unreadable(int count) {
+    return QStringLiteral("有 ") + QString::number(count) + QStringLiteral(" 个项目无法读取，请重新选择。");
+}
+} // namespace text
+
+// Whether the current user may read the item at the path; true for a readable folder too.
+bool isReadable(const QString& path) {
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+}
+
+// Lexical clean-up first, then the links, so an item reached through a link and the item itself
+// give one entry. A path that no longer resolves keeps its cleaned form.
+QUrl resolved(const QString& path) {
+    const QString clean =
+        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    const QString canonical = QFileInfo(clean).canonicalFilePath();
+    return QUrl::fromLocalFile(canonical.isEmpty() ? clean : canonical);
+}
+
+} // namespace
+
+TransferModel::TransferModel(SharingServiceProvider services, OpenPanelFactory panels, QObject* parent)
+    : QObject(parent), services_(std::move(services)), panels_(std::move(panels)), message_(text::initial) {}
+
+TransferModel::~TransferModel() {
+    // A service that outlives the model must not call back into it.
+    if (service_ && service_->delegate() == this) service_->setDelegate(nullptr);
+}
+
+void TransferModel::add(const QList<QUrl>& urls) {
+    int unreadableCount = 0;
+    bool grew = false;
+    for (const QUrl& url : urls) {
+        if (url.scheme() != QLatin1String("file") || !isReadable(url.toLocalFile())) {
+            ++unreadableCount;
+            continue;
+        }
+        QUrl entry = resolved(url.toLocalFile());
+        if (files_.contains(entry)) continue;
+        files_.append(std::move(entry));
+        grew = true;
+    }
+    if (grew) emit filesChanged();
+    setMessage(unreadableCount == 0 ? text::selected(files_.size()) : text::unreadable(unreadableCount));
+}
+
+void TransferModel::removeFile(const QUrl& url) {
+    if (files_.removeAll(url) > 0) emit filesChanged();
+}
+
+void TransferModel::clear() {
+    if (!files_.isEmpty()) {
+        files_.clear();
+        emit filesChanged();
+    }
+    setMessage(text::cleared);
+}
+
+void TransferModel::choose() {
+    const std::shared_ptr<OpenPanel> panel = panels_ ? panels_() : nullptr;
+    if (!panel) return;
+    OpenPanelOptions options;
+    options.allowsMultipleSelection = true;
+    options.canChooseDirectories = true;
+    options.canChooseFiles = true;
+    options.prompt = text::addButton;
+    // The panel may close after the model is gone; then its answer goes nowhere.
+    panel->begin(options, [model = QPointer<TransferModel>(this)](OpenPanelResponse response,
+                                                                  const QList<QUrl>& urls) {
+        if (response == OpenPanelResponse::ok && model) model->add(urls);
+    });
+}
+
+void TransferModel::send() {
+    if (files_.isEmpty() || sharing_) return;
+    for (const QUrl& file : std::as_const(files_)) {
+        if (!isReadable(file.toLocalFile())) {
+            setMessage(text::moved);
+            return;
+        }
+    }
+    std::shared_ptr<SharingService> service = services_ ? services_() : nullptr;
+    if (!service || !service->canPerform(files_)) {
+        setMessage(text::unavailable);
+        return;
+    }
+    service_ = service;
+    service->setDelegate(this);
+    setSharing(true);
+    setMessage(text::sharing);
+    service->perform(files_);
+}
+
+void TransferModel::didShare(SharingService&, const QList<QUrl>&) {
+    endShare();
+    setMessage(text::shared);
+}
+
+void TransferModel::didFail(SharingService&, const QList<QUrl>&, const SharingError& error) {
+    endShare();
+    setMessage(error.code == SharingError::userCancelled ? text::cancelled
+                                                         : text::failedPrefix + error.description);
+}
+
+QWindow* TransferModel::sourceWindow(SharingService&, const QList<QUrl>&) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    return QGuiApplication::focusWindow();
+}
+
+void TransferModel::setMessage(const QString& message) {
+    if (message_ == message) return;
+    message_ = message;
+    emit messageChanged();
+}
+
+void TransferModel::setSharing(bool sharing) {
+    if (sharing_ == sharing) return;
+    sharing_ = sharing;
+    emit sharingChanged();
+}
+
+void TransferModel::endShare() {
+    // The outcome is told once; anything the service says afterwards goes nowhere.
+    if (service_) {
+        service_->setDelegate(nullptr);
+        // The service is usually the caller, still inside its own code: it is let go only once control
+        // is back in the event loop.
+        QMetaObject::invokeMethod(
+            this, [ending = std::move(service_)] {}, Qt::QueuedConnection);
+        service_.reset();
+    }
+    setSharing(false);
+}
+
+} // namespace quindle

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "upload/Refusal.h"
+#include "upload/RequestHead.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quindle {
+
+// What an admitted upload declares: its body length and the name it asks for.
+struct Admission {
+    std::int64_t size;
+    std::string filename;
+    bool operator==(const Admission&) const = default;
+};
+
+// Judges the declared length and the file name of an upload head, length first,
+// so a bad name with too large a length is answered 413. Touches nothing.
+std::variant<Refusal, Admission> admit(const RequestHead& head);
+
+// A Content-Length value made of ASCII digits only that fits a signed 64-bit
+// integer; leading zeros are allowed.
+std::optional<std::int64_t> declaredLength(std::string_view value);
+
+// The file name carried by the raw query: exactly one item, named "name", with
+// a value. Items split at '&' and at their first '='; a '+' stays a '+'.
+std::variant<Refusal, std::string> fileName(std::optional<std::string_view> query);
+
+// Whether percent-decoded bytes make a file name that may be stored as is.
+bool isAcceptableFileName(std::string_view name);
+
+} // namespace quindle

@@ -1,0 +1,91 @@
+#include "upload/FileSink.h"
+
+#include "upload/Limits.h"
+#include "upload/Messages.h"
+#include "upload/SysCalls.h"
+#include "upload/Uuid.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+
+namespace quindle {
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+std::variant<DiskFailure, TemporaryFile> createTemporaryFile(const std::string& directory) {
+    std::string path = joinPath(directory, std::string(temporaryPrefix) + randomUuid());
+    // O_EXCL with O_NOFOLLOW: an entry already there, link or not, is never opened.
+    int fd =
+        sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return DiskFailure{messages::cannotCreate};
+    return TemporaryFile{fd, std::move(path)};
+}
+
+bool writeChunk(int fd, std::span<const std::uint8_t> chunk) {
+    std::size_t offset = 0;
+    while (offset < chunk.size()) {
+        ssize_t written = sys().write(fd, chunk.data() + offset, chunk.size() - offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        offset += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string quarantineValue(std::chrono::system_clock::time_point moment) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+    char hex[24];
+    auto end = std::to_chars(hex, hex + sizeof hex, seconds, 16).ptr;
+    return "0083;" + std::string(hex, end) + ";Quindle;";
+}
+
+std::string candidateName(std::string_view filename, int n) {
+    if (n <= 1) return std::string(filename);
+    auto dot = filename.rfind('.');
+    bool hasExtension = dot != std::string_view::npos && dot + 1 < filename.size();
+    std::string_view base = hasExtension ? filename.substr(0, dot) : filename;
+    std::string name = std::string(base) + " (" + std::to_string(n) + ")";
+    if (hasExtension) name.append(filename.substr(dot));
+    return name;
+}
+
+std::variant<DiskFailure, CommittedFile> commitFile(int& fd, const std::optional<std::string>& temporary,
+                                                    const std::string& directory, const std::string& filename,
+                                                    std::chrono::system_clock::time_point now) {
+    const SysCalls& calls = sys();
+    std::string value = quarantineValue(now);
+    if (calls.fsetxattr(fd, quarantineAttribute, value.data(), value.size(), 0) != 0)
+        return DiskFailure{messages::quarantineFailed};
+    if (calls.fsync(fd) != 0) return DiskFailure{messages::syncFailed};
+    int closed = calls.close(fd);
+    fd = -1;
+    if (closed != 0 || !temporary) return DiskFailure{messages::closeFailed};
+
+    // link refuses an existing name atomically, so no upload ever replaces a file,
+    // not even one another program creates meanwhile.
+    for (int n = 1; n <= limits::maxNameCandidates; ++n) {
+        std::string name = candidateName(filename, n);
+        std::string path = joinPath(directory, name);
+        if (calls.link(temporary->c_str(), path.c_str()) == 0)
+            return CommittedFile{std::move(name), std::move(path)};
+        if (errno != EEXIST) return DiskFailure{messages::linkFailed};
+    }
+    return DiskFailure{messages::tooManyNames};
+}
+
+void releaseTemporaryFile(int& fd, std::optional<std::string>& temporary) {
+    if (fd >= 0) sys().close(fd);
+    fd = -1;
+    if (temporary) sys().unlink(temporary->c_str());
+    temporary.reset();
+}
+
+} // namespace quindle

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// The disk work of one upload: the temporary file, its bytes and the commit under
+// a final name. Every system call goes through sys(), so tests can make it fail.
+namespace quindle {
+
+// A disk step failed; the message is the one the upload is answered with.
+struct DiskFailure {
+    std::string_view message;
+    bool operator==(const DiskFailure&) const = default;
+};
+
+struct TemporaryFile {
+    int fd;
+    std::string path;
+};
+
+struct CommittedFile {
+    std::string name; // the final name alone
+    std::string path; // the folder joined with it
+};
+
+inline constexpr std::string_view temporaryPrefix = ".quindle-upload-";
+// Linux keeps user attributes in the "user." namespace.
+inline constexpr const char* quarantineAttribute = "user.com.apple.quarantine";
+
+// The folder joined with a name, with one separator between them.
+std::string joinPath(std::string_view directory, std::string_view name);
+
+// Creates an empty, owner-only temporary file with a fresh random name directly in
+// the folder. It never opens an existing entry or follows a symbolic link.
+std::variant<DiskFailure, TemporaryFile> createTemporaryFile(const std::string& directory);
+
+// Writes the whole chunk, continuing short writes and repeating interrupted ones.
+// False on any other error or when nothing could be written.
+bool writeChunk(int fd, std::span<const std::uint8_t> chunk);
+
+// "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
+std::string quarantineValue(std::chrono::system_clock::time_point moment);
+
+// Candidate n for a file name: the name itself for 1, otherwise " (n)" put before
+// the extension (the text after the last ".", if any follows it).
+std::string candidateName(std::string_view filename, int n);
+
+// Stamps, syncs and closes the temporary file (fd is -1 afterwards whenever close
+// was reached), then gives it the first free candidate name in the folder.
+std::variant<DiskFailure, CommittedFile>
+commitFile(int& fd, const std::optional<std::string>& temporary, const std::string& directory,
+           const std::string& filename,
+           std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// Closes a still-open descriptor and removes the temporary name, ignoring errors.
+// After a commit the data stays under its final name.
+void releaseTemporaryFile(int& fd, std::optional<std::string>& temporary);
+
+} // namespace quindle

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace quindle::limits {
+
+inline constexpr std::size_t maxConnections = 4;
+inline constexpr std::chrono::seconds idleTimeout{30};
+inline constexpr std::size_t headLimit = 16384;
+inline constexpr std::size_t readSize = 65536;
+inline constexpr std::int64_t maxBodySize = 2147483648;
+inline constexpr std::size_t maxFileNameBytes = 200;
+inline constexpr int maxNameCandidates = 10000;
+
+} // namespace quindle::limits

@@ -1,0 +1,13 @@
+#include "upload/ReceivedFile.h"
+
+#include "upload/Uuid.h"
+
+#include <utility>
+
+namespace quindle {
+
+ReceivedFile receivedNow(std::string path, std::int64_t size) {
+    return ReceivedFile{randomUuid(), std::move(path), std::chrono::system_clock::now(), size};
+}
+
+} // namespace quindle

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "upload/Refusal.h"
+#include "upload/RequestHead.h"
+
+#include <string_view>
+#include <variant>
+
+namespace quindle {
+
+enum class UploadRoute { page, upload };
+
+// Chooses between the page and the upload for a head that already passed
+// validateHead with the same prefix; anything else is refused.
+std::variant<Refusal, UploadRoute> routeUpload(const RequestHead& head, std::string_view prefix);
+
+} // namespace quindle

@@ -1,0 +1,44 @@
+#include "upload/SysCalls.h"
+
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace quindle {
+
+namespace {
+
+SysCalls& current() {
+    static SysCalls calls = SysCalls::real();
+    return calls;
+}
+
+} // namespace
+
+SysCalls SysCalls::real() {
+    SysCalls calls;
+    calls.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    calls.write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
+    calls.fsync = [](int fd) { return ::fsync(fd); };
+    calls.close = [](int fd) { return ::close(fd); };
+    calls.link = [](const char* from, const char* to) { return ::link(from, to); };
+    calls.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size, int flags) {
+        return ::fsetxattr(fd, name, value, size, flags);
+    };
+    calls.unlink = [](const char* path) { return ::unlink(path); };
+    return calls;
+}
+
+const SysCalls& sys() {
+    return current();
+}
+
+SysCallsOverride::SysCallsOverride(SysCalls calls) : previous_(std::exchange(current(), std::move(calls))) {}
+
+SysCallsOverride::~SysCallsOverride() {
+    current() = std::move(previous_);
+}
+
+} // namespace quindle

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+
+namespace quindle {
+
+// The system calls of the upload path, gathered so a test can make any of them
+// fail on demand. Each keeps its POSIX contract: -1 (or a negative count) with
+// errno set on failure.
+struct SysCalls {
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> link;
+    std::function<int(int fd, const char* name, const void* value, std::size_t size, int flags)> fsetxattr;
+    std::function<int(const char* path)> unlink;
+
+    // The real calls.
+    static SysCalls real();
+};
+
+// The calls in force; the real ones unless a test has put others in place.
+const SysCalls& sys();
+
+// Puts scripted calls in place for its lifetime and then brings back the ones
+// before it. For tests only; install it before any upload runs on another thread.
+class SysCallsOverride {
+public:
+    explicit SysCallsOverride(SysCalls calls);
+    ~SysCallsOverride();
+    SysCallsOverride(const SysCallsOverride&) = delete;
+    SysCallsOverride& operator=(const SysCallsOverride&) = delete;
+
+private:
+    SysCalls previous_;
+};
+
+} // namespace quindle
