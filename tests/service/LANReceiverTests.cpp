@@ -117,3 +117,75 @@ TEST_F(Fixture, FourIdleConnectionsFillTheTableUntilOneEnds) {
     test::settle(200ms);
     EXPECT_NE(test::exchange(test::portOf(url), pageRequest(url)).find("HTTP/1.1 200 OK"), std::string::npos);
 }
+
+namespace {
+
+std::string uploadRequest(const QUrl& url, const std::string& encodedName, std::size_t length) {
+    return "POST " + test::pathOf(url) + "upload?name=" + encodedName + " HTTP/1.1\r\nHost: " +
+           test::authorityOf(url) + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+std::string upload(const QUrl& url, const std::string& name, const std::string& body) {
+    return test::exchange(test::portOf(url), uploadRequest(url, name, body.size()) + body);
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
+    auto receiver = make();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    for (int i = 1; i <= 21; ++i) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        ASSERT_NE(upload(receiver->url(), name, "body " + std::to_string(i)).find("201 Created"), std::string::npos);
+    }
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：f21.txt"; }));
+    ASSERT_EQ(receiver->received().size(), 20);
+    EXPECT_TRUE(receiver->received().front().path.ends_with("/f21.txt"));
+    EXPECT_TRUE(receiver->received().back().path.ends_with("/f2.txt"));
+    EXPECT_EQ(receiver->received().front().size, 7);
+    // Kept across stop and start.
+    receiver->stop();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    EXPECT_EQ(receiver->received().size(), 20);
+}
+
+TEST_F(Fixture, StopDuringAnUploadLeavesNoTrace) {
+    auto receiver = make();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    QUrl url = receiver->url();
+    LoopbackClient client(test::portOf(url));
+    ASSERT_TRUE(client.send(uploadRequest(url, "half.bin", 1000) + std::string(500, 'x')));
+    ASSERT_TRUE(waitUntil([&] { return entries(folder()).size() == 1; })) << "the temporary file should exist";
+    EXPECT_TRUE(entries(folder()).front().startsWith(".quindle-upload-"));
+    receiver->stop();
+    EXPECT_EQ(client.readAll(), "");
+    test::settle();
+    EXPECT_TRUE(entries(folder()).isEmpty()) << entries(folder()).join(",").toStdString();
+    EXPECT_TRUE(receiver->received().isEmpty());
+    EXPECT_EQ(receiver->status(), "接收已关闭，原二维码已失效");
+}
+
+TEST_F(Fixture, DiskFailureBecomesTheStatusUntilTheNextSavedFile) {
+    auto receiver = make();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    QUrl url = receiver->url();
+    // The folder disappears under the running service: the temporary file cannot be made.
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    std::string answer = upload(url, "a.txt", "abc");
+    EXPECT_NE(answer.find("500 Internal Server Error"), std::string::npos) << answer;
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "无法创建文件，请检查下载文件夹权限或剩余空间"; }));
+    EXPECT_TRUE(receiver->isRunning());
+    // Refusals leave the status alone.
+    EXPECT_NE(upload(url, ".hidden", "abc").find("400 Bad Request"), std::string::npos);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    EXPECT_NE(upload(url, "b.txt", "abc").find("201 Created"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：b.txt"; }));
+}
