@@ -6,6 +6,7 @@
 #include "receiver/net/AddressWatcher.h"
 #include "receiver/net/Listener.h"
 #include "receiver/net/WorkQueue.h"
+#include "tests/support/IpCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -13,44 +14,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace quindle {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ip;
 
 std::string namespaceProblem;
 
 const std::string address = "192.168.77.5";
-
-// Runs ip(8) with the arguments; true when it exits 0. Quiet where failure is expected.
-bool ip(std::vector<std::string> arguments, bool quiet = false) {
-    arguments.insert(arguments.begin(), "ip");
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int spawned = posix_spawnp(&child, "ip", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Collects what handlers report on the work queue.
 template <typename Event> class Events {

@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,9 +143,18 @@ TEST_F(FileSink, CreatesPrivateExclusiveTemporaryFile) {
     auto b = std::get<TemporaryFile>(second);
     EXPECT_NE(a.path, b.path);
     EXPECT_EQ(fs::path(a.path).parent_path(), folder);
-    const std::regex name(
-        R"(\.quindle-upload-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12})");
-    EXPECT_TRUE(std::regex_match(fs::path(a.path).filename().string(), name)) << a.path;
+    // Random (version 4) UUID, upper-case: 8-4-4-4-12 hexadecimal digits.
+    const std::string_view shape = ".quindle-upload-HHHHHHHH-HHHH-4HHH-VHHH-HHHHHHHHHHHH";
+    const std::string name = fs::path(a.path).filename().string();
+    ASSERT_EQ(name.size(), shape.size()) << name;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = name[i];
+        const bool fits = shape[i] == 'H'
+                              ? std::string_view("0123456789ABCDEF").find(c) != std::string_view::npos
+                          : shape[i] == 'V' ? std::string_view("89AB").find(c) != std::string_view::npos
+                                            : c == shape[i];
+        EXPECT_TRUE(fits) << name << " at " << i;
+    }
 
     const int required = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     EXPECT_EQ(seenFlags & (required | O_ACCMODE), required);
