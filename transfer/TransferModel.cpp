@@ -58,6 +58,7 @@ TransferModel::~TransferModel() {
 }
 
 void TransferModel::add(const QList<QUrl>& urls) {
+    if (sharing_) return;
     int unreadableCount = 0;
     bool grew = false;
     for (const QUrl& url : urls) {

@@ -81,7 +81,8 @@ protected:
         return std::make_unique<TransferModel>(
             [this] {
                 ++serviceRequests;
-                auto service = std::make_shared<FakeService>();
+                // Allocated apart from its control block so that the sanitizer sees the moment it is freed.
+                std::shared_ptr<FakeService> service(new FakeService);
                 service->allow = serviceAllows;
                 lastService = service;
                 return service;
@@ -316,6 +317,7 @@ TEST_F(TransferModelTest, OutcomeOfShareSetsMessageAndEndsIt) {
         EXPECT_EQ(sharing.count(), 1);
         EXPECT_EQ(model->message(), row.message);
         EXPECT_EQ(model->files(), urls({"a.txt", "b.txt"}));
+        EXPECT_FALSE(lastService.expired()) << "the service is still inside its own call";
         EXPECT_EQ(running->reports, 1);
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(lastService.expired()) << "the service is let go after the outcome";
