@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,6 +52,11 @@ std::string LoopbackClient::readAll() {
         result.append(buffer, static_cast<std::size_t>(n));
     }
     return result;
+}
+
+void LoopbackClient::setNoDelay() {
+    int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void LoopbackClient::shutdownSend() { ::shutdown(fd_, SHUT_WR); }

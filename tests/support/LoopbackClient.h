@@ -16,6 +16,8 @@ public:
     LoopbackClient& operator=(const LoopbackClient&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    // Sends every send() at once, so a server sees writes as small as they were made.
+    void setNoDelay();
     bool send(std::string_view bytes);
     // Reads until the server closes or the timeout passes; closedByPeer tells which.
     std::string readAll();

@@ -1,0 +1,67 @@
+#!/bin/sh
+# `quindle receive` on 127.0.0.1 driven by curl: a plain upload is stored byte
+# for byte and stamped; one that asks for "Expect: 100-continue" is refused and
+# leaves nothing behind; SIGINT ends the command with status 0.
+set -eu
+
+quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-curl-XXXXXX")
+folder="$scratch/received"
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- terminal:" >&2
+    cat "$scratch/terminal" >&2 || true
+    exit 1
+}
+
+mkdir "$folder"
+"$quindle" receive --bind 127.0.0.1 --dir "$folder" >"$scratch/terminal" 2>&1 &
+pid=$!
+
+url=
+for _ in $(seq 150); do
+    url=$(grep -m1 '^http://' "$scratch/terminal" || true)
+    [ -n "$url" ] && break
+    sleep 0.1
+done
+[ -n "$url" ] || fail "no upload address within 15 seconds"
+case "$url" in http://127.0.0.1:*/*/) ;; *) fail "unexpected address $url" ;; esac
+
+head -c 3000000 /dev/urandom >"$scratch/source"
+
+# A plain upload: the empty Expect header keeps curl from asking for 100-continue.
+code=$(curl -sS --max-time 60 -H 'Expect:' --data-binary @"$scratch/source" \
+    -o "$scratch/answer" -w '%{http_code}' "${url}upload?name=curl%20%E6%95%B0%E6%8D%AE.bin")
+[ "$code" = 201 ] || fail "plain upload answered $code: $(cat "$scratch/answer")"
+[ "$(cat "$scratch/answer")" = '{"message":"已保存：curl 数据.bin"}' ] || fail "answer $(cat "$scratch/answer")"
+cmp "$scratch/source" "$folder/curl 数据.bin" || fail "stored bytes differ"
+stamp=$(getfattr --absolute-names --only-values -n user.com.apple.quarantine "$folder/curl 数据.bin")
+echo "$stamp" | grep -Eqx '0083;[1-9a-f][0-9a-f]*;Quindle;' || fail "quarantine stamp $stamp"
+
+# The same upload asking to continue first.
+code=$(curl -sS --max-time 60 -H 'Expect: 100-continue' --data-binary @"$scratch/source" \
+    -o "$scratch/answer" -w '%{http_code}' "${url}upload?name=second.bin")
+[ "$code" = 400 ] || fail "Expect upload answered $code: $(cat "$scratch/answer")"
+[ "$(cat "$scratch/answer")" = '{"message":"不支持此传输方式"}' ] || fail "answer $(cat "$scratch/answer")"
+[ "$(ls -A "$folder")" = "curl 数据.bin" ] || fail "folder holds: $(ls -A "$folder")"
+
+grep -qx '已收到：curl 数据.bin' "$scratch/terminal" || fail "no saved line in the terminal"
+
+kill -INT "$pid"
+for _ in $(seq 150); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 15 seconds after SIGINT"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status after SIGINT"
+[ "$(tail -n1 "$scratch/terminal")" = '接收已关闭，原二维码已失效' ] || fail "last line $(tail -n1 "$scratch/terminal")"
+echo "ok"

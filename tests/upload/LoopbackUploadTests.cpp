@@ -1,0 +1,415 @@
+// The upload connection over real loopback sockets, writing into a real folder:
+// heads as a client sends them, admission, body and commit, disk failures and
+// peers that go away.
+
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/UploadServer.h"
+#include "tests/upload/HeadCases.h"
+#include "upload/FileSink.h"
+#include "upload/Messages.h"
+#include "upload/Response.h"
+#include "upload/SysCalls.h"
+#include "upload/UploadPage.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quindle;
+using namespace std::chrono_literals;
+using test::LoopbackClient;
+using test::UploadServer;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool supportsUserAttributes(const fs::path& folder) {
+    fs::path probe = folder / ".quindle-xattr-probe";
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fsetxattr(fd, "user.quindle.probe", "1", 1, 0) == 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return ok;
+}
+
+// Every commit stamps an attribute, so the folder must be on a file system that keeps them.
+fs::path scratchRoot() {
+    for (fs::path candidate : {fs::temp_directory_path(), fs::path(QUINDLE_TEST_BINARY_DIR)})
+        if (supportsUserAttributes(candidate)) return candidate;
+    return {};
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (auto& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+std::string uploadHead(const UploadServer& server, std::string_view query, std::string_view length) {
+    return "POST " + server.prefix() + "upload?" + std::string(query) +
+           " HTTP/1.1\r\nHost: " + server.authority() + "\r\nOrigin: http://" + server.authority() +
+           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::string(length) +
+           "\r\n\r\n";
+}
+
+std::string answer(int status, std::string_view message) {
+    return buildResponse(status, message);
+}
+
+std::string saved(std::string_view name) {
+    return answer(201, std::string(messages::savedPrefix) + std::string(name));
+}
+
+// A connection's disk work runs on the server's queue, so scripted calls go in and out there.
+class ScriptedCalls {
+public:
+    ScriptedCalls(UploadServer& server, SysCalls calls) : server_(server) {
+        server_.queue().runSync([&] { override_.emplace(std::move(calls)); });
+    }
+    ~ScriptedCalls() {
+        server_.queue().runSync([&] { override_.reset(); });
+    }
+
+private:
+    UploadServer& server_;
+    std::optional<SysCallsOverride> override_;
+};
+
+class LoopbackUpload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::path root = scratchRoot();
+        ASSERT_FALSE(root.empty()) << "no folder with user extended attributes";
+        std::string pattern = (root / "quindle-loopback-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void clear() const {
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove(entry.path());
+    }
+
+    // Bounded wait until the one temporary file holds `size` bytes, i.e. the server has written them.
+    bool temporaryHolds(std::uintmax_t size) const {
+        for (int i = 0; i < 500; ++i) {
+            auto names = entries();
+            std::error_code error;
+            if (names.size() == 1 && names[0].starts_with(temporaryPrefix) &&
+                fs::file_size(folder / names[0], error) == size && !error)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    fs::path folder;
+};
+
+const headcases::HeadCase& headRow(std::string_view label) {
+    for (const auto& row : headcases::headCases)
+        if (row.label == label) return row;
+    throw std::invalid_argument(std::string(label));
+}
+
+std::string expectedBytes(const headcases::HeadCase& row) {
+    if (auto* refusal = std::get_if<Refusal>(&row.expected)) return answer(refusal->status, refusal->message);
+    return buildResponse(200, uploadPage(), true);
+}
+
+} // namespace
+
+// One row per group of checks, in the order the checks run, and the page: what the
+// head checks decide must reach the client unchanged however the head is cut up.
+TEST(LoopbackHead, RowsGetTheirAnswerWholeAndOneBytePerWrite) {
+    UploadServer server;
+    const std::string_view labels[] = {
+        "lone E9 byte in a field value",
+        "version HTTP/1.0",
+        "space between name and colon",
+        "HOST and Host",
+        "Origin null",
+        "Transfer-Encoding chunked on the page",
+        "another token",
+        "GET of the upload path",
+        "page with Content-Length 5",
+        "page as a browser opens it",
+    };
+    for (auto label : labels) {
+        SCOPED_TRACE(label);
+        const auto& row = headRow(label);
+        ASSERT_FALSE(std::holds_alternative<UploadRoute>(row.expected) &&
+                     std::get<UploadRoute>(row.expected) == UploadRoute::upload);
+        const std::string head =
+            headcases::renderHead(row.head, server.authority(), server.prefix()) + "\r\n\r\n";
+        const std::string expected = expectedBytes(row);
+
+        EXPECT_EQ(test::exchange(server.port(), head), expected) << "whole";
+
+        LoopbackClient client(server.port(), 3s);
+        ASSERT_TRUE(client.connected());
+        client.setNoDelay();
+        for (char byte : head) {
+            ASSERT_TRUE(client.send(std::string_view(&byte, 1)));
+            std::this_thread::sleep_for(300us);
+        }
+        EXPECT_EQ(client.readAll(), expected) << "one byte per write";
+        EXPECT_TRUE(client.closedByPeer());
+    }
+}
+
+TEST_F(LoopbackUpload, AdmissionDecidesWhatReachesTheFolder) {
+    UploadServer server(folder.string());
+    struct Row {
+        const char* label;
+        std::string query;
+        std::string length;
+        std::string body;
+        std::string answer;
+        std::optional<std::string> stored;
+    };
+    const Row rows[] = {
+        {"one byte over 2 GB", "name=big.bin", "2147483649", "", answer(413, messages::tooLarge),
+         std::nullopt},
+        {"leading zeros", "name=seven.txt", "007", "1234567", saved("seven.txt"), "seven.txt"},
+        {"name beginning with a dot", "name=.hidden", "3", "abc", answer(400, messages::badFileName),
+         std::nullopt},
+        {"plus sign in the name", "name=a+b", "3", "xyz", saved("a+b"), "a+b"},
+    };
+    std::size_t index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(test::exchange(server.port(), uploadHead(server, row.query, row.length) + row.body),
+                  row.answer);
+        auto ends = server.waitForEnds(++index);
+        ASSERT_EQ(ends.size(), index);
+        EXPECT_FALSE(ends.back().failure);
+        if (row.stored) {
+            EXPECT_EQ(entries(), std::vector<std::string>{*row.stored});
+            EXPECT_EQ(contents(folder / *row.stored), row.body);
+            ASSERT_TRUE(ends.back().file);
+            EXPECT_EQ(ends.back().file->path, (folder / *row.stored).string());
+            EXPECT_EQ(ends.back().file->size, static_cast<std::int64_t>(row.body.size()));
+        } else {
+            EXPECT_EQ(entries(), std::vector<std::string>{});
+            EXPECT_FALSE(ends.back().file);
+        }
+        clear();
+    }
+}
+
+TEST_F(LoopbackUpload, EmptyUploadIsStoredAndAnsweredWithoutWaitingForTheClient) {
+    UploadServer server(folder.string());
+    LoopbackClient client(server.port(), 5s);
+    ASSERT_TRUE(client.send(uploadHead(server, "name=empty.txt", "0")));
+    // The client keeps its side open: only an answer given at once arrives before the time-out.
+    EXPECT_EQ(client.readAll(), saved("empty.txt"));
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_EQ(entries(), std::vector<std::string>{"empty.txt"});
+    EXPECT_EQ(fs::file_size(folder / "empty.txt"), 0u);
+    auto ends = server.waitForEnds(1);
+    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_TRUE(ends[0].file);
+    EXPECT_EQ(ends[0].file->size, 0);
+}
+
+// Sent bytes, mode, quarantine stamp and the record handed to the receiver, for an
+// upload whose first body bytes travel with the head and whose rest comes later.
+TEST_F(LoopbackUpload, StoredFileKeepsBytesModeStampAndRecord) {
+    UploadServer server(folder.string());
+    const std::string body = noise(300000);
+    const std::string name = "照片 1.jpg";
+    const auto start = std::chrono::system_clock::now();
+    LoopbackClient client(server.port());
+    client.setNoDelay();
+    ASSERT_TRUE(
+        client.send(uploadHead(server, "name=%E7%85%A7%E7%89%87%201.jpg", std::to_string(body.size())) +
+                    body.substr(0, 1000)));
+    ASSERT_TRUE(temporaryHolds(1000));
+    for (std::size_t offset = 1000; offset < body.size(); offset += 70000)
+        ASSERT_TRUE(client.send(std::string_view(body).substr(offset, 70000)));
+    EXPECT_EQ(client.readAll(), saved(name));
+    const auto end = std::chrono::system_clock::now();
+
+    // The temporary name is gone; the data lives under the final name alone.
+    EXPECT_EQ(entries(), std::vector<std::string>{name});
+    const fs::path stored = folder / name;
+    EXPECT_TRUE(contents(stored) == body) << "stored bytes differ from the sent ones";
+    struct stat info {};
+    ASSERT_EQ(::stat(stored.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_nlink, 1u);
+
+    char value[64];
+    ssize_t length = ::getxattr(stored.c_str(), quarantineAttribute, value, sizeof value);
+    ASSERT_GT(length, 0);
+    const std::string stamp(value, static_cast<std::size_t>(length));
+    ASSERT_TRUE(stamp.starts_with("0083;") && stamp.ends_with(";Quindle;")) << stamp;
+    const std::string hex = stamp.substr(5, stamp.size() - 5 - 9);
+    ASSERT_FALSE(hex.empty());
+    EXPECT_NE(hex[0], '0') << stamp;
+    EXPECT_EQ(hex.find_first_not_of("0123456789abcdef"), std::string::npos) << stamp;
+    const auto seconds = std::stoll(hex, nullptr, 16);
+    const auto epochSeconds = [](auto moment) {
+        return std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+    };
+    EXPECT_GE(seconds, epochSeconds(start));
+    EXPECT_LE(seconds, epochSeconds(end));
+
+    auto ends = server.waitForEnds(1);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(ends[0].failure);
+    ASSERT_TRUE(ends[0].file);
+    EXPECT_EQ(ends[0].file->path, stored.string());
+    EXPECT_EQ(ends[0].file->size, static_cast<std::int64_t>(body.size()));
+    EXPECT_GE(ends[0].file->date, start);
+    EXPECT_LE(ends[0].file->date, end);
+    EXPECT_EQ(ends[0].file->id.size(), 36u);
+}
+
+// Every declared byte is present, yet one more arrives in the same chunk: nothing is kept.
+TEST_F(LoopbackUpload, ChunkLongerThanTheRestIsRefusedWhole) {
+    UploadServer server(folder.string());
+    struct Row {
+        const char* label;
+        std::string withHead;
+        std::string later;
+    };
+    const Row rows[] = {
+        {"in the read that carries the head", "abcdef", ""},
+        {"in a later read", "", "abcdef"},
+        {"after part of the body", "ab", "cdef"},
+    };
+    std::size_t index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        LoopbackClient client(server.port());
+        client.setNoDelay();
+        ASSERT_TRUE(client.send(uploadHead(server, "name=five.txt", "5") + row.withHead));
+        if (!row.later.empty()) {
+            ASSERT_TRUE(temporaryHolds(row.withHead.size()));
+            ASSERT_TRUE(client.send(row.later));
+        }
+        EXPECT_EQ(client.readAll(), answer(400, messages::lengthMismatch));
+        auto ends = server.waitForEnds(++index);
+        ASSERT_EQ(ends.size(), index);
+        EXPECT_FALSE(ends.back().file);
+        EXPECT_FALSE(ends.back().failure);
+        EXPECT_EQ(entries(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(LoopbackUpload, DiskFailuresAnswer500AndLeaveNothingBehind) {
+    UploadServer server(folder.string());
+    const auto failWith = [](int error) {
+        return [error](auto...) {
+            errno = error;
+            return -1;
+        };
+    };
+    struct Row {
+        const char* label;
+        std::function<void(SysCalls&)> script;
+        std::string_view message;
+    };
+    const Row rows[] = {
+        {"write fails", [&](SysCalls& c) { c.write = failWith(EIO); }, messages::writeFailed},
+        {"sync fails", [&](SysCalls& c) { c.fsync = failWith(EIO); }, messages::syncFailed},
+        {"link not permitted", [&](SysCalls& c) { c.link = failWith(EPERM); }, messages::linkFailed},
+    };
+    std::size_t index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        {
+            SysCalls calls = SysCalls::real();
+            row.script(calls);
+            ScriptedCalls scripted(server, calls);
+            EXPECT_EQ(
+                test::exchange(server.port(), uploadHead(server, "name=report.pdf", "10") + "0123456789"),
+                answer(500, row.message));
+            auto ends = server.waitForEnds(++index);
+            ASSERT_EQ(ends.size(), index);
+            EXPECT_FALSE(ends.back().file);
+            ASSERT_TRUE(ends.back().failure);
+            EXPECT_EQ(*ends.back().failure, row.message);
+        }
+        EXPECT_EQ(entries(), std::vector<std::string>{});
+    }
+
+    // With the real calls back the same upload is stored.
+    EXPECT_EQ(test::exchange(server.port(), uploadHead(server, "name=report.pdf", "10") + "0123456789"),
+              saved("report.pdf"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"report.pdf"});
+}
+
+TEST_F(LoopbackUpload, PeerThatGoesAwayMidBodyGetsNoAnswerAndLeavesNothing) {
+    struct Row {
+        const char* label;
+        std::chrono::milliseconds idle;
+        std::function<void(LoopbackClient&)> leave;
+    };
+    // Only the stalling row may end by the idle timer; the others must end on their own,
+    // well before a 30-second time-out could end them.
+    const Row rows[] = {
+        {"resets", 30s, [](LoopbackClient& c) { c.reset(); }},
+        {"ends its stream", 30s, [](LoopbackClient& c) { c.shutdownSend(); }},
+        {"stalls", 300ms, [](LoopbackClient&) {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        UploadServer server(folder.string(), row.idle);
+        LoopbackClient client(server.port(), 5s);
+        ASSERT_TRUE(client.send(uploadHead(server, "name=half.bin", "1000") + std::string(400, 'x')));
+        ASSERT_TRUE(temporaryHolds(400));
+        row.leave(client);
+        if (client.connected()) {
+            EXPECT_EQ(client.readAll(), "");
+            EXPECT_TRUE(client.closedByPeer());
+        }
+        auto ends = server.waitForEnds(1, 5s);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_FALSE(ends[0].file);
+        EXPECT_FALSE(ends[0].failure);
+        EXPECT_EQ(entries(), std::vector<std::string>{});
+    }
+}
