@@ -40,8 +40,8 @@ QUrl containingFolder(const QUrl& file) {
 
 QString DesktopServices::openFolder(const QUrl& folder) {
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder.toLocalFile()).toStdString()),
-                                        error);
+    std::filesystem::create_directories(
+        std::filesystem::path(QFile::encodeName(folder.toLocalFile()).toStdString()), error);
     if (error) return text::folderFailed + QString::fromLocal8Bit(error.message());
     if (!QDesktopServices::openUrl(folder)) return text::folderRefused;
     return {};
@@ -87,7 +87,8 @@ QString DesktopServices::fileName(const QUrl& file) const {
 }
 
 QString DesktopServices::fileIconSource(const QUrl& file) const {
-    return QStringLiteral("image://fileicon/") + QString::fromLatin1(QUrl::toPercentEncoding(file.toLocalFile()));
+    return QStringLiteral("image://fileicon/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(file.toLocalFile()));
 }
 
 QImage DesktopServices::fileIcon(const QString& path, QSize size) {

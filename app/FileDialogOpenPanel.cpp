@@ -15,17 +15,20 @@ void FileDialogOpenPanel::begin(const OpenPanelOptions& options, Completion comp
     }
     if (!options.prompt.isEmpty()) dialog->setLabelText(QFileDialog::Accept, options.prompt);
     // The one-shot connection keeps the panel alive until the dialog answers.
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [self = shared_from_this(), completion = std::move(completion), dialog](int result) {
-                         const bool confirmed = result == QDialog::Accepted;
-                         const QList<QUrl> urls = confirmed ? dialog->selectedUrls() : QList<QUrl>{};
-                         dialog->deleteLater();
-                         completion(confirmed ? OpenPanelResponse::ok : OpenPanelResponse::cancel, urls);
-                     },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        dialog, &QDialog::finished, dialog,
+        [self = shared_from_this(), completion = std::move(completion), dialog](int result) {
+            const bool confirmed = result == QDialog::Accepted;
+            const QList<QUrl> urls = confirmed ? dialog->selectedUrls() : QList<QUrl>{};
+            dialog->deleteLater();
+            completion(confirmed ? OpenPanelResponse::ok : OpenPanelResponse::cancel, urls);
+        },
+        Qt::SingleShotConnection);
     dialog->open();
 }
 
-std::shared_ptr<OpenPanel> makeFileDialogOpenPanel() { return std::make_shared<FileDialogOpenPanel>(); }
+std::shared_ptr<OpenPanel> makeFileDialogOpenPanel() {
+    return std::make_shared<FileDialogOpenPanel>();
+}
 
 } // namespace quindle

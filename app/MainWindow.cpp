@@ -20,8 +20,14 @@ const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
 
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& transfer, LANReceiver& receiver,
                              DesktopServices& services) {
-    // Fusion takes the window's accent as the fill of prominent buttons.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // Fusion takes the window's accent as the fill of prominent buttons. The style is fixed once
+    // per process, before the first window.
+    static const bool styled = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+            QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     // One family for Latin and Chinese alike keeps mixed lines even.
     if (QFontDatabase::families().contains(cjkFamily)) {
         QFont font = QGuiApplication::font();

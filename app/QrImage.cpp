@@ -20,7 +20,8 @@ QImage qrImage(const QString& text) {
     for (int y = 0; y < side; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < side; ++x)
-            line[x] = matrix->at(x / pixelsPerModule, y / pixelsPerModule) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+            line[x] =
+                matrix->at(x / pixelsPerModule, y / pixelsPerModule) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
     }
     return image;
 }

@@ -4,6 +4,7 @@
 #include "app/FileDialogOpenPanel.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "app/cli/SignalWatch.h"
 #include "receiver/LANReceiver.h"
 #include "transfer/TransferModel.h"
 
@@ -25,16 +26,23 @@ LANReceiver& AppDelegate::receiver() {
     return service;
 }
 
-void AppDelegate::openUrls(const QList<QUrl>& urls) { transfer().add(urls); }
+void AppDelegate::openUrls(const QList<QUrl>& urls) {
+    transfer().add(urls);
+}
 
-void AppDelegate::applicationWillTerminate() { receiver().stop(); }
+void AppDelegate::applicationWillTerminate() {
+    receiver().stop();
+}
 
 int QuindleApp::run(int argc, char** argv) {
+    // A logout or a kill ends the run like closing the window: the receiver is stopped first.
+    blockTerminationSignals();
     QApplication app(argc, argv);
+    SignalWatch signalWatch;
+    QObject::connect(&signalWatch, &SignalWatch::terminationRequested, &app, &QCoreApplication::quit);
     QApplication::setApplicationName(QStringLiteral("quindle"));
     QApplication::setDesktopFileName(QStringLiteral("quindle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quindle/quindle.svg")));
-    // Closing the window quits.
     QApplication::setQuitOnLastWindowClosed(true);
 
     const QList<QUrl> opened = urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
@@ -52,12 +60,13 @@ int QuindleApp::run(int argc, char** argv) {
     if (!window) return 1;
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    QObject::connect(&instance, &SingleInstance::opened, &delegate, [&delegate, window](const QList<QUrl>& urls) {
-        if (!urls.isEmpty()) delegate.openUrls(urls);
-        window->show();
-        window->raise();
-        window->requestActivate();
-    });
+    QObject::connect(&instance, &SingleInstance::opened, &delegate,
+                     [&delegate, window](const QList<QUrl>& urls) {
+                         if (!urls.isEmpty()) delegate.openUrls(urls);
+                         window->show();
+                         window->raise();
+                         window->requestActivate();
+                     });
     if (!opened.isEmpty()) delegate.openUrls(opened);
     return app.exec();
 }

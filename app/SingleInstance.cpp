@@ -17,7 +17,8 @@ SingleInstance::SingleInstance(QString socketName, QObject* parent)
     : QObject(parent), socketName_(std::move(socketName)) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) receive(socket);
+        while (QLocalSocket* socket = server_.nextPendingConnection())
+            receive(socket);
     });
 }
 
@@ -31,7 +32,8 @@ bool SingleInstance::handOver(const QList<QUrl>& urls) {
     socket.connectToServer(socketName_);
     if (!socket.waitForConnected(handOverTimeoutMs)) return false;
     QByteArray message;
-    for (const QUrl& url : urls) message += url.toEncoded() + '\n';
+    for (const QUrl& url : urls)
+        message += url.toEncoded() + '\n';
     socket.write(message);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(handOverTimeoutMs);
@@ -72,8 +74,8 @@ QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& worki
     for (const QString& argument : arguments) {
         const QString path = base.absoluteFilePath(argument);
         const QUrl url(argument);
-        const bool looksLikeUrl = url.isValid() && url.scheme().size() > 1 &&
-                                  argument.startsWith(url.scheme() + QLatin1Char(':'));
+        const bool looksLikeUrl =
+            url.isValid() && url.scheme().size() > 1 && argument.startsWith(url.scheme() + QLatin1Char(':'));
         urls.append(looksLikeUrl && !QFileInfo::exists(path) ? url : QUrl::fromLocalFile(path));
     }
     return urls;

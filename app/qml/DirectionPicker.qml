@@ -29,7 +29,7 @@ RowLayout {
         component Segment: TabButton {
             id: segment
             font.pixelSize: Theme.body
-            padding: 6
+            padding: 4
             contentItem: Label {
                 text: segment.text
                 font: segment.font

@@ -13,28 +13,20 @@ Item {
     objectName: "dropZone"
     implicitHeight: content.implicitHeight + 48
 
+    Rectangle {
+        objectName: "dropZoneFill"
+        anchors.fill: parent
+        radius: 18
+        color: Theme.tint(Theme.accent, zone.targeted ? 0.12 : 0.045)
+    }
+
     Shape {
         id: frame
         anchors.fill: parent
-        // The dashed border lies wholly inside the filled shape: inset by half its width.
+        // The dashed border lies wholly inside the fill: inset by half its width.
         readonly property real line: 1.5
         readonly property real inset: line / 2
         readonly property real radius: 18
-
-        ShapePath {
-            objectName: "dropZoneFill"
-            strokeColor: "transparent"
-            fillColor: Theme.tint(Theme.accent, zone.targeted ? 0.12 : 0.045)
-            startX: frame.radius; startY: 0
-            PathLine { x: frame.width - frame.radius; y: 0 }
-            PathArc { x: frame.width; y: frame.radius; radiusX: frame.radius; radiusY: frame.radius }
-            PathLine { x: frame.width; y: frame.height - frame.radius }
-            PathArc { x: frame.width - frame.radius; y: frame.height; radiusX: frame.radius; radiusY: frame.radius }
-            PathLine { x: frame.radius; y: frame.height }
-            PathArc { x: 0; y: frame.height - frame.radius; radiusX: frame.radius; radiusY: frame.radius }
-            PathLine { x: 0; y: frame.radius }
-            PathArc { x: frame.radius; y: 0; radiusX: frame.radius; radiusY: frame.radius }
-        }
 
         ShapePath {
             id: border
@@ -89,7 +81,7 @@ Item {
             objectName: "chooseButton"
             Layout.alignment: Qt.AlignHCenter
             text: "选择文件…"
-            padding: 9
+            padding: 7
             horizontalPadding: 16
             font.pixelSize: Theme.body
             enabled: !zone.transfer.sharing

@@ -38,13 +38,9 @@ Rectangle {
                 }
             }
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "receiverButton"
                 text: card.receiver.isRunning ? "关闭接收" : "开启局域网接收"
-                highlighted: true
-                padding: 9
-                horizontalPadding: 16
-                font.pixelSize: Theme.body
                 onClicked: card.receiver.isRunning ? card.receiver.stop() : card.receiver.start()
             }
         }
@@ -87,6 +83,7 @@ Rectangle {
             Button {
                 objectName: "openFolderButton"
                 text: "打开接收文件夹"
+                horizontalPadding: 12
                 font.pixelSize: Theme.body
                 onClicked: {
                     const failure = card.services.openFolder(card.receiver.directory)

@@ -11,12 +11,15 @@ Item {
     required property DesktopServices services
 
     objectName: "mainView"
+    // What the content needs; the window never gets smaller than this.
+    implicitHeight: column.implicitHeight + column.anchors.topMargin + column.anchors.bottomMargin
     // 0 send, anything else receive.
     property int tab: 0
     // The alert is up exactly while a notice is present (not empty).
     property string notice: ""
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
         anchors.margins: 28
         anchors.topMargin: 40
@@ -46,6 +49,8 @@ Item {
             visible: view.tab !== 0
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Takes whatever height is left and scrolls the rest.
+            Layout.preferredHeight: 0
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOff
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff

@@ -13,6 +13,17 @@ Dialog {
     modal: true
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 80 : 420)
+    padding: 22
+    topPadding: 10
+    bottomPadding: 6
+
+    header: Label {
+        text: alert.title
+        padding: 22
+        bottomPadding: 0
+        font.pixelSize: Theme.headline + 1
+        font.weight: Font.DemiBold
+    }
 
     Label {
         objectName: "noticeMessage"
@@ -23,11 +34,24 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        padding: 16
+        alignment: Qt.AlignRight
+        background: null
+        ProminentButton {
             objectName: "noticeOkButton"
             text: "知道了"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: Theme.palette.window
+        border.color: Qt.darker(Theme.palette.window, 1.25)
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.22)
     }
 
     // Every way of closing, the button or Escape, clears the notice.

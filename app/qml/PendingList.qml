@@ -64,6 +64,7 @@ ColumnLayout {
                     Layout.preferredHeight: 28
                 }
                 Label {
+                    objectName: "pendingName"
                     Layout.fillWidth: true
                     text: row.fileName
                     elide: Text.ElideMiddle

@@ -53,6 +53,7 @@ RowLayout {
             objectName: "copyButton"
             text: "复制上传地址"
             icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
+            horizontalPadding: 12
             font.pixelSize: Theme.body
             onClicked: {
                 block.services.copyText(block.address)

@@ -14,7 +14,9 @@ ApplicationWindow {
     width: 830
     height: 680 + menuBar.implicitHeight
     minimumWidth: 760
-    minimumHeight: 620 + menuBar.implicitHeight
+    // The send panel does not scroll, so a long pending list makes the window taller.
+    minimumHeight: Math.max(620, view.implicitHeight) + menuBar.implicitHeight
+    onMinimumHeightChanged: if (height < minimumHeight) height = minimumHeight
     visible: true
 
     palette.highlight: Theme.accent
@@ -33,6 +35,7 @@ ApplicationWindow {
     }
 
     MainView {
+        id: view
         anchors.fill: parent
         transfer: window.transfer
         receiver: window.receiver

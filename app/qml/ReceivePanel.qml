@@ -51,7 +51,7 @@ ColumnLayout {
             Button {
                 objectName: "airDropButton"
                 text: "打开隔空投送"
-                padding: 9
+                padding: 7
                 horizontalPadding: 16
                 font.pixelSize: Theme.body
                 onClicked: {
@@ -84,6 +84,7 @@ ColumnLayout {
         Button {
             objectName: "revealButton"
             text: "显示最新文件"
+            horizontalPadding: 12
             font.pixelSize: Theme.body
             onClicked: panel.services.reveal(panel.receiver.received[0].url)
         }

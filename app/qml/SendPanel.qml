@@ -34,14 +34,10 @@ ColumnLayout {
             font.pixelSize: Theme.callout
             color: Theme.secondary
         }
-        Button {
+        ProminentButton {
             objectName: "sendButton"
             text: "隔空投送…"
             icon.source: "qrc:/quindle/icons/airplay.svg"
-            highlighted: true
-            padding: 9
-            horizontalPadding: 16
-            font.pixelSize: Theme.body
             enabled: panel.transfer.files.length > 0 && !panel.transfer.sharing
             onClicked: panel.transfer.send()
         }

@@ -1,0 +1,101 @@
+#include "app/cli/SendCommand.h"
+
+#include "app/cli/SignalWatch.h"
+#include "app/cli/TerminalQr.h"
+#include "receiver/LocalAddress.h"
+#include "receiver/ReceiverTexts.h"
+#include "share/SharedItem.h"
+#include "transfer/ShareItems.h"
+#include "transfer/ShareSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace quindle {
+
+namespace {
+
+void printLine(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// As the window's list holds it: absolute, cleaned, links resolved.
+std::string resolvedPath(const char* argument) {
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argument)));
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return (canonical.isEmpty() ? path : canonical).toStdString();
+}
+
+} // namespace
+
+int runSendCommand(int argc, char** argv) {
+    std::optional<std::string> bindHost;
+    std::vector<const char*> paths;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
+            bindHost = argv[++i];
+        } else if (std::strcmp(argv[i], "--") == 0) {
+            for (++i; i < argc; ++i) paths.push_back(argv[i]);
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] FILE…\n");
+        return 2;
+    }
+
+    blockTerminationSignals();
+    QCoreApplication app(argc, argv);
+
+    std::vector<SharedItem> items;
+    for (const char* path : paths) {
+        std::optional<SharedItem> item = describeItem(resolvedPath(path));
+        if (!item) {
+            printLine(QStringLiteral("无法读取：") + QString::fromLocal8Bit(path));
+            return 1;
+        }
+        items.push_back(std::move(*item));
+    }
+    std::optional<std::string> host = bindHost ? bindHost : localIPv4();
+    if (!host) {
+        printLine(texts::noAddress);
+        return 1;
+    }
+    std::error_code error;
+    std::unique_ptr<ShareSession> session = ShareSession::start(std::move(items), *host, error);
+    if (!session) {
+        printLine(QStringLiteral("发送未完成：") + QString::fromStdString(error.message()));
+        return 1;
+    }
+
+    SignalWatch signalWatch;
+    QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
+        printLine(QStringLiteral("已下载：") + session->items().downloadName(row));
+    });
+    QObject::connect(session.get(), &ShareSession::ended, &app,
+                     [](ShareSession::Outcome outcome, int, const QString& description) {
+                         if (outcome != ShareSession::Outcome::failed) {
+                             QCoreApplication::exit(0);
+                             return;
+                         }
+                         printLine(QStringLiteral("发送未完成：") + description);
+                         QCoreApplication::exit(1);
+                     });
+    QObject::connect(&signalWatch, &SignalWatch::terminationRequested, session.get(), &ShareSession::finish);
+
+    const QByteArray address = session->address().toUtf8();
+    std::fputs(terminalQr(address.toStdString()).c_str(), stdout);
+    printLine(session->address());
+    return app.exec();
+}
+
+} // namespace quindle

@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// A running LAN share: the download address as a QR code and as text, the items with their
+// download counts, and the two ways to end it. Closing the window ends the share too.
+ApplicationWindow {
+    id: window
+    required property QtObject session
+    required property DesktopServices services
+
+    objectName: "shareWindow"
+    title: "发送到手机"
+    flags: Qt.Dialog
+    modality: Qt.WindowModal
+    width: 560
+    height: content.implicitHeight + 2 * 28
+    minimumWidth: 480
+    minimumHeight: height
+    maximumHeight: height
+
+    palette.highlight: Theme.accent
+    palette.highlightedText: "white"
+
+    onClosing: session.close()
+
+    Connections {
+        target: window.session
+        function onActiveChanged() {
+            if (!window.session.active)
+                window.close()
+        }
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: window.session.finish()
+    }
+    Shortcut {
+        sequence: "Esc"
+        onActivated: window.session.cancel()
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 28
+        spacing: 16
+
+        Label {
+            text: "用手机扫码下载"
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "手机与这台电脑连接同一 Wi-Fi，用相机扫描二维码，在浏览器中下载文件。"
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.body
+            color: Theme.secondary
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 22
+
+            Rectangle {
+                visible: code.available
+                implicitWidth: 160 + 2 * 10
+                implicitHeight: 160 + 2 * 10
+                radius: 12
+                color: "white"
+                border.color: Theme.tint(Theme.primary, 0.1)
+
+                QrCode {
+                    id: code
+                    objectName: "shareQrCode"
+                    anchors.centerIn: parent
+                    width: 160
+                    height: 160
+                    text: window.session.address
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "用手机相机扫描此二维码打开下载页面"
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                TextEdit {
+                    objectName: "shareAddress"
+                    Layout.fillWidth: true
+                    text: window.session.address
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.family: Theme.monospace
+                    font.pixelSize: Theme.caption
+                    color: Theme.secondary
+                    selectionColor: Theme.accent
+                    selectedTextColor: "white"
+                }
+                Button {
+                    objectName: "copyAddressButton"
+                    text: "复制下载地址"
+                    icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
+                    font.pixelSize: Theme.body
+                    onClicked: window.services.copyText(window.session.address)
+                }
+            }
+        }
+
+        ListView {
+            objectName: "shareRows"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(contentHeight, 4 * 46 + 3 * 8)
+            clip: true
+            spacing: 8
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            model: window.session.items
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Rectangle {
+                id: row
+                required property string name
+                required property string sizeText
+                required property bool isFolder
+                required property int downloads
+
+                objectName: "shareRow"
+                width: ListView.view.width
+                implicitHeight: 46
+                radius: 9
+                color: Theme.card
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 10
+
+                    Symbol {
+                        name: row.isFolder ? "folder" : "doc"
+                        size: 18
+                    }
+                    Label {
+                        objectName: "shareRowName"
+                        Layout.fillWidth: true
+                        text: row.name
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        font.pixelSize: Theme.body
+                    }
+                    Label {
+                        objectName: "shareRowDownloads"
+                        visible: row.downloads > 0
+                        text: "已下载 " + row.downloads + " 次"
+                        font.pixelSize: Theme.caption
+                        color: Theme.green
+                    }
+                    Label {
+                        objectName: "shareRowSize"
+                        text: row.sizeText
+                        font.pixelSize: Theme.caption
+                        color: Theme.secondary
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            spacing: 10
+
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "shareCancelButton"
+                text: "取消"
+                padding: 9
+                horizontalPadding: 16
+                font.pixelSize: Theme.body
+                onClicked: window.session.cancel()
+            }
+            ProminentButton {
+                objectName: "shareDoneButton"
+                text: "完成"
+                highlighted: true
+                onClicked: window.session.finish()
+            }
+        }
+    }
+}

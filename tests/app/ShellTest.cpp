@@ -1,0 +1,162 @@
+#include "AppTestSupport.h"
+#include "app/DesktopServices.h"
+#include "app/FileDialogOpenPanel.h"
+#include "app/SingleInstance.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quindle {
+namespace {
+
+using test::waitFor;
+
+void writeFile(const QString& path, const QByteArray& content = "x") {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+TEST(DesktopServices, FolderThatCannotBeCreatedGivesTheNoticeWithTheReason) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("plain"));
+    DesktopServices services;
+    const QString notice = services.openFolder(QUrl::fromLocalFile(dir.filePath("plain/Quindle")));
+    const QString prefix = "无法打开接收文件夹：";
+    EXPECT_TRUE(notice.startsWith(prefix)) << notice.toStdString();
+    EXPECT_GT(notice.size(), prefix.size());
+}
+
+// The nearby-device app is found on PATH like any program.
+class NearbyApp : public ::testing::Test {
+protected:
+    void SetUp() override { savedPath_ = qgetenv("PATH"); }
+    void TearDown() override { qputenv("PATH", savedPath_); }
+    QByteArray savedPath_;
+    QTemporaryDir bin;
+    DesktopServices services;
+};
+
+TEST_F(NearbyApp, MissingAppGivesTheNotice) {
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    const QString notice = services.openNearbyApp();
+    EXPECT_TRUE(notice.startsWith("无法打开隔空投送：")) << notice.toStdString();
+    EXPECT_GT(notice.size(), QString("无法打开隔空投送：").size());
+}
+
+TEST_F(NearbyApp, InstalledAppIsStartedWithoutNotice) {
+    const QString app = bin.filePath("kdeconnect-app");
+    const QString marker = bin.filePath("started");
+    writeFile(app, "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n");
+    QFile::setPermissions(app, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    EXPECT_EQ(services.openNearbyApp(), "");
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
+}
+
+TEST(DesktopServices, RowsGetTheFileNameAndAnIconEvenWithoutATheme) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("旅行 #1 100%.pdf");
+    writeFile(path);
+    DesktopServices services;
+    EXPECT_EQ(services.fileName(QUrl::fromLocalFile(path)), "旅行 #1 100%.pdf");
+    EXPECT_FALSE(DesktopServices::fileIcon(path, QSize(56, 56)).isNull());
+    EXPECT_FALSE(DesktopServices::fileIcon(dir.path(), QSize(56, 56)).isNull());
+}
+
+TEST(SingleInstance, ALaterLaunchHandsItsFilesToTheRunningOne) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("quindle.socket");
+    SingleInstance running(name);
+    SingleInstance later(name);
+    EXPECT_FALSE(later.handOver({})) << "nothing is running yet";
+    ASSERT_TRUE(running.listen());
+    QSignalSpy opened(&running, &SingleInstance::opened);
+
+    const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/b 空格#.txt"), QUrl::fromLocalFile("/tmp/a.txt"),
+                              QUrl("https://example.com/x")};
+    EXPECT_TRUE(later.handOver(urls));
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), urls);
+
+    // A bare second launch only asks the window forward.
+    EXPECT_TRUE(later.handOver({}));
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
+    EXPECT_TRUE(opened.last().first().value<QList<QUrl>>().isEmpty());
+}
+
+TEST(SingleInstance, ASocketLeftBehindIsTakenOver) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("quindle.socket");
+    writeFile(name);
+    SingleInstance instance(name);
+    EXPECT_TRUE(instance.listen());
+}
+
+TEST(Arguments, BecomeUrlsInOrder) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a:b.txt"));
+    const QList<QUrl> urls = urlsFromArguments({"photo.jpg", "/abs/报告.pdf", "file:///tmp/x%20y.txt",
+                                                "https://example.com/a", "a:b.txt", "../up.txt"},
+                                               dir.path());
+    const QList<QUrl> expected = {
+        QUrl::fromLocalFile(dir.filePath("photo.jpg")),
+        QUrl::fromLocalFile("/abs/报告.pdf"),
+        QUrl::fromLocalFile("/tmp/x y.txt"),
+        QUrl("https://example.com/a"),
+        QUrl::fromLocalFile(dir.filePath("a:b.txt")),
+        QUrl::fromLocalFile(QDir(dir.path()).absoluteFilePath("../up.txt")),
+    };
+    EXPECT_EQ(urls, expected);
+}
+
+TEST(FileDialogOpenPanel, OffersSeveralFilesUnderTheAddPromptAndAnswersOnce) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("one.txt"));
+    writeFile(dir.filePath("two.txt"));
+    int answers = 0;
+    OpenPanelResponse response = OpenPanelResponse::cancel;
+    QList<QUrl> chosen;
+    OpenPanelOptions options;
+    options.allowsMultipleSelection = true;
+    options.canChooseDirectories = true;
+    options.prompt = "添加";
+    {
+        // The caller may let go of the panel at once; the dialog keeps it.
+        makeFileDialogOpenPanel()->begin(options, [&](OpenPanelResponse r, const QList<QUrl>& urls) {
+            ++answers;
+            response = r;
+            chosen = urls;
+        });
+    }
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "添加");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile("\"one.txt\" \"two.txt\"");
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(waitFor([&] { return answers > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(response, OpenPanelResponse::ok);
+    QStringList names;
+    for (const QUrl& url : chosen)
+        names.append(url.fileName());
+    names.sort();
+    EXPECT_EQ(names, QStringList({"one.txt", "two.txt"}));
+}
+
+} // namespace
+} // namespace quindle

@@ -1,0 +1,81 @@
+#include "WindowHarness.h"
+
+#include "app/MainWindow.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QSet>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+namespace quindle::test {
+
+namespace {
+
+void collect(QObject* object, const QString& name, QSet<QObject*>& seen, QList<QObject*>& found) {
+    if (!object || seen.contains(object)) return;
+    seen.insert(object);
+    if (object->objectName() == name) found.append(object);
+    for (QObject* child : object->children())
+        collect(child, name, seen, found);
+    // Delegates and popups hang from the item tree without being its QObject children.
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, seen, found);
+}
+
+} // namespace
+
+WindowHarness::WindowHarness(const QString& receiveFolder) {
+    const QString folder =
+        receiveFolder.isEmpty() ? scratch.filePath(QStringLiteral("Downloads/Quindle")) : receiveFolder;
+    receiver = std::make_unique<LANReceiver>(folder, QStringLiteral("127.0.0.1"));
+    transfer = std::make_unique<TransferModel>(
+        [share = share] { return share; }, [this] { return std::make_shared<CountingPanel>(panelsShown); });
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    window_ = loadMainWindow(*engine_, *transfer, *receiver, services);
+    if (window_) {
+        window_->requestActivate();
+        // Shortcuts reach only the active window.
+        if (!QTest::qWaitForWindowExposed(window_) || !QTest::qWaitForWindowActive(window_))
+            window_ = nullptr;
+    }
+}
+
+WindowHarness::~WindowHarness() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    engine_.reset();
+    receiver->stop();
+}
+
+QList<QObject*> WindowHarness::findAll(const QString& objectName) const {
+    QSet<QObject*> seen;
+    QList<QObject*> found;
+    collect(window_, objectName, seen, found);
+    if (window_) collect(window_->contentItem(), objectName, seen, found);
+    return found;
+}
+
+QObject* WindowHarness::find(const QString& objectName) const {
+    const QList<QObject*> found = findAll(objectName);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool WindowHarness::click(QQuickItem* item) {
+    if (!item || !item->isVisible() || !item->isEnabled()) return false;
+    // A control that just appeared may still move when the window lays itself out.
+    if (!QQuickTest::qWaitForPolish(window_)) return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
+    return true;
+}
+
+QUrl WindowHarness::file(const QString& name) {
+    const QString path = scratch.filePath(name);
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write("quindle");
+    return QUrl::fromLocalFile(path);
+}
+
+} // namespace quindle::test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/DesktopServices.h"
+#include "receiver/LANReceiver.h"
+#include "transfer/TransferModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace quindle::test {
+
+// A share that starts and never ends: the model stays in its sharing state.
+class StuckShare : public SharingService {
+public:
+    bool canPerform(const QList<QUrl>&) override { return true; }
+    void perform(const QList<QUrl>& items) override { performed.append(items); }
+    QList<QList<QUrl>> performed;
+};
+
+// An open panel that only counts how often it was shown.
+class CountingPanel : public OpenPanel {
+public:
+    explicit CountingPanel(int& shown) : shown_(shown) {}
+    void begin(const OpenPanelOptions&, Completion) override { ++shown_; }
+
+private:
+    int& shown_;
+};
+
+// Records what the desktop was asked to open instead of opening it.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// The real window, QML and models, on the offscreen screen: a receiver bound to loopback
+// that saves into a temporary folder, a pending list whose shares never end.
+class WindowHarness {
+public:
+    explicit WindowHarness(const QString& receiveFolder = {});
+    ~WindowHarness();
+
+    QQuickWindow* window() const { return window_; }
+    QObject* find(const QString& objectName) const;
+    QQuickItem* item(const QString& objectName) const { return qobject_cast<QQuickItem*>(find(objectName)); }
+    QList<QObject*> findAll(const QString& objectName) const;
+
+    // A real mouse click in the middle of a visible, enabled item.
+    bool click(QQuickItem* item);
+    // A file in the scratch folder, made on first use.
+    QUrl file(const QString& name);
+
+    QTemporaryDir scratch;
+    std::shared_ptr<StuckShare> share = std::make_shared<StuckShare>();
+    int panelsShown = 0;
+    std::unique_ptr<LANReceiver> receiver;
+    std::unique_ptr<TransferModel> transfer;
+    DesktopServices services;
+    OpenedUrls opened;
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    QQuickWindow* window_ = nullptr;
+};
+
+} // namespace quindle::test

@@ -1,0 +1,304 @@
+#include "AppTestSupport.h"
+#include "WindowHarness.h"
+#include "tests/support/LoopbackClient.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <gtest/gtest.h>
+
+namespace quindle {
+namespace {
+
+using test::waitFor;
+using test::WindowHarness;
+
+QString text(QObject* object) {
+    return object ? object->property("text").toString() : QString();
+}
+bool shown(QQuickItem* item) {
+    return item && item->isVisible();
+}
+bool enabled(QObject* object) {
+    return object && object->property("enabled").toBool();
+}
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(ui.window(), nullptr); }
+
+    QObject* mainView() const { return ui.find("mainView"); }
+    QString notice() const { return mainView()->property("notice").toString(); }
+    bool alertUp() const { return ui.find("noticeAlert")->property("visible").toBool(); }
+
+    // The receive panel is taller than the default window; give every control room on screen.
+    void showReceivePanel() {
+        ui.window()->resize(830, 1300);
+        ASSERT_TRUE(ui.click(ui.item("receiveTab")));
+        ASSERT_TRUE(waitFor([&] { return shown(ui.item("receivePanel")); }));
+    }
+    void startReceiver() {
+        ASSERT_TRUE(ui.click(ui.item("receiverButton")));
+        ASSERT_TRUE(waitFor([&] { return ui.receiver->isRunning(); }));
+    }
+
+    // Drags a mime payload onto the drop zone and drops it; answers whether the drop was taken.
+    bool drop(const QMimeData& data, bool* targetedWhileOver = nullptr) {
+        QQuickItem* zone = ui.item("dropZone");
+        const QPoint at = zone->mapToScene(QPointF(zone->width() / 2, 12)).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(ui.window(), &enter);
+        if (targetedWhileOver) *targetedWhileOver = zone->property("targeted").toBool();
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(ui.window(), &dropped);
+        return dropped.isAccepted();
+    }
+
+    WindowHarness ui;
+};
+
+TEST_F(WindowTest, OpensOnTheSendPanelAtItsSizesWithoutBadgeOrAlert) {
+    EXPECT_EQ(ui.window()->title(), "Quindle");
+    EXPECT_EQ(ui.item("mainView")->size(), QSizeF(830, 680));
+    const int menuBar = ui.window()->height() - 680;
+    EXPECT_EQ(ui.window()->minimumWidth(), 760);
+    EXPECT_EQ(ui.window()->minimumHeight() - menuBar, 620);
+
+    EXPECT_TRUE(shown(ui.item("sendPanel")));
+    EXPECT_FALSE(shown(ui.item("receivePanel")));
+    EXPECT_FALSE(shown(ui.item("runningBadge")));
+    EXPECT_FALSE(alertUp());
+    EXPECT_FALSE(shown(ui.item("pendingList")));
+    EXPECT_EQ(text(ui.find("sendMessage")), "选择文件后，在系统窗口中选择你的 iPhone。");
+    EXPECT_FALSE(enabled(ui.find("sendButton")));
+    EXPECT_TRUE(enabled(ui.find("chooseButton")));
+}
+
+TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStopped) {
+    showReceivePanel();
+    EXPECT_EQ(text(ui.find("receiverButton")), "开启局域网接收");
+    EXPECT_FALSE(shown(ui.item("qrBlock")));
+    startReceiver();
+
+    const QString address = ui.receiver->url().toString();
+    ASSERT_TRUE(address.startsWith("http://127.0.0.1:"));
+    EXPECT_TRUE(waitFor([&] { return shown(ui.item("runningBadge")); }));
+    EXPECT_EQ(text(ui.find("receiverButton")), "关闭接收");
+    EXPECT_TRUE(shown(ui.item("qrBlock")));
+    EXPECT_EQ(text(ui.find("uploadAddress")), address);
+    EXPECT_EQ(text(ui.find("receiverStatus")), "等待安卓传入 · 文件保存在下载文件夹");
+
+    // What a phone's camera would see: the code as drawn in the window.
+    QQuickItem* code = ui.item("qrCode");
+    ASSERT_TRUE(code->property("available").toBool());
+    EXPECT_EQ(accessibleName(code), "用手机相机扫描此二维码打开上传页面");
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+    const QImage window = ui.window()->grabWindow();
+    const QRectF area = code->mapRectToScene(QRectF(-10, -10, code->width() + 20, code->height() + 20));
+    const qreal scale = window.width() / qreal(ui.window()->width());
+    const QImage drawn = window.copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+    EXPECT_EQ(test::decodeQr(drawn.scaled(drawn.size() * 2)), address.toUtf8());
+
+    ASSERT_TRUE(ui.click(ui.item("receiverButton")));
+    EXPECT_TRUE(waitFor([&] { return !shown(ui.item("runningBadge")); }));
+    EXPECT_FALSE(shown(ui.item("qrBlock")));
+    EXPECT_EQ(text(ui.find("receiverButton")), "开启局域网接收");
+    EXPECT_EQ(text(ui.find("receiverStatus")), "接收已关闭，原二维码已失效");
+}
+
+TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
+    ui.receiver->start();
+    EXPECT_TRUE(waitFor([&] { return shown(ui.item("runningBadge")); }));
+    EXPECT_TRUE(shown(ui.item("sendPanel")));
+    ui.receiver->stop();
+    EXPECT_TRUE(waitFor([&] { return !shown(ui.item("runningBadge")); }));
+}
+
+TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndRaisesTheNoticeEachTime) {
+    showReceivePanel();
+    startReceiver();
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("qrBlock")); }));
+    const QString address = ui.receiver->url().toString();
+    const QString copied = "上传地址已复制。关闭接收后，这个地址会失效。";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QGuiApplication::clipboard()->setText("something else");
+        ASSERT_TRUE(ui.click(ui.item("copyButton")));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+        EXPECT_TRUE(waitFor([&] { return alertUp(); }));
+        EXPECT_EQ(notice(), copied);
+        EXPECT_EQ(text(ui.find("noticeMessage")), copied);
+        EXPECT_EQ(ui.find("noticeAlert")->property("title").toString(), "Quindle");
+
+        ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
+        EXPECT_TRUE(waitFor([&] { return !alertUp(); }));
+        EXPECT_EQ(notice(), "");
+    }
+}
+
+TEST_F(WindowTest, ANewNoticeReplacesTheOneShowing) {
+    mainView()->setProperty("notice", "第一条");
+    ASSERT_TRUE(waitFor([&] { return alertUp(); }));
+    mainView()->setProperty("notice", "第二条");
+    EXPECT_EQ(text(ui.find("noticeMessage")), "第二条");
+    EXPECT_TRUE(alertUp());
+}
+
+TEST_F(WindowTest, PendingFilesAreListedCountedAndSendable) {
+    ui.transfer->add({ui.file("a.jpg"), ui.file("报告 2024.pdf")});
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("pendingList")); }));
+    EXPECT_EQ(text(ui.find("pendingHeader")), "待发送 · 2 项");
+    EXPECT_TRUE(waitFor([&] { return ui.findAll("pendingRow").size() == 2; }));
+    EXPECT_TRUE(enabled(ui.find("sendButton")));
+    EXPECT_TRUE(enabled(ui.find("clearButton")));
+
+    ASSERT_TRUE(ui.click(ui.item("sendButton")));
+    EXPECT_EQ(ui.share->performed.size(), 1);
+}
+
+TEST_F(WindowTest, AVeryLongNameIsShortenedOnOneLineAndItsRemoveButtonStaysInTheRow) {
+    const QString name = QString(120, QLatin1Char('n')) + "-middle-" + QString(60, QLatin1Char('n')) + ".txt";
+    ui.transfer->add({ui.file(name)});
+    ASSERT_TRUE(waitFor([&] { return ui.findAll("pendingRow").size() == 1; }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+    QQuickItem* row = ui.item("pendingRow");
+    QQuickItem* label = ui.item("pendingName");
+    QQuickItem* remove = ui.item("removeButton");
+    EXPECT_TRUE(label->property("truncated").toBool());
+    EXPECT_EQ(label->property("lineCount").toInt(), 1);
+    const QRectF button = remove->mapRectToItem(row, QRectF(0, 0, remove->width(), remove->height()));
+    EXPECT_TRUE(QRectF(0, 0, row->width(), row->height()).contains(button));
+    EXPECT_TRUE(shown(remove));
+}
+
+TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRefused) {
+    ui.transfer->add({ui.file("a.jpg"), ui.file("b.mov")});
+    ui.transfer->send();
+    ASSERT_TRUE(ui.transfer->sharing());
+    ASSERT_TRUE(waitFor([&] { return !enabled(ui.find("sendButton")); }));
+    EXPECT_FALSE(enabled(ui.find("chooseButton")));
+    EXPECT_FALSE(enabled(ui.find("clearButton")));
+    for (QObject* remove : ui.findAll("removeButton"))
+        EXPECT_FALSE(enabled(remove));
+
+    QMimeData data;
+    data.setUrls({ui.file("c.txt")});
+    EXPECT_FALSE(drop(data));
+    EXPECT_EQ(ui.transfer->files().size(), 2);
+    EXPECT_EQ(text(ui.find("pendingHeader")), "待发送 · 2 项");
+}
+
+TEST_F(WindowTest, DropZoneHighlightsWhileTargetedAndTakesDroppedFiles) {
+    QQuickItem* zone = ui.item("dropZone");
+    QObject* fill = ui.find("dropZoneFill");
+    EXPECT_NEAR(fill->property("color").value<QColor>().alphaF(), 0.045, 0.005);
+
+    QMimeData data;
+    data.setUrls({ui.file("one.png"), ui.file("two.png")});
+    bool targeted = false;
+    EXPECT_TRUE(drop(data, &targeted));
+    EXPECT_TRUE(targeted);
+    EXPECT_FALSE(zone->property("targeted").toBool());
+    EXPECT_EQ(ui.transfer->files().size(), 2);
+    EXPECT_EQ(ui.transfer->message(), "已选择 2 个项目，准备发送。");
+
+    // Hovering strengthens fill and border.
+    QDragEnterEvent enter(zone->mapToScene(QPointF(20, 20)).toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(ui.window(), &enter);
+    EXPECT_NEAR(fill->property("color").value<QColor>().alphaF(), 0.12, 0.005);
+    EXPECT_NEAR(ui.find("dropZoneBorder")->property("strokeColor").value<QColor>().alphaF(), 0.8, 0.005);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(ui.window(), &leave);
+    EXPECT_FALSE(zone->property("targeted").toBool());
+    EXPECT_NEAR(ui.find("dropZoneBorder")->property("strokeColor").value<QColor>().alphaF(), 0.25, 0.005);
+}
+
+TEST_F(WindowTest, ADropWithoutUrlsIsNotAccepted) {
+    ui.transfer->add({ui.file("kept.txt")});
+    QMimeData words;
+    words.setText("just text");
+    EXPECT_FALSE(drop(words));
+    EXPECT_EQ(ui.transfer->files().size(), 1);
+}
+
+TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {
+    ui.transfer->add({ui.file("keep.txt"), ui.file("drop me.txt"), ui.file("also keep.txt")});
+    const QString message = ui.transfer->message();
+    ASSERT_TRUE(waitFor([&] { return ui.findAll("pendingRow").size() == 3; }));
+
+    // The accessible name is how a screen reader, and this test, tells the rows apart.
+    QQuickItem* removeButton = nullptr;
+    for (QObject* button : ui.findAll("removeButton"))
+        if (accessibleName(button) == "移除 drop me.txt") removeButton = qobject_cast<QQuickItem*>(button);
+    ASSERT_NE(removeButton, nullptr);
+    ASSERT_TRUE(ui.click(removeButton));
+    ASSERT_EQ(ui.transfer->files().size(), 2);
+    for (const QUrl& file : ui.transfer->files())
+        EXPECT_NE(file.fileName(), "drop me.txt");
+    EXPECT_EQ(ui.transfer->message(), message);
+    EXPECT_TRUE(waitFor([&] { return text(ui.find("pendingHeader")) == "待发送 · 2 项"; }));
+
+    ASSERT_TRUE(ui.click(ui.item("clearButton")));
+    EXPECT_TRUE(ui.transfer->files().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return !shown(ui.item("pendingList")); }));
+    EXPECT_EQ(text(ui.find("sendMessage")), "已清空待发送列表。");
+    EXPECT_FALSE(enabled(ui.find("sendButton")));
+}
+
+TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
+    QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(ui.panelsShown, 1);
+    showReceivePanel();
+    QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(ui.panelsShown, 2);
+    // Switching panels keeps the pending list and the receiver as they were.
+    EXPECT_TRUE(ui.transfer->files().isEmpty());
+    EXPECT_FALSE(ui.receiver->isRunning());
+}
+
+TEST_F(WindowTest, FolderButtonCreatesTheMissingFolderAndOpensIt) {
+    showReceivePanel();
+    const QString folder = ui.receiver->directory();
+    ASSERT_FALSE(QDir(folder).exists());
+    ASSERT_TRUE(ui.click(ui.item("openFolderButton")));
+    EXPECT_TRUE(QDir(folder).exists());
+    ASSERT_EQ(ui.opened.urls.size(), 1);
+    EXPECT_EQ(ui.opened.urls.first(), QUrl::fromLocalFile(folder));
+    EXPECT_FALSE(alertUp());
+}
+
+TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedInItsFolder) {
+    showReceivePanel();
+    EXPECT_FALSE(shown(ui.item("recentRow")));
+    startReceiver();
+    const QUrl address = ui.receiver->url();
+    const std::string authority = "127.0.0.1:" + std::to_string(address.port());
+    const std::string answer = test::exchange(
+        static_cast<std::uint16_t>(address.port()),
+        "POST " + address.path().toStdString() + "upload?name=photo.jpg HTTP/1.1\r\nHost: " + authority +
+            "\r\nOrigin: http://" + authority + "\r\nContent-Length: 5\r\n\r\nhello");
+    ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("recentRow")); }));
+    EXPECT_EQ(text(ui.find("recentCount")), "最近收到 1 个文件");
+
+    // No file manager answers on the bus here, so the folder of the newest file is opened instead.
+    ASSERT_TRUE(ui.click(ui.item("revealButton")));
+    ASSERT_TRUE(waitFor([&] { return !ui.opened.urls.isEmpty(); }));
+    EXPECT_EQ(ui.opened.urls.first(), QUrl::fromLocalFile(ui.receiver->directory()));
+}
+
+} // namespace
+} // namespace quindle
