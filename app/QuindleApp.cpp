@@ -3,9 +3,11 @@
 #include "app/DesktopServices.h"
 #include "app/FileDialogOpenPanel.h"
 #include "app/MainWindow.h"
+#include "app/ShareWindow.h"
 #include "app/SingleInstance.h"
 #include "app/cli/SignalWatch.h"
 #include "receiver/LANReceiver.h"
+#include "transfer/LanShareService.h"
 #include "transfer/TransferModel.h"
 
 #include <QApplication>
@@ -16,8 +18,19 @@
 
 namespace quindle {
 
+namespace {
+
+// Set once the window's engine exists; a share shows its window through it.
+SharePresenter& sharePresenter() {
+    static SharePresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
 TransferModel& AppDelegate::transfer() {
-    static TransferModel model(NoSharingService{}, makeFileDialogOpenPanel);
+    static TransferModel model([] { return std::make_shared<LanShareService>(sharePresenter()); },
+                               makeFileDialogOpenPanel);
     return model;
 }
 
@@ -53,6 +66,7 @@ int QuindleApp::run(int argc, char** argv) {
     AppDelegate delegate;
     DesktopServices services;
     QQmlApplicationEngine engine;
+    sharePresenter() = shareWindowPresenter(engine, services);
     // The window's first use creates the pending list, then the receiver.
     TransferModel& transfer = AppDelegate::transfer();
     LANReceiver& receiver = AppDelegate::receiver();

@@ -12,7 +12,6 @@
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace quindle {
@@ -21,15 +20,9 @@ namespace {
 
 constexpr qsizetype maxReceived = 20;
 
-// 32 lower-case hex digits of a fresh random UUID, without its dashes.
-std::string makeToken() {
-    std::string token;
-    for (char c : randomUuid())
-        if (c != '-') token += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return token;
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
 }
-
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -57,9 +50,9 @@ QVariantList LANReceiver::receivedList() const {
         list.append(QVariantMap{
             {"id", fromStd(file.id)},
             {"url", QUrl::fromLocalFile(fromStd(file.path))},
-            {"date", QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                         file.date.time_since_epoch())
-                                                         .count())},
+            {"date", QDateTime::fromMSecsSinceEpoch(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(file.date.time_since_epoch())
+                             .count())},
             {"size", static_cast<qint64>(file.size)},
         });
     }
@@ -115,14 +108,15 @@ void LANReceiver::startWork() {
         return;
     }
     listener_ = listener;
-    std::string token = makeToken();
+    std::string token = randomToken();
     std::weak_ptr<LANReceiver*> alive = alive_;
     std::weak_ptr<Listener> weakListener = listener;
-    listener->setStateHandler([alive, weakListener, host = *host, token](ListenerState state, std::error_code error) {
-        auto self = alive.lock();
-        auto listener = weakListener.lock();
-        if (self && listener) (*self)->handleState(listener, state, error, host, token);
-    });
+    listener->setStateHandler(
+        [alive, weakListener, host = *host, token](ListenerState state, std::error_code error) {
+            auto self = alive.lock();
+            auto listener = weakListener.lock();
+            if (self && listener) (*self)->handleState(listener, state, error, host, token);
+        });
     listener->setNewConnectionHandler(
         [alive, weakListener, host = *host, token](std::shared_ptr<Connection> connection) {
             auto self = alive.lock();
@@ -136,14 +130,15 @@ void LANReceiver::startWork() {
     listener->start();
 }
 
-void LANReceiver::handleState(const std::shared_ptr<Listener>& listener, ListenerState state, std::error_code error,
-                              const std::string& host, const std::string& token) {
+void LANReceiver::handleState(const std::shared_ptr<Listener>& listener, ListenerState state,
+                              std::error_code error, const std::string& host, const std::string& token) {
     if (listener != listener_) return;
     switch (state) {
     case ListenerState::ready: {
         auto port = listener->port();
         if (!port) return;
-        QUrl url(fromStd("http://" + host + ":" + std::to_string(*port) + "/" + token + "/"), QUrl::StrictMode);
+        QUrl url(fromStd("http://" + host + ":" + std::to_string(*port) + "/" + token + "/"),
+                 QUrl::StrictMode);
         if (!url.isValid()) return;
         publish(true, url, texts::ready);
         break;
@@ -200,7 +195,8 @@ void LANReceiver::shutdown() {
     listener_.reset();
     auto clients = std::move(clients_);
     clients_.clear();
-    for (auto& [id, client] : clients) client->cancel();
+    for (auto& [id, client] : clients)
+        client->cancel();
 }
 
 void LANReceiver::stop() {

@@ -13,5 +13,8 @@ inline constexpr std::size_t readSize = 65536;
 inline constexpr std::int64_t maxBodySize = 2147483648;
 inline constexpr std::size_t maxFileNameBytes = 200;
 inline constexpr int maxNameCandidates = 10000;
+// A download is streamed in pieces of at most this many bytes, the next one read only when
+// the previous one has been sent.
+inline constexpr std::size_t sendPieceSize = 65536;
 
 } // namespace quindle::limits

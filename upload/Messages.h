@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-// Every text the upload server answers with, in one place.
+// Every text the upload and download servers answer with, in one place.
 namespace quindle::messages {
 
 inline constexpr std::string_view headTooLarge = "请求头过大";
@@ -27,5 +27,9 @@ inline constexpr std::string_view closeFailed = "关闭文件失败，本次接�
 inline constexpr std::string_view linkFailed = "无法保存文件，请检查磁盘格式和文件夹权限";
 inline constexpr std::string_view tooManyNames = "同名文件过多，请更名后重试";
 inline constexpr std::string_view savedPrefix = "已保存：";
+
+// The download server of a share.
+inline constexpr std::string_view noSuchFile = "没有此文件";
+inline constexpr std::string_view rangeNotSatisfiable = "请求的范围超出文件大小";
 
 } // namespace quindle::messages

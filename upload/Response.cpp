@@ -6,11 +6,11 @@ namespace quindle {
 
 namespace {
 
-constexpr std::string_view fixedTail =
+constexpr std::string_view fixedLines =
     "\r\nConnection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
     "Referrer-Policy: no-referrer\r\nContent-Security-Policy: default-src 'none'; style-src "
     "'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
-    "base-uri 'none'; form-action 'none'\r\n\r\n";
+    "base-uri 'none'; form-action 'none'";
 
 } // namespace
 
@@ -18,17 +18,19 @@ std::string_view reasonPhrase(int status) {
     switch (status) {
     case 200: return "OK";
     case 201: return "Created";
+    case 206: return "Partial Content";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     default: return "Error";
     }
 }
 
-std::string buildResponse(int status, std::string_view message, bool html) {
+std::string buildResponse(int status, std::string_view message, bool html, std::string_view extraLines) {
     std::string body;
     if (html) {
         body.assign(message);
@@ -37,18 +39,34 @@ std::string buildResponse(int status, std::string_view message, bool html) {
         // Compact, non-ASCII as UTF-8; a stray invalid byte must not throw.
         body = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
-    std::string response;
-    response.reserve(400 + body.size());
-    response += "HTTP/1.1 ";
-    response += std::to_string(status);
-    response += ' ';
-    response += reasonPhrase(status);
-    response += html ? "\r\nContent-Type: text/html; charset=utf-8" : "\r\nContent-Type: application/json; charset=utf-8";
-    response += "\r\nContent-Length: ";
-    response += std::to_string(body.size());
-    response += fixedTail;
+    std::string response =
+        buildHead(status, html ? "text/html; charset=utf-8" : "application/json; charset=utf-8", body.size(),
+                  extraLines);
     response += body;
     return response;
+}
+
+std::string buildHead(int status, std::string_view contentType, std::optional<std::uint64_t> contentLength,
+                      std::string_view extraLines) {
+    std::string head;
+    head.reserve(400 + extraLines.size());
+    head += "HTTP/1.1 ";
+    head += std::to_string(status);
+    head += ' ';
+    head += reasonPhrase(status);
+    head += "\r\nContent-Type: ";
+    head += contentType;
+    if (contentLength) {
+        head += "\r\nContent-Length: ";
+        head += std::to_string(*contentLength);
+    }
+    head += fixedLines;
+    if (!extraLines.empty()) {
+        head += "\r\n";
+        head += extraLines;
+    }
+    head += "\r\n\r\n";
+    return head;
 }
 
 } // namespace quindle

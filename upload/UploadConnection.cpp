@@ -43,9 +43,13 @@ void UploadConnection::start() {
 }
 
 void UploadConnection::readNext() {
+    // A body read stops at the next multiple of the read size in the file, so after
+    // the bytes that came with the head every write covers whole pages.
+    std::size_t maximum = limits::readSize;
+    if (parsed_) maximum -= static_cast<std::size_t>((size_ - remaining_) % limits::readSize);
     std::weak_ptr<UploadConnection> weak = weak_from_this();
-    connection_->receive(limits::readSize, [weak](std::span<const std::uint8_t> data, bool isComplete,
-                                                  std::error_code error) {
+    connection_->receive(maximum, [weak](std::span<const std::uint8_t> data, bool isComplete,
+                                         std::error_code error) {
         auto self = weak.lock();
         if (!self || self->done_ || self->responding_) return;
         if (self->timer_) self->timer_->schedule(self->idleTimeout_);

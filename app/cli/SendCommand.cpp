@@ -43,7 +43,8 @@ int runSendCommand(int argc, char** argv) {
         if (std::strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
             bindHost = argv[++i];
         } else if (std::strcmp(argv[i], "--") == 0) {
-            for (++i; i < argc; ++i) paths.push_back(argv[i]);
+            for (++i; i < argc; ++i)
+                paths.push_back(argv[i]);
         } else {
             paths.push_back(argv[i]);
         }

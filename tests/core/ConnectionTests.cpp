@@ -82,6 +82,23 @@ TEST(Connection, SilentClientIsClosedAfterTheIdleTimeoutWithoutAByte) {
     EXPECT_FALSE(ends[0].failure);
 }
 
+TEST(Connection, ClientThatStopsIsClosedOneTimeoutAfterItsLastRead) {
+    UploadServer server("/nonexistent", 300ms);
+    LoopbackClient client(server.port(), 5s);
+    // The last read comes before the first deadline and moves it; the wait armed
+    // for the first one must carry on to the later one and then fire.
+    auto lastSend = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) std::this_thread::sleep_for(100ms);
+        lastSend = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.send("G"));
+    }
+    EXPECT_EQ(client.readAll(), "");
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_GE(std::chrono::steady_clock::now() - lastSend, 250ms);
+    ASSERT_EQ(server.waitForEnds(1).size(), 1u);
+}
+
 TEST(Connection, PeerClosingMidHeadEndsSilently) {
     UploadServer server;
     {

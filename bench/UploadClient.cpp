@@ -1,0 +1,221 @@
+// The bench's upload client. It sends exactly what the upload page sends, one POST
+// per file on its own connection with a raw body and Content-Length and no Expect,
+// and, for the peers, the same bytes as a WebDAV PUT or bare over TCP.
+//
+//   quindle-bench-client one      MODE ADDRESS NAME FILE        [--sync DIR]
+//   quindle-bench-client many     MODE ADDRESS NAME SIZE COUNT  [--sync DIR]
+//   quindle-bench-client parallel MODE ADDRESS NAME FILE COUNT  [--sync DIR]
+//
+// MODE post: ADDRESS is Quindle's upload address; the file goes to ADDRESS + "upload?name=" + NAME.
+// MODE put:  ADDRESS is a WebDAV folder; the file is PUT to ADDRESS + NAME.
+// MODE raw:  ADDRESS names the limit reader; the bytes go bare, the reader acknowledges once they
+//            are on disk.
+// --sync DIR: after the answer, the stored file DIR/NAME is opened and fsync'd, inside the timing,
+//             for a server that does not sync what it stores.
+//
+// "one" sends FILE, "parallel" sends COUNT slices of FILE at once, "many" sends COUNT files of SIZE
+// random bytes one after another. Prints one JSON line: files, bytes, seconds.
+
+#include "bench/BenchIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <latch>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quindle::bench;
+
+namespace {
+
+enum class Mode { post, put, raw };
+
+struct Source {
+    int file = -1; // sent with sendfile when open
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    const std::vector<std::uint8_t>* memory = nullptr;
+};
+
+struct Outcome {
+    int status = 0;
+    std::string body;
+};
+
+std::string head(Mode mode, const Address& address, const std::string& name, std::uint64_t length) {
+    std::string length_ = std::to_string(length);
+    if (mode == Mode::put) {
+        return "PUT " + address.path + name + " HTTP/1.1\r\nHost: " + address.authority +
+               "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + length_ +
+               "\r\nConnection: close\r\n\r\n";
+    }
+    // The fields a browser puts on the page's XMLHttpRequest; none that the server refuses.
+    return "POST " + address.path + "upload?name=" + name + " HTTP/1.1\r\nHost: " + address.authority +
+           "\r\nConnection: keep-alive\r\nContent-Length: " + length_ +
+           "\r\nUser-Agent: Mozilla/5.0 (Linux; Android 14) quindle-bench\r\n"
+           "Content-Type: application/octet-stream\r\nAccept: */*\r\nOrigin: http://" +
+           address.authority + "\r\nReferer: http://" + address.authority + address.path +
+           "\r\nSec-Fetch-Site: same-origin\r\nSec-Fetch-Mode: cors\r\nSec-Fetch-Dest: empty\r\n"
+           "Accept-Encoding: gzip, deflate\r\nAccept-Language: zh-CN,zh;q=0.9\r\n\r\n";
+}
+
+Outcome upload(Mode mode, const Address& address, const std::string& name, const Source& source,
+               const std::optional<std::string>& syncDir) {
+    int socket = connectLoopback(address.port);
+    bool sent = true;
+    if (mode != Mode::raw)
+        sent = writeAll(socket, head(mode, address, name, source.length).data(),
+                        head(mode, address, name, source.length).size(), MSG_MORE);
+    if (sent) {
+        sent = source.memory ? writeAll(socket, source.memory->data(), source.length)
+                             : sendFileRange(socket, source.file, source.offset, source.length);
+    }
+    // The raw reader learns the end from the stream; an HTTP server from Content-Length.
+    if (mode == Mode::raw) ::shutdown(socket, SHUT_WR);
+    std::string answer = readToEnd(socket);
+    ::close(socket);
+
+    Outcome outcome;
+    if (mode == Mode::raw) {
+        outcome.status = sent && answer.size() == 1 ? 201 : 0;
+    } else {
+        outcome.status = statusOf(answer);
+        outcome.body = std::string(bodyOf(answer));
+    }
+    if (syncDir && outcome.status / 100 == 2) {
+        std::string path = *syncDir + "/" + name;
+        int stored = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (stored < 0) fail("open " + path);
+        if (::fsync(stored) != 0) fail("fsync " + path);
+        ::close(stored);
+    }
+    return outcome;
+}
+
+std::string numbered(const std::string& prefix, std::size_t i) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-%04zu.bin", i);
+    return prefix + suffix;
+}
+
+std::string jsonEscape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        if (static_cast<unsigned char>(c) >= 0x20) out.push_back(c);
+    }
+    return out;
+}
+
+int report(std::size_t files, std::uint64_t bytes, double seconds, const std::vector<Outcome>& outcomes) {
+    std::size_t failed = 0;
+    const Outcome* firstFailure = nullptr;
+    for (const auto& outcome : outcomes) {
+        if (outcome.status / 100 != 2) {
+            ++failed;
+            if (!firstFailure) firstFailure = &outcome;
+        }
+    }
+    std::printf(
+        "{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"failed\": %zu, \"answer\": \"%s\"}\n", files,
+        static_cast<unsigned long long>(bytes), seconds, failed,
+        jsonEscape(outcomes.empty() ? "" : (firstFailure ? *firstFailure : outcomes.front()).body).c_str());
+    if (firstFailure)
+        std::fprintf(stderr, "bench: %zu uploads failed, first with status %d\n", failed,
+                     firstFailure->status);
+    return failed == 0 ? 0 : 1;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: quindle-bench-client one MODE ADDRESS NAME FILE [--sync DIR]\n"
+                         "       quindle-bench-client many MODE ADDRESS NAME SIZE COUNT [--sync DIR]\n"
+                         "       quindle-bench-client parallel MODE ADDRESS NAME FILE COUNT [--sync DIR]\n"
+                         "MODE is post, put or raw.\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::string> syncDir;
+    if (args.size() >= 2 && args[args.size() - 2] == "--sync") {
+        syncDir = args.back();
+        args.resize(args.size() - 2);
+    }
+    if (args.size() < 5) return usage();
+    const std::string& command = args[0];
+    Mode mode;
+    if (args[1] == "post")
+        mode = Mode::post;
+    else if (args[1] == "put")
+        mode = Mode::put;
+    else if (args[1] == "raw")
+        mode = Mode::raw;
+    else
+        return usage();
+    Address address = parseAddress(args[2]);
+    const std::string& name = args[3];
+
+    if (command == "one" && args.size() == 5) {
+        int file = ::open(args[4].c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (file < 0 || ::fstat(file, &info) != 0) fail("open " + args[4]);
+        Source source{file, 0, static_cast<std::uint64_t>(info.st_size), nullptr};
+        auto start = std::chrono::steady_clock::now();
+        Outcome outcome = upload(mode, address, name, source, syncDir);
+        double seconds = secondsSince(start);
+        return report(1, source.length, seconds, {outcome});
+    }
+
+    if (command == "many" && args.size() == 6) {
+        std::uint64_t size = parseNumber(args[4]);
+        std::size_t count = parseNumber(args[5]);
+        std::vector<std::uint8_t> bytes(size);
+        std::mt19937_64 random(size * 7919 + count);
+        for (auto& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        Source source{-1, 0, size, &bytes};
+        std::vector<Outcome> outcomes;
+        outcomes.reserve(count);
+        auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < count; ++i)
+            outcomes.push_back(upload(mode, address, numbered(name, i), source, syncDir));
+        double seconds = secondsSince(start);
+        return report(count, size * count, seconds, outcomes);
+    }
+
+    if (command == "parallel" && args.size() == 6) {
+        int file = ::open(args[4].c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (file < 0 || ::fstat(file, &info) != 0) fail("open " + args[4]);
+        std::size_t count = parseNumber(args[5]);
+        if (count == 0) return usage();
+        auto total = static_cast<std::uint64_t>(info.st_size);
+        std::uint64_t slice = total / count;
+        std::vector<Outcome> outcomes(count);
+        std::vector<std::thread> threads;
+        std::latch ready(static_cast<std::ptrdiff_t>(count) + 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            Source source{file, i * slice, i + 1 == count ? total - i * slice : slice, nullptr};
+            threads.emplace_back([&, i, source] {
+                ready.arrive_and_wait();
+                outcomes[i] = upload(mode, address, numbered(name, i), source, syncDir);
+            });
+        }
+        auto start = std::chrono::steady_clock::now();
+        ready.arrive_and_wait();
+        for (auto& thread : threads)
+            thread.join();
+        double seconds = secondsSince(start);
+        return report(count, total, seconds, outcomes);
+    }
+    return usage();
+}

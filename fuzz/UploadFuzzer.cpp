@@ -1,0 +1,422 @@
+// Feeds arbitrary bytes to one upload connection as a peer would send them, through
+// a connection that never touches a socket, and checks what every ending leaves
+// behind: one answer at most, well formed; one report; no descriptor left open; no
+// temporary file; a file under a final name only after a 201 that names it.
+//
+// Input layout: byte 0 chooses how the peer ends and how large its reads are; byte 1
+// chooses a disk call that fails (low half) and seeds the read sizes (high half); the
+// rest is the byte stream of the connection.
+
+#include "receiver/net/Connection.h"
+#include "receiver/net/WorkQueue.h"
+#include "upload/Admission.h"
+#include "upload/FileSink.h"
+#include "upload/Limits.h"
+#include "upload/Messages.h"
+#include "upload/RequestHead.h"
+#include "upload/SysCalls.h"
+#include "upload/UploadConnection.h"
+#include "upload/UploadPage.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace quindle;
+
+namespace {
+
+constexpr std::string_view authority = "127.0.0.1:8080";
+constexpr std::string_view token = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view prefix = "/0123456789abcdef0123456789abcdef/";
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "upload fuzzer: %s\n", what);
+    std::abort();
+}
+
+#define CHECK(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) fail(#condition);                                                                  \
+    } while (false)
+
+// The peer's side of one connection: reads are handed out by the driver below,
+// sends are recorded and completed by it.
+class ScriptedConnection final : public Connection {
+public:
+    void setFailedHandler(std::function<void(std::error_code)> handler) override {
+        failed = std::move(handler);
+    }
+    void start() override {
+        CHECK(!started);
+        started = true;
+    }
+    void receive(std::size_t maximum, ReceiveHandler handler) override {
+        CHECK(!read);      // one read outstanding at a time
+        CHECK(!cancelled); // nothing is asked of a closed connection
+        CHECK(maximum >= 1 && maximum <= limits::readSize);
+        readMaximum = maximum;
+        read = std::move(handler);
+    }
+    void send(std::string bytes, SendHandler handler) override {
+        CHECK(!cancelled);
+        sends.push_back(std::move(bytes));
+        sent = std::move(handler);
+    }
+    void cancel() override { cancelled = true; }
+
+    std::function<void(std::error_code)> failed;
+    ReceiveHandler read;
+    std::size_t readMaximum = 0;
+    SendHandler sent;
+    std::vector<std::string> sends;
+    bool started = false;
+    bool cancelled = false;
+};
+
+enum class Ending { peerEnds, readFails, connectionFails, receiverStops };
+
+// Disk calls made to fail through the system-call seam; anything past the last is none.
+enum class DiskFault : unsigned {
+    none,
+    openFails,
+    writeFails,
+    shortInterruptedWrites,
+    attributeFails,
+    syncFails,
+    closeFails,
+    linkNotPermitted,
+    everyNameTaken,
+};
+
+struct Script {
+    Ending ending;
+    bool endWithLastData; // the last bytes come with the end-of-stream flag
+    bool sendFails;
+    unsigned chunkScale; // 0: reads as large as allowed; n: up to 2^(n-1) bytes
+    std::uint32_t seed;
+    DiskFault fault;
+};
+
+struct Answer {
+    int status = 0;
+    std::string body;
+};
+
+// Splits one recorded send into status and body and checks the framing every answer shares.
+Answer readAnswer(const std::string& bytes) {
+    CHECK(bytes.starts_with("HTTP/1.1 ") && bytes.size() >= 12);
+    auto end = bytes.find("\r\n\r\n");
+    CHECK(end != std::string::npos);
+    Answer answer;
+    auto parsed = std::from_chars(bytes.data() + 9, bytes.data() + 12, answer.status);
+    CHECK(parsed.ec == std::errc() && parsed.ptr == bytes.data() + 12);
+    answer.body = bytes.substr(end + 4);
+    std::string length = "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    CHECK(bytes.find(length) < end);
+    CHECK(bytes.find("\r\nConnection: close\r\n") < end);
+    return answer;
+}
+
+std::string jsonMessage(std::string_view text) {
+    return "{\"message\":\"" + std::string(text) + "\"}";
+}
+
+std::vector<std::string> entries(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.c_str());
+    CHECK(dir != nullptr);
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+std::string contents(const std::string& path) {
+    std::string bytes;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    CHECK(fd >= 0);
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+// The descriptor the next open would get; a descriptor left open moves it.
+int lowestFreeDescriptor() {
+    int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    CHECK(fd >= 0);
+    ::close(fd);
+    return fd;
+}
+
+// Read on the work queue; set by the fuzzer thread before it hands the input over, and
+// runSync orders the two.
+DiskFault activeFault = DiskFault::none;
+
+int failWith(int error) {
+    errno = error;
+    return -1;
+}
+
+SysCalls faultyCalls() {
+    SysCalls real = SysCalls::real();
+    SysCalls calls = real;
+    calls.open = [real](const char* path, int flags, mode_t mode) {
+        return activeFault == DiskFault::openFails ? failWith(ENOSPC) : real.open(path, flags, mode);
+    };
+    calls.write = [real](int fd, const void* data, std::size_t size) -> ssize_t {
+        static bool interrupt = false;
+        switch (activeFault) {
+        case DiskFault::writeFails:
+            return failWith(ENOSPC);
+        case DiskFault::shortInterruptedWrites:
+            interrupt = !interrupt;
+            if (interrupt) return failWith(EINTR);
+            return real.write(fd, data, std::min<std::size_t>(size, 7));
+        default:
+            return real.write(fd, data, size);
+        }
+    };
+    calls.fsetxattr = [real](int fd, const char* name, const void* value, std::size_t size, int flags) {
+        return activeFault == DiskFault::attributeFails ? failWith(ENOTSUP)
+                                                        : real.fsetxattr(fd, name, value, size, flags);
+    };
+    calls.fsync = [real](int fd) {
+        return activeFault == DiskFault::syncFails ? failWith(EIO) : real.fsync(fd);
+    };
+    // A failing close still releases the descriptor, as the kernel does.
+    calls.close = [real](int fd) {
+        int closed = real.close(fd);
+        return activeFault == DiskFault::closeFails ? failWith(EIO) : closed;
+    };
+    calls.link = [real](const char* from, const char* to) {
+        if (activeFault == DiskFault::linkNotPermitted) return failWith(EPERM);
+        if (activeFault == DiskFault::everyNameTaken) return failWith(EEXIST);
+        return real.link(from, to);
+    };
+    return calls;
+}
+
+struct Fixture {
+    SysCallsOverride calls{faultyCalls()};
+    WorkQueue queue{"fuzz.upload"};
+    std::string directory;
+
+    Fixture() {
+        // A memory file system makes the commit's fsync cheap; any writable folder serves.
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/quindle-fuzz-XXXXXX";
+            if (mkdtemp(pattern.data()) != nullptr) {
+                directory = pattern;
+                break;
+            }
+        }
+        CHECK(!directory.empty());
+    }
+    ~Fixture() { ::rmdir(directory.c_str()); }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+std::uint32_t nextRandom(std::uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+void runConnection(const Script& script, std::string_view stream) {
+    Fixture& f = fixture();
+    auto connection = std::make_shared<ScriptedConnection>();
+    auto upload =
+        std::make_shared<UploadConnection>(connection, f.queue, f.directory, std::string(authority), token);
+    int reports = 0;
+    std::optional<ReceivedFile> saved;
+    std::optional<std::string> failure;
+    upload->setFinished([&](std::optional<ReceivedFile> file, std::optional<std::string> message) {
+        ++reports;
+        saved = std::move(file);
+        failure = std::move(message);
+    });
+    upload->start();
+    CHECK(connection->started);
+
+    std::uint32_t random = script.seed * 2654435761u + 1;
+    std::size_t offset = 0;
+    bool stopped = false;
+    while (connection->read && !stopped) {
+        auto read = std::exchange(connection->read, nullptr);
+        if (offset < stream.size()) {
+            std::size_t size = connection->readMaximum;
+            if (script.chunkScale > 0)
+                size = 1 + nextRandom(random) % (std::size_t{1} << (script.chunkScale - 1));
+            size = std::min({size, connection->readMaximum, stream.size() - offset});
+            auto data = reinterpret_cast<const std::uint8_t*>(stream.data() + offset);
+            offset += size;
+            bool last =
+                offset == stream.size() && script.ending == Ending::peerEnds && script.endWithLastData;
+            read({data, size}, last, {});
+            continue;
+        }
+        switch (script.ending) {
+        case Ending::peerEnds:
+            read({}, true, {});
+            break;
+        case Ending::readFails:
+            read({}, false, std::make_error_code(std::errc::connection_reset));
+            break;
+        case Ending::connectionFails:
+            // As a socket reports it: the failure first, then the read it broke off.
+            if (auto failed = std::exchange(connection->failed, nullptr))
+                failed(std::make_error_code(std::errc::connection_reset));
+            read({}, false, std::make_error_code(std::errc::connection_reset));
+            break;
+        case Ending::receiverStops:
+            // The read stays outstanding, as on a live socket, until the shutdown aborts it.
+            connection->read = std::move(read);
+            stopped = true;
+            break;
+        }
+    }
+    CHECK(connection->sends.size() <= 1);
+    if (script.ending == Ending::receiverStops || !connection->sent) upload->cancel();
+    if (auto sent = std::exchange(connection->sent, nullptr))
+        sent(script.sendFails ? std::make_error_code(std::errc::broken_pipe) : std::error_code());
+    // Completions that arrive after the end change nothing.
+    if (auto read = std::exchange(connection->read, nullptr))
+        read({}, false, std::make_error_code(std::errc::operation_canceled));
+    upload->cancel();
+    upload->respond(400, "late");
+
+    CHECK(upload->isDone());
+    CHECK(reports == 1);
+    CHECK(connection->cancelled);
+    CHECK(connection->sends.size() <= 1);
+
+    std::vector<std::string> left = entries(f.directory);
+    for (const auto& name : left)
+        CHECK(!name.starts_with(temporaryPrefix));
+
+    if (connection->sends.empty()) {
+        CHECK(!saved && !failure && left.empty());
+        return;
+    }
+    Answer answer = readAnswer(connection->sends.front());
+    static const std::vector<int> statuses = {200, 201, 400, 403, 404, 413, 431, 500};
+    CHECK(std::find(statuses.begin(), statuses.end(), answer.status) != statuses.end());
+    if (answer.status == 200) CHECK(answer.body == uploadPage());
+    if (saved) {
+        CHECK(answer.status == 201);
+        CHECK(left.size() == 1);
+        std::string name = left.front();
+        CHECK(saved->path == joinPath(f.directory, name));
+        CHECK(answer.body == jsonMessage(std::string(messages::savedPrefix) + name));
+        // The stored bytes are exactly the declared ones that followed the head.
+        auto body = stream.find("\r\n\r\n");
+        CHECK(body != std::string_view::npos);
+        CHECK(stream.size() - (body + 4) >= static_cast<std::size_t>(saved->size));
+        CHECK(contents(saved->path) == stream.substr(body + 4, static_cast<std::size_t>(saved->size)));
+        CHECK(::unlink(saved->path.c_str()) == 0);
+    } else {
+        CHECK(answer.status != 201);
+        CHECK(left.empty());
+    }
+    if (failure) {
+        CHECK(answer.status == 500);
+        CHECK(answer.body == jsonMessage(*failure));
+    } else {
+        CHECK(answer.status != 500);
+    }
+}
+
+// The length and name checks on their own, against plain oracles.
+void checkAdmission(std::string_view bytes) {
+    auto newline = bytes.find('\n');
+    std::string_view lengthText = bytes.substr(0, newline);
+    std::optional<std::string_view> query;
+    if (newline != std::string_view::npos) query = bytes.substr(newline + 1);
+
+    auto length = declaredLength(lengthText);
+    bool digits = !lengthText.empty() && std::all_of(lengthText.begin(), lengthText.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    std::int64_t expected = 0;
+    bool fits =
+        digits &&
+        std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), expected).ec == std::errc();
+    CHECK(length.has_value() == fits);
+    if (length) CHECK(*length == expected);
+
+    auto name = fileName(query);
+    if (auto* accepted = std::get_if<std::string>(&name)) {
+        CHECK(query && query->find('&') == std::string_view::npos);
+        CHECK(!accepted->empty() && accepted->size() <= limits::maxFileNameBytes);
+        CHECK(accepted->front() != '.');
+        CHECK(accepted->find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos);
+        CHECK(candidateName(*accepted, 1) == *accepted);
+    } else {
+        CHECK(std::get<Refusal>(name) == (Refusal{400, messages::badFileName}));
+    }
+
+    RequestHead head;
+    head.method = "POST";
+    head.path = std::string(prefix) + "upload";
+    if (query) head.query = std::string(*query);
+    head.headers.emplace_back("content-length", std::string(lengthText));
+    auto admitted = admit(head);
+    if (!length) {
+        CHECK(std::get<Refusal>(admitted) == (Refusal{400, messages::badLength}));
+    } else if (*length > limits::maxBodySize) {
+        CHECK(std::get<Refusal>(admitted) == (Refusal{413, messages::tooLarge}));
+    } else if (auto* accepted = std::get_if<std::string>(&name)) {
+        CHECK(std::get<Admission>(admitted) == (Admission{*length, *accepted}));
+    } else {
+        CHECK(std::get<Refusal>(admitted) == std::get<Refusal>(name));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Lazily opened descriptors (the queue's reactor, the random source) open here,
+    // before the first input measures them.
+    std::string warmUp = "POST " + std::string(prefix) +
+                         "upload?name=a HTTP/1.1\r\nHost: " + std::string(authority) +
+                         "\r\nContent-Length: 1\r\n\r\nx";
+    fixture().queue.runSync([&] {
+        runConnection({Ending::peerEnds, false, false, 0, 0, DiskFault::none}, warmUp);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    Script script{.ending = static_cast<Ending>(data[0] & 3u),
+                  .endWithLastData = (data[0] & 4u) != 0,
+                  .sendFails = (data[0] & 8u) != 0,
+                  .chunkScale = static_cast<unsigned>(data[0] >> 4u),
+                  .seed = static_cast<std::uint32_t>(data[1] >> 4u),
+                  .fault = static_cast<DiskFault>(data[1] & 15u)};
+    std::string_view stream(reinterpret_cast<const char*>(data + 2), size - 2);
+    checkAdmission(stream);
+    int before = lowestFreeDescriptor();
+    activeFault = script.fault;
+    fixture().queue.runSync([&] { runConnection(script, stream); });
+    CHECK(lowestFreeDescriptor() == before);
+    return 0;
+}

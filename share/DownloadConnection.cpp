@@ -1,0 +1,296 @@
+#include "share/DownloadConnection.h"
+
+#include "receiver/net/Connection.h"
+#include "receiver/net/IdleTimer.h"
+#include "receiver/net/WorkQueue.h"
+#include "share/DownloadPage.h"
+#include "share/DownloadRoute.h"
+#include "share/ZipStream.h"
+#include "upload/Messages.h"
+#include "upload/RequestHead.h"
+#include "upload/Response.h"
+#include "upload/Uuid.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace quindle {
+
+namespace {
+
+constexpr std::string_view terminator = "\r\n\r\n";
+constexpr std::string_view octetStream = "application/octet-stream";
+constexpr std::string_view lastChunk = "0\r\n\r\n";
+
+// Strong enough to tell a resumed download whether the file is still the one it began with.
+std::string entityTag(const struct stat& info) {
+    char tag[80];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx-%llx\"", static_cast<unsigned long long>(info.st_ino),
+                  static_cast<unsigned long long>(info.st_size),
+                  static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ULL +
+                      static_cast<unsigned long long>(info.st_mtim.tv_nsec));
+    return tag;
+}
+
+void frameChunk(std::string& piece, std::string_view data) {
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    piece += size;
+    piece += data;
+    piece += "\r\n";
+}
+
+} // namespace
+
+ShareContent::ShareContent(std::vector<SharedItem> sharedItems)
+    : items(std::move(sharedItems)), page(downloadPage(items)) {
+    for (const SharedItem& item : items)
+        names.push_back(downloadName(item));
+}
+
+DownloadConnection::DownloadConnection(std::shared_ptr<Connection> connection, WorkQueue& queue,
+                                       std::shared_ptr<const ShareContent> content, std::string authority,
+                                       std::string_view token,
+                                       std::chrono::steady_clock::duration idleTimeout)
+    : id_(randomUuid()), connection_(std::move(connection)), queue_(queue), content_(std::move(content)),
+      authority_(std::move(authority)), prefix_("/" + std::string(token) + "/"), idleTimeout_(idleTimeout) {}
+
+// Releasing resources is cancel()'s job alone; the server always cancels first.
+DownloadConnection::~DownloadConnection() = default;
+
+void DownloadConnection::start() {
+    std::weak_ptr<DownloadConnection> weak = weak_from_this();
+    timer_ = std::make_unique<IdleTimer>(queue_, [weak] {
+        if (auto self = weak.lock()) self->cancel();
+    });
+    timer_->schedule(idleTimeout_);
+    connection_->setFailedHandler([weak](std::error_code) {
+        if (auto self = weak.lock()) self->cancel();
+    });
+    connection_->start();
+    readNext();
+}
+
+void DownloadConnection::readNext() {
+    std::weak_ptr<DownloadConnection> weak = weak_from_this();
+    connection_->receive(limits::readSize,
+                         [weak](std::span<const std::uint8_t> data, bool isComplete, std::error_code error) {
+                             auto self = weak.lock();
+                             if (!self || self->done_ || self->responding_) return;
+                             if (self->timer_) self->timer_->schedule(self->idleTimeout_);
+                             if (!data.empty()) self->consume(data);
+                             if (self->done_ || self->responding_) return;
+                             if (isComplete || error) {
+                                 self->cancel();
+                             } else {
+                                 self->readNext();
+                             }
+                         });
+}
+
+void DownloadConnection::consume(std::span<const std::uint8_t> data) {
+    header_.insert(header_.end(), data.begin(), data.end());
+    // Only the new bytes and the three before them can complete a terminator.
+    std::size_t from = header_.size() - data.size();
+    from = from >= 3 ? from - 3 : 0;
+    auto found = std::search(header_.begin() + static_cast<std::ptrdiff_t>(from), header_.end(),
+                             terminator.begin(), terminator.end());
+    if (found == header_.end()) {
+        if (header_.size() > limits::headLimit) respond(431, messages::headTooLarge);
+        return;
+    }
+    std::size_t p = static_cast<std::size_t>(found - header_.begin());
+    if (p + terminator.size() > limits::headLimit) {
+        respond(431, messages::headTooLarge);
+        return;
+    }
+    // A download request has no body: whatever follows the head is dropped.
+    std::string head(reinterpret_cast<const char*>(header_.data()), p);
+    std::vector<std::uint8_t>().swap(header_);
+    parse(head);
+}
+
+void DownloadConnection::parse(std::string_view bytes) {
+    auto validated = validateHead(bytes, authority_, prefix_);
+    if (auto* refusal = std::get_if<Refusal>(&validated)) {
+        respond(refusal->status, refusal->message);
+        return;
+    }
+    const auto& head = std::get<RequestHead>(validated);
+    auto route = routeDownload(head, prefix_, content_->names);
+    if (auto* refusal = std::get_if<Refusal>(&route)) {
+        respond(refusal->status, refusal->message);
+        return;
+    }
+    const auto& chosen = std::get<DownloadRoute>(route);
+    if (chosen.kind == DownloadRoute::Kind::page) {
+        respond(200, content_->page, true);
+    } else if (content_->items[chosen.index].isFolder) {
+        serveFolder(chosen.index);
+    } else {
+        serveFile(chosen.index, head);
+    }
+}
+
+void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
+    const SharedItem& item = content_->items[index];
+    // The item itself, never something a link now puts in its place.
+    int fd = ::open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info;
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        respond(404, messages::noSuchFile);
+        return;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::string tag = entityTag(info);
+    RangeChoice range = chooseRange(head.header("range"), head.header("if-range"), size, tag);
+    if (std::holds_alternative<Unsatisfiable>(range)) {
+        ::close(fd);
+        respond(416, messages::rangeNotSatisfiable, false, "Content-Range: bytes */" + std::to_string(size));
+        return;
+    }
+    std::string extra = "Content-Disposition: " + contentDisposition(content_->names[index]) +
+                        "\r\nAccept-Ranges: bytes\r\nETag: " + tag;
+    int status = 200;
+    FileBody body{fd, 0, size};
+    if (auto* part = std::get_if<ByteRange>(&range)) {
+        status = 206;
+        body.offset = part->first;
+        body.remaining = part->last - part->first + 1;
+        extra += "\r\nContent-Range: bytes " + std::to_string(part->first) + "-" +
+                 std::to_string(part->last) + "/" + std::to_string(size);
+    }
+    responding_ = true;
+    item_ = index;
+    reachesEnd_ = body.offset + body.remaining == size;
+    std::string first = buildHead(status, octetStream, body.remaining, extra);
+    body_ = body;
+    std::string piece;
+    if (nextPiece(piece)) {
+        cancel();
+        return;
+    }
+    sendStreamed(first + piece);
+}
+
+void DownloadConnection::serveFolder(std::size_t index) {
+    std::error_code error;
+    auto stream = ZipStream::open(content_->items[index].path, error);
+    if (!stream) {
+        respond(404, messages::noSuchFile);
+        return;
+    }
+    responding_ = true;
+    item_ = index;
+    reachesEnd_ = true;
+    body_ = ZipBody{std::move(stream), false};
+    std::string first = buildHead(200, octetStream, std::nullopt,
+                                  "Content-Disposition: " + contentDisposition(content_->names[index]) +
+                                      "\r\nTransfer-Encoding: chunked");
+    std::string piece;
+    if (nextPiece(piece)) {
+        cancel();
+        return;
+    }
+    sendStreamed(first + piece);
+}
+
+std::error_code DownloadConnection::nextPiece(std::string& piece) {
+    if (auto* file = std::get_if<FileBody>(&body_)) {
+        if (file->remaining == 0) return {};
+        piece.resize(
+            static_cast<std::size_t>(std::min<std::uint64_t>(file->remaining, limits::sendPieceSize)));
+        ssize_t count;
+        do {
+            count = ::pread(file->fd, piece.data(), piece.size(), static_cast<off_t>(file->offset));
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) return {errno, std::generic_category()};
+        // The length was promised in the head; a file that shrank meanwhile cannot keep it.
+        if (count == 0) return std::make_error_code(std::errc::io_error);
+        piece.resize(static_cast<std::size_t>(count));
+        file->offset += static_cast<std::uint64_t>(count);
+        file->remaining -= static_cast<std::uint64_t>(count);
+        return {};
+    }
+    if (auto* zip = std::get_if<ZipBody>(&body_)) {
+        if (zip->ended) return {};
+        std::string data;
+        if (std::error_code error = zip->stream->next(data)) return error;
+        if (!data.empty()) frameChunk(piece, data);
+        if (zip->stream->finished()) {
+            piece += lastChunk;
+            zip->ended = true;
+        }
+    }
+    return {};
+}
+
+bool DownloadConnection::bodyEnded() const {
+    if (auto* file = std::get_if<FileBody>(&body_)) return file->remaining == 0;
+    if (auto* zip = std::get_if<ZipBody>(&body_)) return zip->ended;
+    return true;
+}
+
+void DownloadConnection::sendStreamed(std::string bytes) {
+    std::weak_ptr<DownloadConnection> weak = weak_from_this();
+    connection_->send(std::move(bytes), [weak](std::error_code error) {
+        auto self = weak.lock();
+        if (!self || self->done_) return;
+        if (error) {
+            self->cancel();
+            return;
+        }
+        if (self->timer_) self->timer_->schedule(self->idleTimeout_);
+        if (self->bodyEnded()) {
+            if (self->reachesEnd_) self->completedItem_ = self->item_;
+            self->cancel();
+            return;
+        }
+        std::string piece;
+        if (self->nextPiece(piece)) {
+            self->cancel();
+            return;
+        }
+        self->sendStreamed(std::move(piece));
+    });
+}
+
+void DownloadConnection::respond(int status, std::string_view message, bool html,
+                                 std::string_view extraLines) {
+    if (responding_ || done_) return;
+    responding_ = true;
+    std::weak_ptr<DownloadConnection> weak = weak_from_this();
+    connection_->send(buildResponse(status, message, html, extraLines), [weak](std::error_code) {
+        if (auto self = weak.lock()) self->cancel();
+    });
+}
+
+void DownloadConnection::releaseBody() {
+    if (auto* file = std::get_if<FileBody>(&body_); file && file->fd >= 0) ::close(file->fd);
+    body_ = std::monostate{};
+}
+
+void DownloadConnection::cancel() {
+    if (done_) return;
+    done_ = true;
+    if (timer_) {
+        timer_->cancel();
+        timer_.reset();
+    }
+    releaseBody();
+    connection_->cancel();
+    auto finished = std::move(finished_);
+    finished_ = nullptr;
+    if (finished) finished(completedItem_);
+}
+
+} // namespace quindle

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "share/SharedItem.h"
+#include "upload/Limits.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+namespace quindle {
+
+class Connection;
+class IdleTimer;
+class WorkQueue;
+class ZipStream;
+struct RequestHead;
+
+// What a share offers, fixed when the share begins: its items and the page listing them.
+struct ShareContent {
+    std::vector<SharedItem> items;
+    std::vector<std::string> names; // download names, in item order
+    std::string page;
+
+    explicit ShareContent(std::vector<SharedItem> sharedItems);
+};
+
+// Serves one accepted connection of a share: reads one request, answers it once (the page, an
+// item streamed from disk, or a refusal) and closes. Every member runs on the work queue.
+class DownloadConnection : public std::enable_shared_from_this<DownloadConnection> {
+public:
+    // Told, as the connection ends, which item went out through its last byte, if one did.
+    using Finished = std::function<void(std::optional<std::size_t> completedItem)>;
+
+    DownloadConnection(std::shared_ptr<Connection> connection, WorkQueue& queue,
+                       std::shared_ptr<const ShareContent> content, std::string authority,
+                       std::string_view token,
+                       std::chrono::steady_clock::duration idleTimeout = limits::idleTimeout);
+    ~DownloadConnection();
+
+    const std::string& id() const { return id_; }
+    // Called at most once, as the connection ends.
+    void setFinished(Finished finished) { finished_ = std::move(finished); }
+
+    void start();
+    // Ends the connection; safe to call any number of times, acts once.
+    void cancel();
+    // Answers once with a whole body; the connection ends when it has been sent.
+    void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
+
+    bool isDone() const { return done_; }
+    bool isResponding() const { return responding_; }
+
+private:
+    // A file's bytes from offset, read one piece at a time.
+    struct FileBody {
+        int fd = -1;
+        std::uint64_t offset = 0;
+        std::uint64_t remaining = 0;
+    };
+    // A folder's archive, framed in chunks because its length is known only at its end.
+    struct ZipBody {
+        std::unique_ptr<ZipStream> stream;
+        bool ended = false; // the last chunk has been framed
+    };
+
+    void readNext();
+    void consume(std::span<const std::uint8_t> data);
+    void parse(std::string_view head);
+    void serveFile(std::size_t index, const RequestHead& head);
+    void serveFolder(std::size_t index);
+    // Sends bytes; when they are out, sends the next piece of the body or ends.
+    void sendStreamed(std::string bytes);
+    std::error_code nextPiece(std::string& piece);
+    bool bodyEnded() const;
+    void releaseBody();
+
+    std::string id_;
+    Finished finished_;
+    std::shared_ptr<Connection> connection_;
+    WorkQueue& queue_;
+    std::shared_ptr<const ShareContent> content_;
+    std::string authority_;
+    std::string prefix_;
+    std::vector<std::uint8_t> header_;
+    std::variant<std::monostate, FileBody, ZipBody> body_;
+    std::optional<std::size_t> item_; // the item being sent
+    bool reachesEnd_ = false;         // the body being sent ends with the item's last byte
+    std::optional<std::size_t> completedItem_;
+    std::unique_ptr<IdleTimer> timer_;
+    bool done_ = false;
+    bool responding_ = false;
+    std::chrono::steady_clock::duration idleTimeout_;
+};
+
+} // namespace quindle

@@ -1,0 +1,165 @@
+#include "share/DownloadRoute.h"
+
+#include "upload/Messages.h"
+
+#include <optional>
+
+namespace quindle {
+
+namespace {
+
+constexpr Refusal noSuchRoute{404, messages::noSuchRoute};
+constexpr Refusal noSuchFile{404, messages::noSuchFile};
+
+// attr-char of RFC 8187 beyond letters and digits.
+constexpr std::string_view attrCharacters = "!#$&+-.^_`|~";
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Strict: every % must start a pair of hex digits.
+std::optional<std::string> percentDecode(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            bytes += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int high = hexValue(text[i + 1]);
+        int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return bytes;
+}
+
+// Digits only; a number too large for 64 bits reads as the largest one, which no file reaches.
+std::optional<std::uint64_t> readDigits(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (!isDigit(c)) return std::nullopt;
+        auto digit = static_cast<std::uint64_t>(c - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
+// An item index as the page writes it: decimal, without leading zeros.
+std::optional<std::uint64_t> readIndex(std::string_view text) {
+    if (text.size() > 1 && text.front() == '0') return std::nullopt;
+    return readDigits(text);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::variant<Refusal, DownloadRoute> routeDownload(const RequestHead& head, std::string_view prefix,
+                                                   std::span<const std::string> names) {
+    if (head.method != "GET" || head.query || !head.path.starts_with(prefix)) return noSuchRoute;
+    std::string_view rest = std::string_view(head.path).substr(prefix.size());
+    DownloadRoute route;
+    if (!rest.empty()) {
+        constexpr std::string_view files = "files/";
+        if (!rest.starts_with(files)) return noSuchRoute;
+        rest.remove_prefix(files.size());
+        std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return noSuchRoute;
+        std::string_view segment = rest.substr(slash + 1);
+        if (segment.empty() || segment.find('/') != std::string_view::npos) return noSuchRoute;
+        std::optional<std::uint64_t> index = readIndex(rest.substr(0, slash));
+        if (!index) return noSuchRoute;
+        if (*index >= names.size()) return noSuchFile;
+        std::optional<std::string> name = percentDecode(segment);
+        if (!name || *name != names[*index]) return noSuchFile;
+        route = {DownloadRoute::Kind::item, static_cast<std::size_t>(*index)};
+    }
+    const std::string* length = head.header("content-length");
+    if (length != nullptr && *length != "0") return Refusal{400, messages::pageWithBody};
+    return route;
+}
+
+RangeChoice chooseRange(const std::string* range, const std::string* ifRange, std::uint64_t size,
+                        std::string_view entityTag) {
+    if (range == nullptr) return WholeBody{};
+    // A resumed download of a file that changed meanwhile must start over.
+    if (ifRange != nullptr && *ifRange != entityTag) return WholeBody{};
+    std::string_view value = *range;
+    std::size_t equals = value.find('=');
+    if (equals == std::string_view::npos || !equalsIgnoringCase(value.substr(0, equals), "bytes"))
+        return WholeBody{};
+    value.remove_prefix(equals + 1);
+    std::size_t dash = value.find('-');
+    if (dash == std::string_view::npos) return WholeBody{};
+    std::string_view firstText = value.substr(0, dash);
+    std::string_view lastText = value.substr(dash + 1);
+    if (firstText.empty()) {
+        std::optional<std::uint64_t> suffix = readDigits(lastText);
+        if (!suffix) return WholeBody{};
+        if (*suffix == 0 || size == 0) return Unsatisfiable{};
+        return ByteRange{*suffix >= size ? 0 : size - *suffix, size - 1};
+    }
+    std::optional<std::uint64_t> first = readDigits(firstText);
+    if (!first) return WholeBody{};
+    std::uint64_t last = UINT64_MAX;
+    if (!lastText.empty()) {
+        std::optional<std::uint64_t> given = readDigits(lastText);
+        if (!given || *given < *first) return WholeBody{};
+        last = *given;
+    }
+    if (*first >= size) return Unsatisfiable{};
+    return ByteRange{*first, last < size ? last : size - 1};
+}
+
+std::string percentEncode(std::string_view bytes, std::string_view keep) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (char c : bytes) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) ||
+                     keep.find(c) != std::string_view::npos;
+        if (plain) {
+            encoded += c;
+        } else {
+            auto byte = static_cast<unsigned char>(c);
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0xF];
+        }
+    }
+    return encoded;
+}
+
+std::string contentDisposition(std::string_view name) {
+    std::string fallback;
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        // One stand-in per character: continuation bytes of UTF-8 add nothing.
+        if ((byte & 0xC0) == 0x80) continue;
+        fallback += byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\' && c != '%' ? c : '_';
+    }
+    return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" +
+           percentEncode(name, attrCharacters);
+}
+
+} // namespace quindle

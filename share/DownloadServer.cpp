@@ -1,0 +1,108 @@
+#include "share/DownloadServer.h"
+
+#include "share/DownloadConnection.h"
+#include "upload/Uuid.h"
+
+
+namespace quindle {
+
+DownloadServer::DownloadServer(std::vector<SharedItem> items, std::chrono::steady_clock::duration idleTimeout)
+    : content_(std::make_shared<const ShareContent>(std::move(items))), idleTimeout_(idleTimeout),
+      alive_(std::make_shared<DownloadServer*>(this)) {}
+
+DownloadServer::~DownloadServer() {
+    alive_.reset();
+    queue_.runSync([this] { shutdown(); });
+}
+
+const std::vector<SharedItem>& DownloadServer::items() const {
+    return content_->items;
+}
+
+std::variant<std::error_code, std::string> DownloadServer::start(const std::string& host, Events events) {
+    std::variant<std::error_code, std::string> result =
+        std::make_error_code(std::errc::operation_not_permitted);
+    queue_.runSync([&] {
+        if (listener_ || !token_.empty()) return;
+        std::error_code error;
+        auto listener = Listener::create(queue_, host, error);
+        if (!listener) {
+            result = error;
+            return;
+        }
+        listener_ = listener;
+        events_ = std::move(events);
+        token_ = randomToken();
+        std::weak_ptr<DownloadServer*> alive = alive_;
+        std::weak_ptr<Listener> weakListener = listener;
+        listener->setStateHandler([alive, weakListener](ListenerState state, std::error_code error) {
+            auto self = alive.lock();
+            auto listener = weakListener.lock();
+            if (!self || !listener || listener != (*self)->listener_ || state == ListenerState::ready) return;
+            DownloadServer* server = *self;
+            server->shutdown();
+            if (server->events_.stopped) server->events_.stopped(error);
+        });
+        listener->setNewConnectionHandler([alive, weakListener](std::shared_ptr<Connection> connection) {
+            auto self = alive.lock();
+            auto listener = weakListener.lock();
+            if (self && listener) {
+                (*self)->accept(listener, std::move(connection));
+            } else {
+                connection->cancel();
+            }
+        });
+        listener->start();
+        // The port is known once the listener has started, before its ready report.
+        auto port = listener->port();
+        if (!port) {
+            shutdown();
+            result = std::make_error_code(std::errc::address_not_available);
+            return;
+        }
+        authority_ = host + ":" + std::to_string(*port);
+        result = "http://" + authority_ + "/" + token_ + "/";
+    });
+    return result;
+}
+
+void DownloadServer::accept(const std::shared_ptr<Listener>& listener,
+                            std::shared_ptr<Connection> connection) {
+    if (listener != listener_ || clients_.size() >= limits::maxConnections) {
+        connection->cancel();
+        return;
+    }
+    auto download =
+        std::make_shared<DownloadConnection>(connection, queue_, content_, authority_, token_, idleTimeout_);
+    clients_[download->id()] = download;
+    std::weak_ptr<DownloadServer*> alive = alive_;
+    std::weak_ptr<DownloadConnection> weakDownload = download;
+    download->setFinished([alive, weakDownload](std::optional<std::size_t> completedItem) {
+        auto self = alive.lock();
+        auto download = weakDownload.lock();
+        if (!self || !download) return;
+        DownloadServer* server = *self;
+        // Downloads cut off by a stop are no longer in the table and report nothing.
+        if (server->clients_.erase(download->id()) == 0) return;
+        if (completedItem && server->events_.downloaded) server->events_.downloaded(*completedItem);
+    });
+    download->start();
+}
+
+void DownloadServer::shutdown() {
+    if (listener_) listener_->cancel();
+    listener_.reset();
+    auto clients = std::move(clients_);
+    clients_.clear();
+    for (auto& [id, client] : clients)
+        client->cancel();
+}
+
+void DownloadServer::stop() {
+    queue_.runSync([this] {
+        shutdown();
+        events_ = {};
+    });
+}
+
+} // namespace quindle

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "receiver/net/Listener.h"
+#include "receiver/net/WorkQueue.h"
+#include "share/SharedItem.h"
+#include "upload/Limits.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+namespace quindle {
+
+class DownloadConnection;
+struct ShareContent;
+
+// The download server of one share: a listener on a port the system chooses, a one-time
+// token, and the live connections, all on the server's own work queue. It offers exactly the
+// items it was made with, for as long as it runs.
+class DownloadServer {
+public:
+    // Run on the work queue, never after stop() has returned.
+    struct Events {
+        // An item went out through its last byte.
+        std::function<void(std::size_t item)> downloaded;
+        // The listener can serve no more (its address went away, or it failed); the server
+        // has stopped itself.
+        std::function<void(std::error_code error)> stopped;
+    };
+
+    explicit DownloadServer(std::vector<SharedItem> items,
+                            std::chrono::steady_clock::duration idleTimeout = limits::idleTimeout);
+    ~DownloadServer();
+    DownloadServer(const DownloadServer&) = delete;
+    DownloadServer& operator=(const DownloadServer&) = delete;
+
+    // Binds host on a port the system chooses with a fresh token and starts serving; returns
+    // "http://" + host + ":" + port + "/" + token + "/", or why it cannot. Starts once; waits for
+    // the work queue, so never call it there.
+    std::variant<std::error_code, std::string> start(const std::string& host, Events events);
+    // Closes the listener and cuts off every live download at once; waits for the work queue.
+    void stop();
+
+    const std::vector<SharedItem>& items() const;
+
+private:
+    void accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection);
+    void shutdown();
+
+    std::shared_ptr<const ShareContent> content_;
+    std::chrono::steady_clock::duration idleTimeout_;
+    Events events_;
+    std::string authority_;
+    std::string token_;
+
+    // Work queue only.
+    std::shared_ptr<Listener> listener_;
+    std::map<std::string, std::shared_ptr<DownloadConnection>> clients_;
+
+    // Lets queued work tell whether the server still exists.
+    std::shared_ptr<DownloadServer*> alive_;
+    WorkQueue queue_{"app.quindle.share"};
+};
+
+} // namespace quindle

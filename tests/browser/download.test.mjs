@@ -1,0 +1,169 @@
+// The LAN share in the system chromium: `quindle send` on 127.0.0.1 offers two
+// files (one with a Chinese name) and a folder (nested files, an empty file, a
+// symbolic link); the page loads under the policy, every item downloads through
+// its link, the files arrive byte for byte, the zip unpacks to the same tree,
+// and every completed download is counted in the share's terminal lines.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { contentSecurityPolicy, launchBrowser, watchedPage } from './harness.mjs';
+
+const quindle = process.env.QUINDLE_BINARY;
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
+
+let browser;
+let scratch;
+let share;
+
+async function waitFor(probe, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Every entry under root by relative path: 'dir', 'link -> target' or the file's bytes as hex.
+async function describeTree(root) {
+  const tree = {};
+  async function walk(folder) {
+    for (const entry of await fs.readdir(folder, { withFileTypes: true })) {
+      const full = path.join(folder, entry.name);
+      const relative = path.relative(root, full);
+      if (entry.isSymbolicLink()) tree[relative] = `link -> ${await fs.readlink(full)}`;
+      else if (entry.isDirectory()) {
+        tree[relative] = 'dir';
+        await walk(full);
+      } else tree[relative] = (await fs.readFile(full)).toString('hex');
+    }
+  }
+  await walk(root);
+  return tree;
+}
+
+// `quindle send` over the items, with its terminal output kept line by line.
+async function startShare(items) {
+  const child = spawn(quindle, ['send', '--bind', '127.0.0.1', ...items], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  let errors = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (text) => (output += text));
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (text) => (errors += text));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const lines = () => output.split('\n');
+  const url = await waitFor(() => lines().find((line) => line.startsWith('http://')), 'the address').catch((error) => {
+    child.kill('SIGKILL');
+    throw new Error(`${error.message}; stderr: ${errors}`);
+  });
+  return {
+    url,
+    lines,
+    async stop() {
+      child.kill('SIGINT');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
+      const end = await exited;
+      clearTimeout(timer);
+      return end;
+    },
+  };
+}
+
+before(async () => {
+  if (!quindle) throw new Error('QUINDLE_BINARY must name the quindle executable');
+  scratch = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-download-'));
+  await fs.mkdir(artifacts, { recursive: true });
+  const source = path.join(scratch, 'source');
+  const folder = path.join(source, '旅行 照片');
+  await fs.mkdir(path.join(folder, '第一天', '晚上'), { recursive: true });
+  await fs.writeFile(path.join(source, 'report.pdf'), randomBytes(1500000));
+  await fs.writeFile(path.join(source, '会议 记录.txt'), '第一项：下载\n');
+  await fs.writeFile(path.join(folder, 'cover.jpg'), randomBytes(200000));
+  await fs.writeFile(path.join(folder, '第一天', '晚上', '海边.jpg'), randomBytes(90000));
+  await fs.writeFile(path.join(folder, '空.txt'), '');
+  await fs.symlink('cover.jpg', path.join(folder, '封面'));
+  share = await startShare([
+    path.join(source, 'report.pdf'),
+    path.join(source, '会议 记录.txt'),
+    folder,
+  ]);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  if (share) await share.stop();
+  if (scratch) await fs.rm(scratch, { recursive: true, force: true });
+});
+
+describe('download page', () => {
+  test('loads under the policy and lists every item', async () => {
+    const { page, problems } = await watchedPage(browser.context);
+    const response = await page.goto(share.url, { waitUntil: 'load' });
+    assert.equal(response.status(), 200);
+    assert.equal(response.headers()['content-security-policy'], contentSecurityPolicy);
+    assert.equal(await page.title(), 'Quindle · 发到手机');
+    assert.equal(await page.locator('small').innerText(), 'QUINDLE / 局域网直传');
+    assert.equal(await page.locator('h1').innerText(), '把文件，存到手机。');
+    assert.equal(await page.locator('main > p').innerText(), '点文件名即可下载。iPhone 下载的文件在「文件」App 的「下载」中。');
+    assert.equal(await page.locator('footer').innerText(), '链接仅本次发送有效。局域网 HTTP 传输不加密，请在可信网络中使用。');
+    assert.deepEqual(await page.locator('.name').allInnerTexts(), ['report.pdf', '会议 记录.txt', '旅行 照片.zip']);
+    assert.deepEqual(await page.locator('.size').allInnerTexts(), ['1.5 MB', '19 字节', '290 KB']);
+    // Nothing overflows the phone's width.
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+    await page.waitForTimeout(500);
+    assert.deepEqual(problems, []);
+    assert.deepEqual(await page.evaluate(() => window.__violations), []);
+    await page.screenshot({ path: path.join(artifacts, 'download-page.png'), fullPage: true });
+    await page.close();
+  });
+
+  test('every link downloads its item whole, and each completed download is counted', async () => {
+    const { page } = await watchedPage(browser.context);
+    await page.goto(share.url, { waitUntil: 'load' });
+    const saved = path.join(scratch, 'saved');
+    await fs.mkdir(saved);
+    const names = [];
+    for (const link of await page.locator('a').all()) {
+      const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+      assert.equal(await download.failure(), null);
+      names.push(download.suggestedFilename());
+      await download.saveAs(path.join(saved, download.suggestedFilename()));
+    }
+    assert.deepEqual(names, ['report.pdf', '会议 记录.txt', '旅行 照片.zip']);
+    const source = path.join(scratch, 'source');
+    for (const name of ['report.pdf', '会议 记录.txt'])
+      assert.ok((await fs.readFile(path.join(saved, name))).equals(await fs.readFile(path.join(source, name))), name);
+
+    const unpacked = path.join(scratch, 'unpacked');
+    await fs.mkdir(unpacked);
+    execFileSync('unzip', ['-qq', path.join(saved, '旅行 照片.zip'), '-d', unpacked]);
+    const tree = await describeTree(unpacked);
+    assert.deepEqual(tree, await describeTree(path.join(source, '旅行 照片')));
+    assert.equal(tree['封面'], 'link -> cover.jpg');
+    assert.equal(tree['空.txt'], '');
+
+    const counted = () => share.lines().filter((line) => line.startsWith('已下载：'));
+    await waitFor(() => counted().length === 3, 'three download lines');
+    assert.deepEqual(counted().sort(), ['已下载：report.pdf', '已下载：会议 记录.txt', '已下载：旅行 照片.zip'].sort());
+    await page.close();
+  });
+
+  test('ending the share ends the address', async () => {
+    const url = share.url;
+    const end = await share.stop();
+    share = null;
+    assert.deepEqual(end, { code: 0, signal: null });
+    const { page } = await watchedPage(browser.context);
+    await assert.rejects(page.goto(url), /ERR_CONNECTION_REFUSED/);
+    await page.close();
+  });
+});

@@ -1,0 +1,220 @@
+// The receiver against real resources that run out or go away: a disk that fills up,
+// a folder removed under a running upload, peers that leave mid-body, idle
+// connections that hold the table until their time-out.
+
+#include "tests/fault/TinyDisk.h"
+#include "tests/service/ReceiverHarness.h"
+#include "tests/support/LoopbackClient.h"
+#include "upload/Messages.h"
+#include "upload/Response.h"
+#include "upload/UploadPage.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace quindle;
+using namespace std::chrono_literals;
+using test::LoopbackClient;
+using test::waitUntil;
+
+namespace {
+
+std::string uploadHead(const QUrl& url, const std::string& name, std::size_t length) {
+    return "POST " + test::pathOf(url) + "upload?name=" + name +
+           " HTTP/1.1\r\nHost: " + test::authorityOf(url) + "\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
+}
+
+std::string pageRequest(const QUrl& url) {
+    return "GET " + test::pathOf(url) + " HTTP/1.1\r\nHost: " + test::authorityOf(url) + "\r\n\r\n";
+}
+
+std::string answer(int status, std::string_view message) {
+    return buildResponse(status, message);
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool temporaryHolds(const std::string& folder, std::uintmax_t bytes) {
+    return waitUntil([&] {
+        auto names = entries(folder);
+        std::error_code error;
+        return names.size() == 1 && names.front().starts_with(".quindle-upload-") &&
+               std::filesystem::file_size(folder + "/" + names.front(), error) == bytes;
+    });
+}
+
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+struct Running {
+    std::unique_ptr<LANReceiver> receiver;
+    QUrl url;
+};
+
+Running startIn(const std::string& folder, std::chrono::milliseconds idle = 30s) {
+    Running running{
+        std::make_unique<LANReceiver>(QString::fromStdString(folder), QStringLiteral("127.0.0.1")), {}};
+    running.receiver->setIdleTimeout(idle);
+    running.receiver->start();
+    if (waitUntil([&] { return running.receiver->isRunning(); })) running.url = running.receiver->url();
+    return running;
+}
+
+// Sends the whole request from a thread of its own while the answer is read here, as a
+// browser does: the server may answer, and close, long before the body is through.
+std::string exchangeWhileSending(std::uint16_t port, const std::string& request) {
+    LoopbackClient client(port, 20s);
+    if (!client.connected()) return {};
+    std::thread sender([&] { client.send(request); });
+    std::string reply = client.readAll();
+    sender.join();
+    return reply;
+}
+
+} // namespace
+
+TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
+    const auto& disk = test::tinyDisk();
+    if (disk.path.empty()) GTEST_SKIP() << "no 1 MiB file system to fill: " << disk.unavailable;
+    std::string folder = disk.path + "/Quindle";
+    Running running = startIn(folder);
+    auto& receiver = running.receiver;
+    const QUrl url = running.url;
+    ASSERT_TRUE(receiver->isRunning());
+
+    std::string body(3 << 20, 'x');
+    EXPECT_EQ(exchangeWhileSending(test::portOf(url), uploadHead(url, "big.bin", body.size()) + body),
+              answer(500, messages::writeFailed));
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::writeFailed); }))
+        << receiver->status().toStdString();
+    EXPECT_TRUE(receiver->isRunning());
+    EXPECT_TRUE(receiver->received().isEmpty());
+    EXPECT_EQ(entries(folder), std::vector<std::string>{});
+
+    // The space the temporary file took is free again: a file that fits is stored.
+    std::string fits(600 << 10, 'y');
+    EXPECT_EQ(test::exchange(test::portOf(url), uploadHead(url, "fits.bin", fits.size()) + fits),
+              answer(201, "已保存：fits.bin"));
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"fits.bin"});
+    EXPECT_EQ(std::filesystem::file_size(folder + "/fits.bin"), fits.size());
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：fits.bin"; }));
+}
+
+TEST(ReceiverFault, FolderRemovedUnderARunningUploadLeavesNoFile) {
+    QTemporaryDir temp;
+    std::string folder = temp.filePath("Quindle").toStdString();
+    Running running = startIn(folder);
+    auto& receiver = running.receiver;
+    const QUrl url = running.url;
+    ASSERT_TRUE(receiver->isRunning());
+
+    LoopbackClient client(test::portOf(url));
+    ASSERT_TRUE(client.send(uploadHead(url, "late.txt", 1000) + std::string(400, 'a')));
+    ASSERT_TRUE(temporaryHolds(folder, 400));
+    std::filesystem::remove_all(folder);
+    // The open file still takes the rest; only the final name has nowhere to go.
+    ASSERT_TRUE(client.send(std::string(600, 'b')));
+    EXPECT_EQ(client.readAll(), answer(500, messages::linkFailed));
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::linkFailed); }));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(receiver->received().isEmpty());
+}
+
+TEST(ReceiverFault, PeersThatLeaveMidBodyChangeNothingAndFreeTheirPlaces) {
+    QTemporaryDir temp;
+    std::string folder = temp.filePath("Quindle").toStdString();
+    Running running = startIn(folder, 500ms);
+    auto& receiver = running.receiver;
+    const QUrl url = running.url;
+    ASSERT_TRUE(receiver->isRunning());
+    EXPECT_EQ(test::exchange(test::portOf(url), uploadHead(url, "kept.txt", 4) + "kept"),
+              answer(201, "已保存：kept.txt"));
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：kept.txt"; }));
+
+    {
+        LoopbackClient resets(test::portOf(url));
+        LoopbackClient stalls(test::portOf(url), 10s);
+        auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(resets.send(uploadHead(url, "reset.bin", 1000) + std::string(300, 'r')));
+        ASSERT_TRUE(stalls.send(uploadHead(url, "stall.bin", 1000) + std::string(300, 's')));
+        ASSERT_TRUE(waitUntil([&] { return entries(folder).size() == 3; })) << "two temporary files expected";
+        resets.reset();
+        // Only the idle time-out, counted from the stalled peer's last bytes, ends it.
+        EXPECT_EQ(stalls.readAll(), "");
+        EXPECT_TRUE(stalls.closedByPeer());
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 450ms);
+    }
+    ASSERT_TRUE(waitUntil([&] { return entries(folder) == std::vector<std::string>{"kept.txt"}; }));
+    test::settle();
+    EXPECT_EQ(receiver->status(), "已收到：kept.txt");
+    EXPECT_EQ(receiver->received().size(), 1);
+
+    // Both places are free again: four connections at once are all served.
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(test::portOf(url)));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    for (auto& client : clients)
+        ASSERT_TRUE(client->send(pageRequest(url)));
+    for (auto& client : clients)
+        EXPECT_EQ(client->readAll(), buildResponse(200, uploadPage(), true));
+}
+
+TEST(ReceiverFault, FourIdleConnectionsHoldTheTableOnlyUntilTheirTimeout) {
+    QTemporaryDir temp;
+    Running running = startIn(temp.filePath("Quindle").toStdString(), 1s);
+    auto& receiver = running.receiver;
+    const QUrl url = running.url;
+    ASSERT_TRUE(receiver->isRunning());
+    // One answered request first, so whatever the first connection sets up is there at rest.
+    ASSERT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
+    std::size_t atRest = openDescriptors();
+
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    auto opened = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<LoopbackClient>(test::portOf(url), 10s));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    std::this_thread::sleep_for(200ms);
+    {
+        LoopbackClient fifth(test::portOf(url), 5s);
+        fifth.send(pageRequest(url));
+        EXPECT_EQ(fifth.readAll(), "");
+        EXPECT_TRUE(fifth.closedByPeer());
+    }
+    for (auto& client : idle) {
+        EXPECT_EQ(client->readAll(), "");
+        EXPECT_TRUE(client->closedByPeer());
+    }
+    auto held = std::chrono::steady_clock::now() - opened;
+    EXPECT_GE(held, 950ms);
+    EXPECT_LT(held, 8s);
+    idle.clear();
+
+    EXPECT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
+    EXPECT_TRUE(waitUntil([&] { return openDescriptors() == atRest; }))
+        << openDescriptors() << " descriptors open, " << atRest << " at rest";
+}

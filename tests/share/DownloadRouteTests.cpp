@@ -1,0 +1,166 @@
+#include "share/DownloadPage.h"
+#include "share/DownloadRoute.h"
+#include "share/SharedItem.h"
+#include "upload/Messages.h"
+#include "upload/RequestHead.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace quindle;
+
+namespace {
+
+const std::string prefix = "/0123456789abcdef0123456789abcdef/";
+const std::string authority = "127.0.0.1:8080";
+
+RequestHead validated(const std::string& method, const std::string& target, const std::string& extra = "") {
+    auto result =
+        validateHead(method + " " + target + " HTTP/1.1\r\nHost: " + authority + extra, authority, prefix);
+    EXPECT_TRUE(std::holds_alternative<RequestHead>(result)) << target;
+    return std::holds_alternative<RequestHead>(result) ? std::get<RequestHead>(result) : RequestHead{};
+}
+
+} // namespace
+
+TEST(DownloadRoute, PageItemsAndRefusals) {
+    const std::vector<std::string> names = {"a b.txt", "照片.jpg", "Folder.zip"};
+    const DownloadRoute page{DownloadRoute::Kind::page, 0};
+    auto item = [](std::size_t index) { return DownloadRoute{DownloadRoute::Kind::item, index}; };
+    const Refusal noRoute{404, messages::noSuchRoute};
+    const Refusal noFile{404, messages::noSuchFile};
+    const Refusal withBody{400, messages::pageWithBody};
+    struct Case {
+        std::string method;
+        std::string target;
+        std::string extra;
+        std::variant<Refusal, DownloadRoute> expected;
+    };
+    const Case cases[] = {
+        {"GET", prefix, "", page},
+        {"GET", prefix, "\r\nContent-Length: 0", page},
+        {"GET", prefix + "files/0/a%20b.txt", "", item(0)},
+        {"GET", prefix + "files/1/%E7%85%A7%E7%89%87.jpg", "", item(1)},
+        {"GET", prefix + "files/1/%e7%85%a7%e7%89%87.jpg", "", item(1)},
+        {"GET", prefix + "files/2/Folder.zip", "", item(2)},
+        // The name is part of the address: a wrong or malformed one names no file.
+        {"GET", prefix + "files/0/a%20b.tx", "", noFile},
+        {"GET", prefix + "files/1/a%20b.txt", "", noFile},
+        {"GET", prefix + "files/3/x", "", noFile},
+        {"GET", prefix + "files/99999999999999999999999/x", "", noFile},
+        {"GET", prefix + "files/01/a%20b.txt", "", noRoute},
+        {"GET", prefix + "files/-1/x", "", noRoute},
+        {"GET", prefix + "files/0", "", noRoute},
+        {"GET", prefix + "files/0/", "", noRoute},
+        {"GET", prefix + "files/0/a/b", "", noRoute},
+        {"GET", prefix + "files/", "", noRoute},
+        {"GET", prefix + "upload", "", noRoute},
+        {"GET", prefix + "?x=1", "", noRoute},
+        {"GET", prefix + "files/0/a%20b.txt?x", "", noRoute},
+        {"POST", prefix, "", noRoute},
+        {"HEAD", prefix + "files/0/a%20b.txt", "", noRoute},
+        {"get", prefix, "", noRoute},
+        {"GET", prefix, "\r\nContent-Length: 5", withBody},
+        {"GET", prefix + "files/0/a%20b.txt", "\r\nContent-Length: 00", withBody},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(routeDownload(validated(c.method, c.target, c.extra), prefix, names), c.expected)
+            << c.method << " " << c.target << c.extra;
+    }
+}
+
+TEST(DownloadRoute, ChoosesRanges) {
+    const std::string tag = "\"1-3e8-5\"";
+    struct Case {
+        std::optional<std::string> range;
+        std::optional<std::string> ifRange;
+        std::uint64_t size;
+        RangeChoice expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 1000, WholeBody{}},
+        {"bytes=0-99", std::nullopt, 1000, ByteRange{0, 99}},
+        {"bytes=100-", std::nullopt, 1000, ByteRange{100, 999}},
+        {"bytes=990-5000", std::nullopt, 1000, ByteRange{990, 999}},
+        {"bytes=999-999", std::nullopt, 1000, ByteRange{999, 999}},
+        {"bytes=-10", std::nullopt, 1000, ByteRange{990, 999}},
+        {"bytes=-5000", std::nullopt, 1000, ByteRange{0, 999}},
+        {"BYTES=0-0", std::nullopt, 1000, ByteRange{0, 0}},
+        {"bytes=0007-8", std::nullopt, 1000, ByteRange{7, 8}},
+        {"bytes=1000-", std::nullopt, 1000, Unsatisfiable{}},
+        {"bytes=1000-1001", std::nullopt, 1000, Unsatisfiable{}},
+        {"bytes=99999999999999999999999-", std::nullopt, 1000, Unsatisfiable{}},
+        {"bytes=-0", std::nullopt, 1000, Unsatisfiable{}},
+        {"bytes=0-", std::nullopt, 0, Unsatisfiable{}},
+        {"bytes=-5", std::nullopt, 0, Unsatisfiable{}},
+        // Not one satisfiable-looking range of bytes: ignored, the whole file follows.
+        {"bytes=5-2", std::nullopt, 1000, WholeBody{}},
+        {"bytes=0-1,5-6", std::nullopt, 1000, WholeBody{}},
+        {"items=0-5", std::nullopt, 1000, WholeBody{}},
+        {"bytes=a-", std::nullopt, 1000, WholeBody{}},
+        {"bytes=", std::nullopt, 1000, WholeBody{}},
+        {"bytes=-", std::nullopt, 1000, WholeBody{}},
+        {"bytes 0-5", std::nullopt, 1000, WholeBody{}},
+        // A resume of the same file gets its range; of a changed file, the whole file again.
+        {"bytes=500-", tag, 1000, ByteRange{500, 999}},
+        {"bytes=500-", "\"other\"", 1000, WholeBody{}},
+        {"bytes=500-", "Wed, 21 Oct 2015 07:28:00 GMT", 1000, WholeBody{}},
+    };
+    for (const auto& c : cases) {
+        const std::string* range = c.range ? &*c.range : nullptr;
+        const std::string* ifRange = c.ifRange ? &*c.ifRange : nullptr;
+        EXPECT_EQ(chooseRange(range, ifRange, c.size, tag), c.expected)
+            << c.range.value_or("(none)") << " / " << c.ifRange.value_or("(none)") << " / " << c.size;
+    }
+}
+
+TEST(DownloadRoute, ContentDispositionCarriesTheExactNameAndNothingThatBreaksTheHead) {
+    EXPECT_EQ(contentDisposition("照片 1.jpg"),
+              "attachment; filename=\"__ 1.jpg\"; filename*=UTF-8''%E7%85%A7%E7%89%87%201.jpg");
+    EXPECT_EQ(contentDisposition("a\"b\\c%d;e.txt"),
+              "attachment; filename=\"a_b_c_d;e.txt\"; filename*=UTF-8''a%22b%5Cc%25d%3Be.txt");
+    // A line break in a file name must not end the header line.
+    std::string value = contentDisposition("line\r\nX-Injected: 1");
+    EXPECT_EQ(value.find_first_of("\r\n"), std::string::npos) << value;
+}
+
+TEST(SharedItem, HumanSizes) {
+    const std::pair<std::int64_t, std::string> cases[] = {
+        {0, "0 字节"},      {999, "999 字节"},  {1000, "1 KB"},         {1500, "1.5 KB"},
+        {12345, "12.3 KB"}, {99949, "99.9 KB"}, {99950, "100 KB"},      {999499, "999 KB"},
+        {999500, "1 MB"},   {2000000, "2 MB"},  {1234567890, "1.2 GB"}, {5000000000000, "5 TB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(humanSize(bytes), text) << bytes;
+}
+
+TEST(DownloadPage, ListsEveryItemAsALinkTheServerRoutesBack) {
+    const std::vector<SharedItem> items = {
+        {"/x/a&b <c>.txt", "a&b <c>.txt", false, 1500},
+        {"/x/照片", "照片", true, 2000000},
+        {"/x/100% \"real\".txt", "100% \"real\".txt", false, 0},
+    };
+    const std::string page = downloadPage(items);
+    for (const char* text :
+         {"<title>Quindle · 发到手机</title>", "QUINDLE / 局域网直传", "把文件，存到手机。",
+          "点文件名即可下载。iPhone 下载的文件在「文件」App 的「下载」中。",
+          "链接仅本次发送有效。局域网 HTTP 传输不加密，请在可信网络中使用。", ">a&amp;b &lt;c&gt;.txt<",
+          ">照片.zip<", ">100% &quot;real&quot;.txt<", ">1.5 KB<", ">2 MB<", ">0 字节<"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    EXPECT_EQ(page.find("<c>"), std::string::npos);
+
+    std::vector<std::string> names;
+    for (const auto& item : items)
+        names.push_back(downloadName(item));
+    std::vector<std::size_t> routed;
+    constexpr std::string_view attribute = "href=\"";
+    for (std::size_t at = page.find(attribute); at != std::string::npos; at = page.find(attribute, at + 1)) {
+        const std::size_t start = at + attribute.size();
+        const std::string href = page.substr(start, page.find('"', start) - start);
+        auto route = routeDownload(validated("GET", prefix + href), prefix, names);
+        ASSERT_TRUE(std::holds_alternative<DownloadRoute>(route)) << href;
+        routed.push_back(std::get<DownloadRoute>(route).index);
+    }
+    EXPECT_EQ(routed, (std::vector<std::size_t>{0, 1, 2}));
+}

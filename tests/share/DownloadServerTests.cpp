@@ -1,0 +1,521 @@
+#include "receiver/net/Connection.h"
+#include "receiver/net/WorkQueue.h"
+#include "share/DownloadConnection.h"
+#include "share/DownloadPage.h"
+#include "share/DownloadServer.h"
+#include "tests/support/LoopbackClient.h"
+#include "upload/Messages.h"
+#include "upload/Response.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace quindle;
+using namespace std::chrono_literals;
+
+using test::LoopbackClient;
+
+namespace {
+
+std::string randomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
+    return bytes;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Answer {
+    std::string statusLine;
+    std::map<std::string, std::string> headers;
+    std::string body;
+};
+
+Answer parse(const std::string& response) {
+    Answer answer;
+    std::size_t end = response.find("\r\n\r\n");
+    if (end == std::string::npos) return answer;
+    std::size_t line = response.find("\r\n");
+    answer.statusLine = response.substr(0, line);
+    for (std::size_t at = line + 2; at < end + 2;) {
+        std::size_t next = response.find("\r\n", at);
+        std::string field = response.substr(at, next - at);
+        std::size_t colon = field.find(": ");
+        answer.headers[field.substr(0, colon)] = field.substr(colon + 2);
+        at = next + 2;
+    }
+    answer.body = response.substr(end + 4);
+    return answer;
+}
+
+// The body of a chunked answer, or "" when its framing is broken or it lacks the last chunk.
+std::string unchunk(const std::string& body) {
+    std::string data;
+    for (std::size_t at = 0;;) {
+        std::size_t line = body.find("\r\n", at);
+        if (line == std::string::npos) return {};
+        std::size_t size = std::stoul(body.substr(at, line - at), nullptr, 16);
+        if (size == 0) return body.substr(line) == "\r\n\r\n" ? data : std::string();
+        data += body.substr(line + 2, size);
+        at = line + 2 + size + 2;
+    }
+}
+
+// A blocking loopback client that can stop reading part way, for downloads that are cut off.
+class RawClient {
+public:
+    explicit RawClient(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        timeval timeout{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) close();
+    }
+    ~RawClient() { close(); }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    // Reads until at least count bytes came or the stream ended.
+    std::string read(std::size_t count) {
+        std::string got;
+        char buffer[65536];
+        while (got.size() < count) {
+            ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, count - got.size()), 0);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+    void reset() {
+        linger option{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &option, sizeof option);
+        close();
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "/tmp/quindle-share-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+// A running server over a file, an empty file and a folder, on 127.0.0.1.
+class ShareServer : public ::testing::Test {
+protected:
+    void SetUp() override { start(30s); }
+
+    void start(std::chrono::steady_clock::duration idle) {
+        data = randomBytes(3000000, 7);
+        writeFile(scratch.path / "数据 1.bin", data);
+        writeFile(scratch.path / "empty.txt", "");
+        writeFile(scratch.path / "相册" / "a.jpg", randomBytes(70000, 8));
+        writeFile(scratch.path / "相册" / "inner" / "b.txt", "b");
+        std::vector<SharedItem> items;
+        for (const char* name : {"数据 1.bin", "empty.txt", "相册"})
+            items.push_back(*describeItem((scratch.path / name).string()));
+        server = std::make_unique<DownloadServer>(items, idle);
+        DownloadServer::Events events;
+        events.downloaded = [this](std::size_t item) {
+            std::lock_guard lock(mutex);
+            downloads.push_back(item);
+            changed.notify_all();
+        };
+        auto started = server->start("127.0.0.1", events);
+        ASSERT_TRUE(std::holds_alternative<std::string>(started));
+        address = std::get<std::string>(started);
+        const std::string rest = address.substr(std::string("http://127.0.0.1:").size());
+        port = static_cast<std::uint16_t>(std::stoi(rest));
+        prefix = rest.substr(rest.find('/'));
+        authority = "127.0.0.1:" + std::to_string(port);
+    }
+
+    std::string get(const std::string& target, const std::string& extra = "") {
+        return test::exchange(port,
+                              "GET " + target + " HTTP/1.1\r\nHost: " + authority + "\r\n" + extra + "\r\n");
+    }
+
+    // Waits (bounded) for count reports of completed downloads.
+    std::vector<std::size_t> waitForDownloads(std::size_t count) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 10s, [&] { return downloads.size() >= count; });
+        return downloads;
+    }
+
+    Scratch scratch;
+    std::string data;
+    std::unique_ptr<DownloadServer> server;
+    std::string address;
+    std::string prefix;
+    std::string authority;
+    std::uint16_t port = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::size_t> downloads;
+};
+
+} // namespace
+
+TEST_F(ShareServer, AddressCarriesAFreshTokenAndRefusesLikeTheUploadServer) {
+    EXPECT_EQ(prefix.size(), 34u);
+    EXPECT_EQ(prefix.find_first_not_of("0123456789abcdef", 1), 33u) << prefix;
+    const std::string host = "Host: " + authority + "\r\n";
+    struct Case {
+        std::string request;
+        int status;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"GET /0123456789abcdef0123456789abcdef/ HTTP/1.1\r\n" + host + "\r\n", 403, messages::linkInvalid},
+        {"GET " + prefix + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n", 403,
+         messages::originRefused},
+        {"GET " + prefix + " HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n", 403,
+         messages::originRefused},
+        {"GET " + prefix + " HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n\r\n", 403,
+         messages::originRefused},
+        {"POST " + prefix + " HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 404, messages::noSuchRoute},
+        {"POST " + prefix + "upload?name=x HTTP/1.1\r\n" + host + "Content-Length: 1\r\n\r\nx", 404,
+         messages::noSuchRoute},
+        {"GET " + prefix + " HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 400,
+         messages::unsupportedTransfer},
+        {"GET " + prefix + " HTTP/1.0\r\n" + host + "\r\n", 400, messages::badRequestLine},
+        {"GET " + prefix + " HTTP/1.1\r\n" + host + "X: \xE9\r\n\r\n", 400, messages::badHeader},
+        {"GET " + prefix + " HTTP/1.1\r\n" + host + "X: " + std::string(16384, 'a') + "\r\n\r\n", 431,
+         messages::headTooLarge},
+        {"GET " + prefix + "files/3/x HTTP/1.1\r\n" + host + "\r\n", 404, messages::noSuchFile},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(test::exchange(port, c.request), buildResponse(c.status, c.message))
+            << c.request.substr(0, 80);
+}
+
+TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
+    Answer page = parse(get(prefix));
+    EXPECT_EQ(page.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(page.headers["Content-Type"], "text/html; charset=utf-8");
+    EXPECT_EQ(page.body, downloadPage(server->items()));
+
+    Answer whole = parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin"));
+    EXPECT_EQ(whole.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(whole.headers["Content-Type"], "application/octet-stream");
+    EXPECT_EQ(whole.headers["Content-Length"], "3000000");
+    EXPECT_EQ(whole.headers["Content-Disposition"],
+              "attachment; filename=\"__ 1.bin\"; filename*=UTF-8''%E6%95%B0%E6%8D%AE%201.bin");
+    EXPECT_EQ(whole.headers["Accept-Ranges"], "bytes");
+    EXPECT_EQ(whole.headers["Content-Security-Policy"].substr(0, 18), "default-src 'none'");
+    EXPECT_TRUE(whole.body == data);
+
+    Answer middle = parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Range: bytes=1000-1999\r\n"));
+    EXPECT_EQ(middle.statusLine, "HTTP/1.1 206 Partial Content");
+    EXPECT_EQ(middle.headers["Content-Range"], "bytes 1000-1999/3000000");
+    EXPECT_EQ(middle.headers["Content-Length"], "1000");
+    EXPECT_TRUE(middle.body == data.substr(1000, 1000));
+
+    EXPECT_EQ(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Range: bytes=3000000-\r\n"),
+              buildResponse(416, messages::rangeNotSatisfiable, false, "Content-Range: bytes */3000000"));
+
+    Answer empty = parse(get(prefix + "files/1/empty.txt"));
+    EXPECT_EQ(empty.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(empty.headers["Content-Length"], "0");
+    EXPECT_EQ(empty.body, "");
+
+    Answer end = parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Range: bytes=2999000-\r\n"));
+    EXPECT_EQ(end.statusLine, "HTTP/1.1 206 Partial Content");
+    EXPECT_TRUE(end.body == data.substr(2999000));
+
+    // Only what ends with an item's last byte counts: the whole file, the empty one, the tail.
+    EXPECT_EQ(waitForDownloads(3), (std::vector<std::size_t>{0, 1, 0}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(waitForDownloads(3).size(), 3u);
+}
+
+TEST_F(ShareServer, AFolderArrivesAsAZipOfItsTree) {
+    Answer zip = parse(get(prefix + "files/2/%E7%9B%B8%E5%86%8C.zip"));
+    EXPECT_EQ(zip.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(zip.headers["Transfer-Encoding"], "chunked");
+    EXPECT_EQ(zip.headers.count("Content-Length"), 0u);
+    EXPECT_EQ(zip.headers["Content-Disposition"],
+              "attachment; filename=\"__.zip\"; filename*=UTF-8''%E7%9B%B8%E5%86%8C.zip");
+    const std::string archive = unchunk(zip.body);
+    ASSERT_FALSE(archive.empty());
+    writeFile(scratch.path / "got.zip", archive);
+    const fs::path out = scratch.path / "unpacked";
+    fs::create_directories(out);
+    ASSERT_EQ(
+        std::system(
+            ("unzip -qq '" + (scratch.path / "got.zip").string() + "' -d '" + out.string() + "'").c_str()),
+        0);
+    EXPECT_EQ(readFile(out / "a.jpg"), readFile(scratch.path / "相册" / "a.jpg"));
+    EXPECT_EQ(readFile(out / "inner" / "b.txt"), "b");
+    EXPECT_EQ(waitForDownloads(1), (std::vector<std::size_t>{2}));
+}
+
+TEST_F(ShareServer, ACutOffDownloadIsNotCountedAndResumesWithARange) {
+    RawClient client(port);
+    ASSERT_TRUE(client.send(
+        "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n"));
+    std::string first = client.read(200000);
+    client.reset();
+    Answer cut = parse(first);
+    ASSERT_EQ(cut.statusLine, "HTTP/1.1 200 OK");
+    ASSERT_LT(cut.body.size(), data.size());
+    const std::size_t have = cut.body.size();
+
+    Answer rest =
+        parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin",
+                  "Range: bytes=" + std::to_string(have) + "-\r\nIf-Range: " + cut.headers["ETag"] + "\r\n"));
+    EXPECT_EQ(rest.statusLine, "HTTP/1.1 206 Partial Content");
+    EXPECT_TRUE(cut.body + rest.body == data);
+    EXPECT_EQ(waitForDownloads(1), (std::vector<std::size_t>{0}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(waitForDownloads(1).size(), 1u);
+}
+
+TEST_F(ShareServer, AnItemThatVanishedOrBecameALinkIsNotServed) {
+    const std::string noFile = buildResponse(404, messages::noSuchFile);
+    fs::remove(scratch.path / "empty.txt");
+    EXPECT_EQ(get(prefix + "files/1/empty.txt"), noFile);
+    writeFile(scratch.path / "other.txt", "other");
+    fs::create_symlink("other.txt", scratch.path / "empty.txt");
+    EXPECT_EQ(get(prefix + "files/1/empty.txt"), noFile);
+    fs::rename(scratch.path / "相册", scratch.path / "moved");
+    fs::create_symlink("moved", scratch.path / "相册");
+    EXPECT_EQ(get(prefix + "files/2/%E7%9B%B8%E5%86%8C.zip"), noFile);
+}
+
+TEST_F(ShareServer, StopCutsOffLiveDownloadsAndKillsTheAddress) {
+    const fs::path big = scratch.path / "数据 1.bin";
+    fs::resize_file(big, 256 << 20);
+    RawClient client(port);
+    ASSERT_TRUE(client.send(
+        "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n"));
+    ASSERT_FALSE(client.read(65536).empty());
+    server->stop();
+    std::string rest = client.read(std::size_t{256} << 20);
+    EXPECT_LT(rest.size(), std::size_t{200} << 20);
+    LoopbackClient late(port);
+    EXPECT_FALSE(late.connected());
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(waitForDownloads(0).empty());
+}
+
+TEST_F(ShareServer, FifthConnectionIsDroppedWithoutAnAnswer) {
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    for (int i = 0; i < 4; ++i)
+        idle.push_back(std::make_unique<LoopbackClient>(port));
+    LoopbackClient fifth(port, 5s);
+    ASSERT_TRUE(fifth.connected());
+    fifth.send("GET " + prefix + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n");
+    EXPECT_EQ(fifth.readAll(), "");
+    EXPECT_TRUE(fifth.closedByPeer());
+    idle.pop_back();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(parse(get(prefix)).statusLine, "HTTP/1.1 200 OK");
+}
+
+class ShortIdleServer : public ShareServer {
+protected:
+    void SetUp() override { start(300ms); }
+};
+
+TEST_F(ShortIdleServer, IdleConnectionsAndStalledReadersAreClosed) {
+    LoopbackClient silent(port, 5s);
+    EXPECT_EQ(silent.readAll(), "");
+    EXPECT_TRUE(silent.closedByPeer());
+
+    fs::resize_file(scratch.path / "数据 1.bin", 256 << 20);
+    RawClient stalled(port);
+    ASSERT_TRUE(stalled.send(
+        "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n"));
+    std::this_thread::sleep_for(1500ms);
+    std::string got = stalled.read(std::size_t{257} << 20);
+    EXPECT_LT(got.size(), std::size_t{200} << 20);
+    EXPECT_TRUE(waitForDownloads(0).empty());
+}
+
+namespace {
+
+// A connection without a network: hands over one request, keeps every send open until the test
+// completes it, and records what it was asked.
+class HeldConnection final : public Connection {
+public:
+    HeldConnection(WorkQueue& queue, std::string request) : queue_(queue), request_(std::move(request)) {}
+
+    void setFailedHandler(std::function<void(std::error_code)>) override {}
+    void start() override {}
+    void receive(std::size_t, ReceiveHandler handler) override {
+        if (delivered_) return;
+        delivered_ = true;
+        queue_.post([this, handler] {
+            handler(std::span(reinterpret_cast<const std::uint8_t*>(request_.data()), request_.size()), false,
+                    {});
+        });
+    }
+    void send(std::string bytes, SendHandler handler) override {
+        std::lock_guard lock(mutex);
+        sent.push_back(std::move(bytes));
+        pending.push_back(std::move(handler));
+    }
+    void cancel() override {
+        std::lock_guard lock(mutex);
+        cancelled = true;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> sent;
+    std::vector<SendHandler> pending;
+    bool cancelled = false;
+
+private:
+    WorkQueue& queue_;
+    std::string request_;
+    bool delivered_ = false;
+};
+
+struct HeldDownload {
+    WorkQueue queue{"test.share"};
+    std::shared_ptr<HeldConnection> connection;
+    std::shared_ptr<DownloadConnection> download;
+    std::mutex mutex;
+    std::optional<std::optional<std::size_t>> finished;
+
+    HeldDownload(std::vector<SharedItem> items, const std::string& target,
+                 std::chrono::steady_clock::duration idle) {
+        const std::string prefix = "/0123456789abcdef0123456789abcdef/";
+        connection = std::make_shared<HeldConnection>(queue, "GET " + prefix + target +
+                                                                 " HTTP/1.1\r\nHost: 127.0.0.1:9\r\n\r\n");
+        auto content = std::make_shared<const ShareContent>(std::move(items));
+        queue.runSync([&] {
+            download = std::make_shared<DownloadConnection>(connection, queue, content, "127.0.0.1:9",
+                                                            prefix.substr(1, 32), idle);
+            download->setFinished([this](std::optional<std::size_t> item) {
+                std::lock_guard lock(mutex);
+                finished = item;
+            });
+            download->start();
+        });
+    }
+    ~HeldDownload() {
+        queue.runSync([&] { download->cancel(); });
+    }
+
+    // Waits (bounded) until the connection has sent count pieces.
+    bool waitForSends(std::size_t count) {
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard lock(connection->mutex);
+                if (connection->sent.size() >= count) return true;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    void completeSends() {
+        std::vector<Connection::SendHandler> handlers;
+        {
+            std::lock_guard lock(connection->mutex);
+            handlers.swap(connection->pending);
+        }
+        queue.runSync([&] {
+            for (auto& handler : handlers)
+                handler({});
+        });
+    }
+    bool isFinished() {
+        std::lock_guard lock(mutex);
+        return finished.has_value();
+    }
+};
+
+} // namespace
+
+// The next piece is read only once the previous one has gone out, so a slow phone never makes
+// the server hold more than one piece of a file or an archive.
+TEST(DownloadConnection, SendsOnePieceAtATime) {
+    Scratch scratch;
+    const std::string bytes = randomBytes(1000000, 9);
+    writeFile(scratch.path / "f.bin", bytes);
+    writeFile(scratch.path / "dir" / "a.bin", randomBytes(300000, 10));
+    writeFile(scratch.path / "dir" / "b.bin", randomBytes(300000, 11));
+    std::vector<SharedItem> items = {*describeItem((scratch.path / "f.bin").string()),
+                                     *describeItem((scratch.path / "dir").string())};
+
+    for (const std::string target : {"files/0/f.bin", "files/1/dir.zip"}) {
+        HeldDownload held(items, target, 30s);
+        std::string answer;
+        std::size_t pieces = 0;
+        while (!held.isFinished()) {
+            ASSERT_TRUE(held.waitForSends(pieces + 1)) << target;
+            // Settle, then check that nothing more was sent while this piece is still out.
+            std::this_thread::sleep_for(5ms);
+            {
+                std::lock_guard lock(held.connection->mutex);
+                ASSERT_EQ(held.connection->sent.size(), pieces + 1) << target;
+                ASSERT_EQ(held.connection->pending.size(), 1u);
+                EXPECT_LE(held.connection->sent.back().size(), limits::sendPieceSize + 4096) << target;
+                answer += held.connection->sent.back();
+            }
+            ++pieces;
+            held.completeSends();
+        }
+        EXPECT_GT(pieces, 10u) << target;
+        EXPECT_TRUE(held.finished == std::optional<std::size_t>(target == "files/0/f.bin" ? 0 : 1)) << target;
+        if (target == "files/0/f.bin") {
+            EXPECT_TRUE(parse(answer).body == bytes);
+        } else {
+            EXPECT_FALSE(unchunk(parse(answer).body).empty());
+        }
+    }
+}
+
+TEST(DownloadConnection, ASendThatNeverCompletesEndsAtTheIdleTimeout) {
+    Scratch scratch;
+    writeFile(scratch.path / "f.bin", randomBytes(1000000, 12));
+    HeldDownload held({*describeItem((scratch.path / "f.bin").string())}, "files/0/f.bin", 200ms);
+    ASSERT_TRUE(held.waitForSends(1));
+    for (int i = 0; i < 500 && !held.isFinished(); ++i)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(held.isFinished());
+    EXPECT_EQ(*held.finished, std::nullopt);
+    std::lock_guard lock(held.connection->mutex);
+    EXPECT_TRUE(held.connection->cancelled);
+    EXPECT_EQ(held.connection->sent.size(), 1u);
+}

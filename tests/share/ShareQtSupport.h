@@ -1,0 +1,66 @@
+#pragma once
+
+#include "transfer/ShareSession.h"
+#include "transfer/TransferModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace quindle::test {
+
+const QString sharingMessage = QStringLiteral("在系统隔空投送窗口中选择设备；可随时取消。");
+const QString sharedMessage = QStringLiteral("隔空投送窗口已关闭，是否收到请以接收设备为准。");
+const QString cancelledMessage = QStringLiteral("已取消发送，文件仍保留在列表中。");
+const QString unavailableMessage = QStringLiteral("系统暂时无法使用隔空投送。请检查 Wi-Fi、蓝牙和接收设备。");
+
+// Runs the main thread's events until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Files to share, in a temporary folder named without links (the list holds resolved paths).
+struct ShareFiles {
+    QTemporaryDir dir;
+    QString root = QDir(dir.path()).canonicalPath();
+
+    QUrl write(const QString& name, const QByteArray& bytes) {
+        QDir(root).mkpath(QFileInfo(root + "/" + name).path());
+        QFile file(root + "/" + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return QUrl::fromLocalFile(root + "/" + name);
+    }
+};
+
+inline std::uint16_t portOf(const ShareSession& session) {
+    return static_cast<std::uint16_t>(QUrl(session.address()).port());
+}
+inline std::string pathOf(const ShareSession& session) {
+    return QUrl(session.address()).path().toStdString();
+}
+
+inline std::string getRequest(const ShareSession& session, const std::string& rest,
+                              const std::string& extra = "") {
+    const QUrl url(session.address());
+    return "GET " + pathOf(session) + rest + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(url.port()) +
+           "\r\n" + extra + "\r\n";
+}
+
+} // namespace quindle::test

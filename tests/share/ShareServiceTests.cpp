@@ -1,0 +1,145 @@
+#include "ShareQtSupport.h"
+
+#include "tests/support/LoopbackClient.h"
+#include "transfer/LanShareService.h"
+#include "transfer/ShareItems.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace quindle;
+using namespace quindle::test;
+
+namespace {
+
+// The pending list handing its files to the real LAN share on loopback; the window is stood in
+// for by a presenter that only remembers the share it was asked to show.
+class LanShareTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        files = {share.write("a.txt", "alpha"), share.write("中文 名.bin", QByteArray(300000, 'x')),
+                 share.write("相册/1.jpg", "jpeg")};
+        files.last() = QUrl::fromLocalFile(share.root + "/相册");
+        model.add(files);
+        ASSERT_EQ(model.files(), files);
+    }
+
+    std::unique_ptr<TransferModel> makeModel() {
+        return std::make_unique<TransferModel>([this] {
+            return std::make_shared<LanShareService>(
+                [this](ShareSession& session, QWindow*) {
+                    shown = &session;
+                    ++presented;
+                },
+                [this] { return address; });
+        });
+    }
+
+    // Starts a share and checks that it runs and serves its page.
+    bool startShare() {
+        model.send();
+        if (!model.sharing() || model.message() != sharingMessage || !shown || !shown->isActive())
+            return false;
+        port = portOf(*shown);
+        return quindle::test::exchange(port, getRequest(*shown, "")).starts_with("HTTP/1.1 200 OK\r\n");
+    }
+
+    bool addressIsDead() { return !LoopbackClient(port).connected(); }
+
+    ShareFiles share;
+    QList<QUrl> files;
+    std::optional<std::string> address = "127.0.0.1";
+    ShareSession* shown = nullptr;
+    int presented = 0;
+    std::uint16_t port = 0;
+    std::unique_ptr<TransferModel> owned = makeModel();
+    TransferModel& model = *owned;
+};
+
+} // namespace
+
+TEST_F(LanShareTest, DoneEndsTheShareAsMadeAndKillsTheAddress) {
+    ASSERT_TRUE(startShare());
+    EXPECT_EQ(shown->items().rowCount(), 3);
+    shown->finish();
+    EXPECT_FALSE(model.sharing());
+    EXPECT_EQ(model.message(), sharedMessage);
+    EXPECT_EQ(model.files(), files);
+    EXPECT_TRUE(addressIsDead());
+}
+
+TEST_F(LanShareTest, CancellingOrClosingDecidesByWhatWasDownloaded) {
+    struct Case {
+        const char* label;
+        std::string download; // what the phone fetched before the window went
+        bool closeWindow;
+        QString message;
+    };
+    const Case cases[] = {
+        {"cancel", "", false, cancelledMessage},
+        {"cancel after a download", "files/0/a.txt", false, cancelledMessage},
+        {"close before any download", "", true, cancelledMessage},
+        {"close after only the page", "-", true, cancelledMessage},
+        {"close after part of a file", "files/1/%E4%B8%AD%E6%96%87%20%E5%90%8D.bin|bytes=0-99", true,
+         cancelledMessage},
+        {"close after a file", "files/1/%E4%B8%AD%E6%96%87%20%E5%90%8D.bin", true, sharedMessage},
+        {"close after a folder", "files/2/%E7%9B%B8%E5%86%8C.zip", true, sharedMessage},
+    };
+    for (const auto& c : cases) {
+        shown = nullptr;
+        ASSERT_TRUE(startShare()) << c.label;
+        if (c.download == "-") {
+            ASSERT_FALSE(quindle::test::exchange(port, getRequest(*shown, "")).empty());
+        } else if (!c.download.empty()) {
+            const auto bar = c.download.find('|');
+            const std::string range =
+                bar == std::string::npos ? "" : "Range: " + c.download.substr(bar + 1) + "\r\n";
+            const std::string answer =
+                quindle::test::exchange(port, getRequest(*shown, c.download.substr(0, bar), range));
+            ASSERT_TRUE(answer.starts_with("HTTP/1.1 20")) << c.label << answer.substr(0, 60);
+            if (range.empty()) {
+                ASSERT_TRUE(waitUntil([&] { return shown->completedDownloads() == 1; })) << c.label;
+            }
+        }
+        // A late count must not turn a partial download into a made share.
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        c.closeWindow ? shown->close() : shown->cancel();
+        EXPECT_FALSE(model.sharing()) << c.label;
+        EXPECT_EQ(model.message(), c.message) << c.label;
+        EXPECT_EQ(model.files(), files) << c.label;
+        EXPECT_TRUE(addressIsDead()) << c.label;
+        // The service is let go once control is back in the event loop; the next send starts anew.
+        waitUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(presented, 7);
+}
+
+TEST_F(LanShareTest, AServerThatCannotBindFailsWithItsDescription) {
+    // A documentation address that no interface holds: binding fails, nothing is sent anywhere.
+    address = "192.0.2.1";
+    model.send();
+    EXPECT_TRUE(waitUntil([&] { return !model.sharing(); }));
+    EXPECT_EQ(model.message(),
+              QStringLiteral("发送未完成：") +
+                  QString::fromStdString(std::make_error_code(std::errc::address_not_available).message()));
+    EXPECT_EQ(presented, 0);
+    EXPECT_EQ(model.files(), files);
+}
+
+TEST_F(LanShareTest, WithoutANetworkOrWithAnItemThatIsNoFileTheServiceIsUnavailable) {
+    address.reset();
+    model.send();
+    EXPECT_EQ(model.message(), unavailableMessage);
+    EXPECT_FALSE(model.sharing());
+
+    address = "127.0.0.1";
+    const QString fifo = share.root + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    model.add({QUrl::fromLocalFile(fifo)});
+    ASSERT_EQ(model.files().size(), 4);
+    model.send();
+    EXPECT_EQ(model.message(), unavailableMessage);
+    EXPECT_FALSE(model.sharing());
+    EXPECT_EQ(presented, 0);
+}

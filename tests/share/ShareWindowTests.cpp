@@ -1,0 +1,207 @@
+#include "ShareQtSupport.h"
+
+#include "app/DesktopServices.h"
+#include "app/MainWindow.h"
+#include "app/ShareWindow.h"
+#include "receiver/LANReceiver.h"
+#include "tests/support/LoopbackClient.h"
+#include "transfer/LanShareService.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <gtest/gtest.h>
+
+using namespace quindle;
+using namespace quindle::test;
+
+namespace {
+
+void collect(QObject* object, const QString& name, QSet<QObject*>& seen, QList<QQuickItem*>& found) {
+    if (!object || seen.contains(object)) return;
+    seen.insert(object);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item && object->objectName() == name) found.append(item);
+    for (QObject* child : object->children())
+        collect(child, name, seen, found);
+    // Delegates hang from the item tree without being its QObject children.
+    if (item)
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, seen, found);
+}
+
+QList<QQuickItem*> findAll(QQuickWindow* window, const QString& name) {
+    QSet<QObject*> seen;
+    QList<QQuickItem*> found;
+    collect(window->contentItem(), name, seen, found);
+    return found;
+}
+
+QQuickItem* find(QQuickWindow* window, const QString& name) {
+    const auto found = findAll(window, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QString textOf(QQuickItem* item) {
+    return item ? item->property("text").toString() : QString();
+}
+
+// Every text the window shows, labels and buttons alike.
+QStringList textsOf(QQuickWindow* window) {
+    QSet<QObject*> seen;
+    QList<QQuickItem*> items;
+    collect(window->contentItem(), QString(), seen, items);
+    QStringList texts;
+    for (QObject* object : std::as_const(seen))
+        if (auto* item = qobject_cast<QQuickItem*>(object); item && item->isVisible())
+            if (const QVariant text = item->property("text"); text.isValid()) texts << text.toString();
+    return texts;
+}
+
+// The real main window with the real pending list and LAN share, on the offscreen screen.
+class ShareWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = loadMainWindow(*engine, transfer, receiver, services);
+        ASSERT_TRUE(main);
+        main->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        files = {share.write("报告 2024.pdf", QByteArray(1500, 'p')), share.write("notes.txt", "notes"),
+                 share.write("相册/a.jpg", QByteArray(70000, 'j'))};
+        files.last() = QUrl::fromLocalFile(share.root + "/相册");
+        transfer.add(files);
+    }
+
+    void TearDown() override {
+        // A share still open goes with its window before the window's engine does.
+        if (presented && presented->isActive()) presented->cancel();
+        waitUntil([] { return false; }, std::chrono::milliseconds(20));
+        engine.reset();
+    }
+
+    // Sends, and returns the share window once it is up.
+    QQuickWindow* open() {
+        transfer.send();
+        if (!transfer.sharing()) return nullptr;
+        if (!presented) return nullptr;
+        auto* window = presented->findChild<QQuickWindow*>();
+        if (!window || !QTest::qWaitForWindowExposed(window) || !QQuickTest::qWaitForPolish(window))
+            return nullptr;
+        return window;
+    }
+
+    bool click(QQuickWindow* window, QQuickItem* item) {
+        if (!item || !item->isVisible() || !item->isEnabled() || !QQuickTest::qWaitForPolish(window))
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+
+    std::string download(const std::string& rest) {
+        return quindle::test::exchange(portOf(*presented), getRequest(*presented, rest));
+    }
+
+    ShareFiles share;
+    QList<QUrl> files;
+    DesktopServices services;
+    std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
+    ShareSession* presented = nullptr;
+    SharePresenter show = shareWindowPresenter(*engine, services);
+    TransferModel transfer{[this] {
+        return std::make_shared<LanShareService>(
+            [this](ShareSession& session, QWindow* parent) {
+                presented = &session;
+                show(session, parent);
+            },
+            [] { return std::optional<std::string>("127.0.0.1"); });
+    }};
+    LANReceiver receiver{share.root + "/received", QStringLiteral("127.0.0.1")};
+    QQuickWindow* main = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDownloads) {
+    QQuickWindow* window = open();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title(), QStringLiteral("发送到手机"));
+    EXPECT_EQ(window->transientParent(), main);
+    EXPECT_EQ(window->modality(), Qt::WindowModal);
+    const QStringList labels = textsOf(window);
+    for (const QString& text :
+         {QStringLiteral("用手机扫码下载"),
+          QStringLiteral("手机与这台电脑连接同一 Wi-Fi，用相机扫描二维码，在浏览器中下载文件。"),
+          QStringLiteral("复制下载地址"), QStringLiteral("取消"), QStringLiteral("完成")})
+        EXPECT_TRUE(labels.contains(text)) << text.toStdString();
+
+    QQuickItem* code = find(window, "shareQrCode");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->property("text").toString(), presented->address());
+    EXPECT_TRUE(code->property("available").toBool());
+    EXPECT_EQ(textOf(find(window, "shareAddress")), presented->address());
+    EXPECT_TRUE(presented->address().startsWith("http://127.0.0.1:"));
+
+    auto rows = [&] {
+        QStringList shown;
+        const auto names = findAll(window, "shareRowName");
+        const auto sizes = findAll(window, "shareRowSize");
+        const auto counts = findAll(window, "shareRowDownloads");
+        for (int i = 0; i < names.size(); ++i)
+            shown << textOf(names[i]) + " | " + textOf(sizes[i]) + " | " +
+                         (counts[i]->isVisible() ? textOf(counts[i]) : QString());
+        return shown;
+    };
+    EXPECT_EQ(rows(), (QStringList{"报告 2024.pdf | 1.5 KB | ", "notes.txt | 5 字节 | ", "相册 | 70 KB | "}));
+
+    // Two whole downloads of the first file, part of the second, the folder once.
+    ASSERT_TRUE(download("files/0/%E6%8A%A5%E5%91%8A%202024.pdf").starts_with("HTTP/1.1 200 OK"));
+    ASSERT_TRUE(download("files/0/%E6%8A%A5%E5%91%8A%202024.pdf").starts_with("HTTP/1.1 200 OK"));
+    ASSERT_TRUE(quindle::test::exchange(portOf(*presented),
+                                        getRequest(*presented, "files/1/notes.txt", "Range: bytes=0-1\r\n"))
+                    .starts_with("HTTP/1.1 206"));
+    ASSERT_TRUE(download("files/2/%E7%9B%B8%E5%86%8C.zip").starts_with("HTTP/1.1 200 OK"));
+    const QStringList counted = {"报告 2024.pdf | 1.5 KB | 已下载 2 次", "notes.txt | 5 字节 | ",
+                                 "相册 | 70 KB | 已下载 1 次"};
+    EXPECT_TRUE(waitUntil([&] { return rows() == counted; })) << rows().join(" / ").toStdString();
+
+    if (const QByteArray folder = qgetenv("QUINDLE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(window->grabWindow().save(QString::fromLocal8Bit(folder) + "/share-window.png"));
+    }
+
+    ASSERT_TRUE(click(window, find(window, "shareDoneButton")));
+    EXPECT_FALSE(transfer.sharing());
+    EXPECT_EQ(transfer.message(), sharedMessage);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(transfer.files(), files);
+}
+
+TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {
+    QQuickWindow* window = open();
+    ASSERT_TRUE(window);
+    const std::uint16_t port = portOf(*presented);
+    ASSERT_TRUE(click(window, find(window, "shareCancelButton")));
+    EXPECT_EQ(transfer.message(), cancelledMessage);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(LoopbackClient(port).connected());
+    waitUntil([] { return false; }, std::chrono::milliseconds(20));
+
+    window = open();
+    ASSERT_TRUE(window);
+    window->close();
+    EXPECT_EQ(transfer.message(), cancelledMessage);
+    EXPECT_FALSE(transfer.sharing());
+    waitUntil([] { return false; }, std::chrono::milliseconds(20));
+
+    window = open();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(download("files/1/notes.txt").starts_with("HTTP/1.1 200 OK"));
+    ASSERT_TRUE(waitUntil([&] { return presented->completedDownloads() == 1; }));
+    window->close();
+    EXPECT_EQ(transfer.message(), sharedMessage);
+    EXPECT_EQ(transfer.files(), files);
+}

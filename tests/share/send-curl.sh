@@ -1,0 +1,77 @@
+#!/bin/sh
+# `quindle send` on 127.0.0.1 driven by curl: a download resumed with a byte
+# range gives the same bytes, a range past the end is answered 416, a wrong
+# token, a wrong Host and a POST get the upload server's answers, each completed
+# download is reported in the terminal, and SIGINT ends the share with status 0
+# and a dead address.
+set -eu
+
+quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-send-XXXXXX")
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- terminal:" >&2
+    cat "$scratch/terminal" >&2 || true
+    exit 1
+}
+
+head -c 5000000 /dev/urandom >"$scratch/数据.bin"
+"$quindle" send --bind 127.0.0.1 "$scratch/数据.bin" >"$scratch/terminal" 2>&1 &
+pid=$!
+
+url=
+for _ in $(seq 150); do
+    url=$(grep -m1 '^http://' "$scratch/terminal" || true)
+    [ -n "$url" ] && break
+    sleep 0.1
+done
+[ -n "$url" ] || fail "no download address within 15 seconds"
+case "$url" in http://127.0.0.1:*/*/) ;; *) fail "unexpected address $url" ;; esac
+file="${url}files/0/%E6%95%B0%E6%8D%AE.bin"
+
+# A download cut off after its first part, then resumed where it stopped.
+curl -sS --max-time 60 -r 0-1999999 -o "$scratch/got" "$file" || fail "first part"
+[ "$(wc -c <"$scratch/got")" = 2000000 ] || fail "first part has $(wc -c <"$scratch/got") bytes"
+code=$(curl -sS --max-time 60 -C - -o "$scratch/got" -w '%{http_code}' "$file")
+[ "$code" = 206 ] || fail "resume answered $code"
+cmp "$scratch/数据.bin" "$scratch/got" || fail "resumed bytes differ"
+
+code=$(curl -sS --max-time 60 -r 5000000- -o "$scratch/answer" -w '%{http_code}' "$file")
+[ "$code" = 416 ] || fail "range past the end answered $code"
+
+token_url=$(echo "$url" | sed 's#/[0-9a-f]*/$#/00000000000000000000000000000000/#')
+code=$(curl -sS --max-time 60 -o "$scratch/answer" -w '%{http_code}' "$token_url")
+[ "$code" = 403 ] && [ "$(cat "$scratch/answer")" = '{"message":"接收链接无效或已失效"}' ] ||
+    fail "wrong token answered $code $(cat "$scratch/answer")"
+code=$(curl -sS --max-time 60 -H 'Host: localhost' -o "$scratch/answer" -w '%{http_code}' "$url")
+[ "$code" = 403 ] && [ "$(cat "$scratch/answer")" = '{"message":"来源未获允许"}' ] ||
+    fail "wrong Host answered $code $(cat "$scratch/answer")"
+code=$(curl -sS --max-time 60 -H 'Expect:' --data-binary x -o "$scratch/answer" -w '%{http_code}' "$url")
+[ "$code" = 404 ] && [ "$(cat "$scratch/answer")" = '{"message":"没有此接口"}' ] ||
+    fail "POST answered $code $(cat "$scratch/answer")"
+
+# Only the resumed download reached the end of the file.
+for _ in $(seq 50); do
+    grep -qx '已下载：数据.bin' "$scratch/terminal" && break
+    sleep 0.1
+done
+[ "$(grep -c '^已下载：' "$scratch/terminal")" = 1 ] || fail "download lines: $(grep '^已下载：' "$scratch/terminal")"
+
+kill -INT "$pid"
+for _ in $(seq 150); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 15 seconds after SIGINT"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status after SIGINT"
+curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null && fail "the address still answers after the share ended"
+echo "ok"

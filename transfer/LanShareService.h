@@ -1,0 +1,53 @@
+#pragma once
+
+#include "transfer/SharingService.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QWindow;
+
+namespace quindle {
+
+class ShareSession;
+
+// Shows the window of a running share, attached to parent when there is one. The window ends
+// the share through the session (finish, cancel, close) and must not outlive it: the session's
+// children go with it.
+using SharePresenter = std::function<void(ShareSession& session, QWindow* parent)>;
+
+// The sharing service on Linux: the items are offered for download to a phone's browser at a
+// one-time LAN address, shown with its QR code in the share window. Main thread only.
+class LanShareService : public QObject, public SharingService {
+    Q_OBJECT
+
+public:
+    // Where the download server listens: the LAN address, or none when there is no network.
+    using AddressSource = std::function<std::optional<std::string>()>;
+
+    explicit LanShareService(SharePresenter presenter, AddressSource addresses = {},
+                             QObject* parent = nullptr);
+    ~LanShareService() override;
+
+    // Yes when a LAN address is there and every item is a readable regular file or folder.
+    bool canPerform(const QList<QUrl>& items) override;
+    // Starts the download server and shows the share window; the outcome follows through the
+    // delegate when the share ends.
+    void perform(const QList<QUrl>& items) override;
+
+    // The running or ended share, once perform has started one.
+    ShareSession* session() const { return session_.get(); }
+
+private:
+    void failLater(const QList<QUrl>& items, SharingError error);
+
+    SharePresenter presenter_;
+    AddressSource addresses_;
+    std::unique_ptr<ShareSession> session_;
+};
+
+} // namespace quindle
