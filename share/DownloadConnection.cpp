@@ -23,7 +23,6 @@ namespace quindle {
 
 namespace {
 
-constexpr std::string_view terminator = "\r\n\r\n";
 constexpr std::string_view octetStream = "application/octet-stream";
 constexpr std::string_view lastChunk = "0\r\n\r\n";
 
@@ -94,24 +93,17 @@ void DownloadConnection::readNext() {
 }
 
 void DownloadConnection::consume(std::span<const std::uint8_t> data) {
-    header_.insert(header_.end(), data.begin(), data.end());
-    // Only the new bytes and the three before them can complete a terminator.
-    std::size_t from = header_.size() - data.size();
-    from = from >= 3 ? from - 3 : 0;
-    auto found = std::search(header_.begin() + static_cast<std::ptrdiff_t>(from), header_.end(),
-                             terminator.begin(), terminator.end());
-    if (found == header_.end()) {
-        if (header_.size() > limits::headLimit) respond(431, messages::headTooLarge);
+    switch (header_.append(data)) {
+    case HeadBuffer::State::incomplete:
         return;
-    }
-    std::size_t p = static_cast<std::size_t>(found - header_.begin());
-    if (p + terminator.size() > limits::headLimit) {
+    case HeadBuffer::State::tooLarge:
         respond(431, messages::headTooLarge);
         return;
+    case HeadBuffer::State::complete:
+        break;
     }
     // A download request has no body: whatever follows the head is dropped.
-    std::string head(reinterpret_cast<const char*>(header_.data()), p);
-    std::vector<std::uint8_t>().swap(header_);
+    std::string head = header_.take().head;
     parse(head);
 }
 

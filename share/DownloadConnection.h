@@ -1,6 +1,7 @@
 #pragma once
 
 #include "share/SharedItem.h"
+#include "upload/HeadBuffer.h"
 #include "upload/Limits.h"
 
 #include <chrono>
@@ -90,7 +91,7 @@ private:
     std::shared_ptr<const ShareContent> content_;
     std::string authority_;
     std::string prefix_;
-    std::vector<std::uint8_t> header_;
+    HeadBuffer header_;
     std::variant<std::monostate, FileBody, ZipBody> body_;
     std::optional<std::size_t> item_; // the item being sent
     bool reachesEnd_ = false;         // the body being sent ends with the item's last byte

@@ -16,12 +16,8 @@
 
 namespace quindle {
 
-namespace {
-constexpr std::string_view terminator = "\r\n\r\n";
-}
-
-UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQueue& queue, std::string directory,
-                                   std::string authority, std::string_view token,
+UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQueue& queue,
+                                   std::string directory, std::string authority, std::string_view token,
                                    std::chrono::steady_clock::duration idleTimeout)
     : id_(randomUuid()), connection_(std::move(connection)), queue_(queue), directory_(std::move(directory)),
       authority_(std::move(authority)), prefix_("/" + std::string(token) + "/"), idleTimeout_(idleTimeout) {}
@@ -48,19 +44,19 @@ void UploadConnection::readNext() {
     std::size_t maximum = limits::readSize;
     if (parsed_) maximum -= static_cast<std::size_t>((size_ - remaining_) % limits::readSize);
     std::weak_ptr<UploadConnection> weak = weak_from_this();
-    connection_->receive(maximum, [weak](std::span<const std::uint8_t> data, bool isComplete,
-                                         std::error_code error) {
-        auto self = weak.lock();
-        if (!self || self->done_ || self->responding_) return;
-        if (self->timer_) self->timer_->schedule(self->idleTimeout_);
-        if (!data.empty()) self->consume(data);
-        if (self->done_ || self->responding_) return;
-        if (isComplete || error) {
-            self->cancel();
-        } else {
-            self->readNext();
-        }
-    });
+    connection_->receive(maximum,
+                         [weak](std::span<const std::uint8_t> data, bool isComplete, std::error_code error) {
+                             auto self = weak.lock();
+                             if (!self || self->done_ || self->responding_) return;
+                             if (self->timer_) self->timer_->schedule(self->idleTimeout_);
+                             if (!data.empty()) self->consume(data);
+                             if (self->done_ || self->responding_) return;
+                             if (isComplete || error) {
+                                 self->cancel();
+                             } else {
+                                 self->readNext();
+                             }
+                         });
 }
 
 void UploadConnection::consume(std::span<const std::uint8_t> data) {
@@ -68,25 +64,16 @@ void UploadConnection::consume(std::span<const std::uint8_t> data) {
         writeBody(data);
         return;
     }
-    header_.insert(header_.end(), data.begin(), data.end());
-    // Only the new bytes and the three before them can complete a terminator.
-    std::size_t from = header_.size() - data.size();
-    from = from >= 3 ? from - 3 : 0;
-    auto found = std::search(header_.begin() + static_cast<std::ptrdiff_t>(from), header_.end(),
-                             terminator.begin(), terminator.end());
-    if (found == header_.end()) {
-        if (header_.size() > limits::headLimit) respond(431, messages::headTooLarge);
+    switch (header_.append(data)) {
+    case HeadBuffer::State::incomplete:
         return;
-    }
-    std::size_t p = static_cast<std::size_t>(found - header_.begin());
-    if (p + terminator.size() > limits::headLimit) {
+    case HeadBuffer::State::tooLarge:
         respond(431, messages::headTooLarge);
         return;
+    case HeadBuffer::State::complete:
+        break;
     }
-    std::vector<std::uint8_t> body(header_.begin() + static_cast<std::ptrdiff_t>(p + terminator.size()),
-                                   header_.end());
-    std::string head(reinterpret_cast<const char*>(header_.data()), p);
-    std::vector<std::uint8_t>().swap(header_);
+    auto [head, body] = header_.take();
     if (parse(head)) {
         parsed_ = true;
         writeBody(body);

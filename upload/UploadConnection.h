@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upload/HeadBuffer.h"
 #include "upload/Limits.h"
 #include "upload/ReceivedFile.h"
 
@@ -60,7 +61,7 @@ private:
     std::string directory_;
     std::string authority_;
     std::string prefix_;
-    std::vector<std::uint8_t> header_;
+    HeadBuffer header_;
     bool parsed_ = false;
     std::int64_t remaining_ = 0;
     std::int64_t size_ = 0;
