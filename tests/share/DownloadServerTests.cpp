@@ -90,6 +90,9 @@ public:
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         timeval timeout{10, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        // A small fixed window: a reader that stops must not have the whole file buffered for it.
+        int window = 16384;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -144,7 +147,8 @@ protected:
     void SetUp() override { start(30s); }
 
     void start(std::chrono::steady_clock::duration idle) {
-        data = randomBytes(3000000, 7);
+        // Larger than the server's largest send buffer, so a cut-off download stays unfinished.
+        data = randomBytes(12000000, 7);
         writeFile(scratch.path / "数据 1.bin", data);
         writeFile(scratch.path / "empty.txt", "");
         writeFile(scratch.path / "相册" / "a.jpg", randomBytes(70000, 8));
@@ -236,7 +240,7 @@ TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
     Answer whole = parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin"));
     EXPECT_EQ(whole.statusLine, "HTTP/1.1 200 OK");
     EXPECT_EQ(whole.headers["Content-Type"], "application/octet-stream");
-    EXPECT_EQ(whole.headers["Content-Length"], "3000000");
+    EXPECT_EQ(whole.headers["Content-Length"], std::to_string(data.size()));
     EXPECT_EQ(whole.headers["Content-Disposition"],
               "attachment; filename=\"__ 1.bin\"; filename*=UTF-8''%E6%95%B0%E6%8D%AE%201.bin");
     EXPECT_EQ(whole.headers["Accept-Ranges"], "bytes");
@@ -245,12 +249,14 @@ TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
 
     Answer middle = parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Range: bytes=1000-1999\r\n"));
     EXPECT_EQ(middle.statusLine, "HTTP/1.1 206 Partial Content");
-    EXPECT_EQ(middle.headers["Content-Range"], "bytes 1000-1999/3000000");
+    EXPECT_EQ(middle.headers["Content-Range"], "bytes 1000-1999/" + std::to_string(data.size()));
     EXPECT_EQ(middle.headers["Content-Length"], "1000");
     EXPECT_TRUE(middle.body == data.substr(1000, 1000));
 
-    EXPECT_EQ(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Range: bytes=3000000-\r\n"),
-              buildResponse(416, messages::rangeNotSatisfiable, false, "Content-Range: bytes */3000000"));
+    EXPECT_EQ(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin",
+                  "Range: bytes=" + std::to_string(data.size()) + "-\r\n"),
+              buildResponse(416, messages::rangeNotSatisfiable, false,
+                            "Content-Range: bytes */" + std::to_string(data.size())));
 
     Answer empty = parse(get(prefix + "files/1/empty.txt"));
     EXPECT_EQ(empty.statusLine, "HTTP/1.1 200 OK");
