@@ -47,6 +47,7 @@ struct Source {
 struct Outcome {
     int status = 0;
     std::string body;
+    double syncSeconds = 0; // of the fsync after the answer, if any
 };
 
 std::string head(Mode mode, const Address& address, const std::string& name, std::uint64_t length) {
@@ -90,11 +91,13 @@ Outcome upload(Mode mode, const Address& address, const std::string& name, const
         outcome.body = std::string(bodyOf(answer));
     }
     if (syncDir && outcome.status / 100 == 2) {
+        auto start = std::chrono::steady_clock::now();
         std::string path = *syncDir + "/" + name;
         int stored = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (stored < 0) fail("open " + path);
         if (::fsync(stored) != 0) fail("fsync " + path);
         ::close(stored);
+        outcome.syncSeconds = secondsSince(start);
     }
     return outcome;
 }
@@ -116,16 +119,19 @@ std::string jsonEscape(std::string_view text) {
 
 int report(std::size_t files, std::uint64_t bytes, double seconds, const std::vector<Outcome>& outcomes) {
     std::size_t failed = 0;
+    double syncSeconds = 0;
     const Outcome* firstFailure = nullptr;
     for (const auto& outcome : outcomes) {
+        syncSeconds += outcome.syncSeconds;
         if (outcome.status / 100 != 2) {
             ++failed;
             if (!firstFailure) firstFailure = &outcome;
         }
     }
     std::printf(
-        "{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"failed\": %zu, \"answer\": \"%s\"}\n", files,
-        static_cast<unsigned long long>(bytes), seconds, failed,
+        "{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"sync_seconds\": %.6f, \"failed\": %zu, "
+        "\"answer\": \"%s\"}\n",
+        files, static_cast<unsigned long long>(bytes), seconds, syncSeconds, failed,
         jsonEscape(outcomes.empty() ? "" : (firstFailure ? *firstFailure : outcomes.front()).body).c_str());
     if (firstFailure)
         std::fprintf(stderr, "bench: %zu uploads failed, first with status %d\n", failed,

@@ -1,66 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test with one summary. Then the hardening
-# jobs, each with its own build folder and summary: the tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the core, receiver and service tests under ThreadSanitizer, and
-# a short run of the upload fuzzer from its corpus. Every job runs; any failure fails the script.
+# Installs what is missing, builds, and runs every test with one summary.
+# The sanitizer and fuzzing jobs live in scripts/harden.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-failed=()
-
-# Runs one job in a subshell that stops at its first failing step, and notes the failure.
-job() {
-    local name=$1
-    shift
-    set +e
-    (
-        set -e
-        "$@"
-    )
-    local status=$?
-    set -e
-    [ "$status" -eq 0 ] || failed+=("$name")
-}
-
 bash scripts/setup.sh
 bash scripts/build.sh
-(cd build && ctest --output-on-failure --timeout 600) || failed+=(tests)
-
-# The browser drives the page, not the server's memory; it stays out of the sanitizer runs.
-asan() {
-    BUILD_DIR=build-asan bash scripts/build.sh -DQUINDLE_SANITIZE=address,undefined
-    cd build-asan
-    ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1 \
-        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure --timeout 900 --label-exclude browser
-}
-
-# Only what runs on more than one thread is worth the slow build: the network layer, the
-# upload connection, the receiver with its work queue and main thread, and its faults.
-tsan() {
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_SANITIZE=thread >/dev/null
-    cmake --build build-tsan -j"$(nproc)" --target tests/core/all tests/upload/all tests/receiver/all \
-        tests/service/all fault_tests
-    cd build-tsan
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
-        ctest --output-on-failure --timeout 900 --tests-regex '^(core|upload|receiver|service)_|^fault_tests$'
-}
-
-# A fixed minute from the committed corpus; what it learns stays in the build folder.
-fuzz() {
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_FUZZ=ON \
-        -DQUINDLE_WITH_QT=OFF -DQUINDLE_TESTS=OFF >/dev/null
-    cmake --build build-fuzz -j"$(nproc)"
-    mkdir -p build-fuzz/corpus build-fuzz/artifacts
-    build-fuzz/fuzz/upload_fuzzer -max_total_time=60 -max_len=20000 -timeout=10 -dict=fuzz/upload.dict \
-        -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus
-}
-
-job asan asan
-job tsan tsan
-job fuzz fuzz
-
-if [ ${#failed[@]} -gt 0 ]; then
-    echo "test.sh: failed: ${failed[*]}" >&2
-    exit 1
-fi
+cd build
+ctest --output-on-failure --timeout 600
