@@ -33,8 +33,11 @@ LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString
 }
 
 LANReceiver::~LANReceiver() {
-    alive_.reset();
-    queue_.runSync([this] { shutdown(); });
+    // Work already running on the queue copies alive_; it is let go there, not under its feet.
+    queue_.runSync([this] {
+        alive_.reset();
+        shutdown();
+    });
 }
 
 QString LANReceiver::defaultDirectory() {
@@ -60,9 +63,26 @@ QVariantList LANReceiver::receivedList() const {
 }
 
 void LANReceiver::onMain(std::function<void()> block) {
-    // Queued calls to one object arrive in the order they were made, and are
-    // dropped if the receiver is destroyed meanwhile.
-    QMetaObject::invokeMethod(this, std::move(block), Qt::QueuedConnection);
+    // The blocks cross over under a lock of ours: Qt orders its queued calls with locks inside
+    // its own library, where a thread checker cannot see them. Queued calls to one object
+    // arrive in the order they were made, each runs the oldest block, and calls still queued
+    // when the receiver is destroyed are dropped.
+    {
+        std::lock_guard lock(toMainMutex_);
+        toMain_.push_back(std::move(block));
+    }
+    QMetaObject::invokeMethod(this, "runOnMain", Qt::QueuedConnection);
+}
+
+void LANReceiver::runOnMain() {
+    std::function<void()> block;
+    {
+        std::lock_guard lock(toMainMutex_);
+        if (toMain_.empty()) return;
+        block = std::move(toMain_.front());
+        toMain_.pop_front();
+    }
+    block();
 }
 
 void LANReceiver::publish(bool running, std::optional<QUrl> url, QString status) {

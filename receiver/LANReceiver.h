@@ -12,9 +12,11 @@
 #include <QVariantList>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -67,6 +69,7 @@ private:
     void shutdown();
     void publish(bool running, std::optional<QUrl> url, QString status);
     void onMain(std::function<void()> block);
+    Q_INVOKABLE void runOnMain();
     void handleState(const std::shared_ptr<Listener>& listener, ListenerState state, std::error_code error,
                      const std::string& host, const std::string& token);
     void accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection,
@@ -87,6 +90,10 @@ private:
     // Work queue only.
     std::shared_ptr<Listener> listener_;
     std::map<std::string, std::shared_ptr<UploadConnection>> clients_;
+
+    // Blocks on their way from the work queue to the main thread, oldest first.
+    std::mutex toMainMutex_;
+    std::deque<std::function<void()>> toMain_;
 
     // Lets queued work tell whether the receiver still exists.
     std::shared_ptr<LANReceiver*> alive_;

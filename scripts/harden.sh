@@ -60,6 +60,6 @@ job tsan tsan
 job fuzz fuzz
 
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "test.sh: failed: ${failed[*]}" >&2
+    echo "harden.sh: failed: ${failed[*]}" >&2
     exit 1
 fi

@@ -9,12 +9,11 @@
 #include "upload/Response.h"
 #include "upload/UploadPage.h"
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 

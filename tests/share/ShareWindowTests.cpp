@@ -7,6 +7,7 @@
 #include "tests/support/LoopbackClient.h"
 #include "transfer/LanShareService.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -110,7 +111,8 @@ protected:
     QList<QUrl> files;
     DesktopServices services;
     std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
-    ShareSession* presented = nullptr;
+    // The session goes away when its share ends; a guarded pointer tells.
+    QPointer<ShareSession> presented;
     SharePresenter show = shareWindowPresenter(*engine, services);
     TransferModel transfer{[this] {
         return std::make_shared<LanShareService>(
@@ -173,10 +175,12 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
         EXPECT_TRUE(window->grabWindow().save(QString::fromLocal8Bit(folder) + "/share-window.png"));
     }
 
+    // The window ends with the share: hidden, or already deleted with it.
+    QPointer<QQuickWindow> ended(window);
     ASSERT_TRUE(click(window, find(window, "shareDoneButton")));
     EXPECT_FALSE(transfer.sharing());
     EXPECT_EQ(transfer.message(), sharedMessage);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(!ended || !ended->isVisible());
     EXPECT_EQ(transfer.files(), files);
 }
 
@@ -184,9 +188,10 @@ TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {
     QQuickWindow* window = open();
     ASSERT_TRUE(window);
     const std::uint16_t port = portOf(*presented);
+    QPointer<QQuickWindow> ended(window);
     ASSERT_TRUE(click(window, find(window, "shareCancelButton")));
     EXPECT_EQ(transfer.message(), cancelledMessage);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(!ended || !ended->isVisible());
     EXPECT_FALSE(LoopbackClient(port).connected());
     waitUntil([] { return false; }, std::chrono::milliseconds(20));
 
