@@ -47,6 +47,7 @@ struct Source {
 struct Outcome {
     int status = 0;
     std::string body;
+    double sentSeconds = 0; // until the last byte was handed to the socket
     double syncSeconds = 0; // of the fsync after the answer, if any
 };
 
@@ -69,21 +70,24 @@ std::string head(Mode mode, const Address& address, const std::string& name, std
 
 Outcome upload(Mode mode, const Address& address, const std::string& name, const Source& source,
                const std::optional<std::string>& syncDir) {
+    auto start = std::chrono::steady_clock::now();
     int socket = connectLoopback(address.port);
     bool sent = true;
-    if (mode != Mode::raw)
-        sent = writeAll(socket, head(mode, address, name, source.length).data(),
-                        head(mode, address, name, source.length).size(), MSG_MORE);
+    if (mode != Mode::raw) {
+        std::string bytes = head(mode, address, name, source.length);
+        sent = writeAll(socket, bytes.data(), bytes.size(), MSG_MORE);
+    }
     if (sent) {
         sent = source.memory ? writeAll(socket, source.memory->data(), source.length)
                              : sendFileRange(socket, source.file, source.offset, source.length);
     }
+    Outcome outcome;
+    outcome.sentSeconds = secondsSince(start);
     // The raw reader learns the end from the stream; an HTTP server from Content-Length.
     if (mode == Mode::raw) ::shutdown(socket, SHUT_WR);
     std::string answer = readToEnd(socket);
     ::close(socket);
 
-    Outcome outcome;
     if (mode == Mode::raw) {
         outcome.status = sent && answer.size() == 1 ? 201 : 0;
     } else {
@@ -91,13 +95,13 @@ Outcome upload(Mode mode, const Address& address, const std::string& name, const
         outcome.body = std::string(bodyOf(answer));
     }
     if (syncDir && outcome.status / 100 == 2) {
-        auto start = std::chrono::steady_clock::now();
+        auto syncStart = std::chrono::steady_clock::now();
         std::string path = *syncDir + "/" + name;
         int stored = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (stored < 0) fail("open " + path);
         if (::fsync(stored) != 0) fail("fsync " + path);
         ::close(stored);
-        outcome.syncSeconds = secondsSince(start);
+        outcome.syncSeconds = secondsSince(syncStart);
     }
     return outcome;
 }
@@ -119,9 +123,11 @@ std::string jsonEscape(std::string_view text) {
 
 int report(std::size_t files, std::uint64_t bytes, double seconds, const std::vector<Outcome>& outcomes) {
     std::size_t failed = 0;
+    double sentSeconds = 0;
     double syncSeconds = 0;
     const Outcome* firstFailure = nullptr;
     for (const auto& outcome : outcomes) {
+        sentSeconds += outcome.sentSeconds;
         syncSeconds += outcome.syncSeconds;
         if (outcome.status / 100 != 2) {
             ++failed;
@@ -129,9 +135,10 @@ int report(std::size_t files, std::uint64_t bytes, double seconds, const std::ve
         }
     }
     std::printf(
-        "{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"sync_seconds\": %.6f, \"failed\": %zu, "
+        "{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"sent_seconds\": %.6f, \"sync_seconds\": "
+        "%.6f, \"failed\": %zu, "
         "\"answer\": \"%s\"}\n",
-        files, static_cast<unsigned long long>(bytes), seconds, syncSeconds, failed,
+        files, static_cast<unsigned long long>(bytes), seconds, sentSeconds, syncSeconds, failed,
         jsonEscape(outcomes.empty() ? "" : (firstFailure ? *firstFailure : outcomes.front()).body).c_str());
     if (firstFailure)
         std::fprintf(stderr, "bench: %zu uploads failed, first with status %d\n", failed,

@@ -373,7 +373,7 @@ def run_all(bench, args, scratch, results, servers):
     runs = []
     for run in range(args.runs):
         one = {}
-        for side in rotated(["quindle", "nginx", "limit"], run):
+        for side in rotated(["quindle", "nginx", "limit", "network"], run):
             settle(stores, args.settle)
             prefix = f"small-{run}"
             count = str(args.small_count)
@@ -384,9 +384,12 @@ def run_all(bench, args, scratch, results, servers):
                 one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
                     "many", "put", nginx.address, prefix, str(small_size), count, "--sync", folders["nginx"]),
                     nginx.cpu)
-            else:
+            elif side == "limit":
                 one[side] = bench.measure(f"run {run} limit", lambda: bench.run_limit_files(
                     folders["limit"], small_size, args.small_count))
+            else:
+                one[side] = bench.measure(f"run {run} network", lambda: bench.run_client(
+                    "many", "raw", reader.address, prefix, str(small_size), count), reader_cpu)
         runs.append(one)
     results["small"] = runs
 
@@ -451,12 +454,18 @@ def render(results):
     add("")
     add(f"**1. One large upload** ({settings['large_mib']} MiB of random bytes, one connection)")
     add("")
-    add("| side | MB/s (median) | server CPU s/GiB |")
-    add("|---|---:|---:|")
+    add("| side | MB/s (median) | seconds (median) | server CPU s/GiB (median) |")
+    add("|---|---:|---:|---:|")
     for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
                         ("limit", "raw limit: TCP → 64 KiB writes + fsync")):
         cpu = statistics.median(r[side]["server_cpu_seconds"] / (r[side]["bytes"] / GIB) for r in large)
-        add(f"| {label} | {median_of(large, side, 'mb_per_s'):.0f} | {cpu:.2f} |")
+        add(f"| {label} | {median_of(large, side, 'mb_per_s'):.0f} | {median_of(large, side, 'seconds'):.2f} "
+            f"| {cpu:.2f} |")
+    nginx_sync = statistics.median(r["nginx"].get("sync_seconds", 0) for r in large)
+    add("")
+    add(f"nginx's seconds include the client's fsync of the stored file (median {nginx_sync:.2f} s); the "
+        "CPU of that write-back is the client's, so nginx's CPU figure leaves it out, while Quindle's "
+        "and the limit's include their own fsync.")
     vs_limit = median_ratio(large, "quindle", "limit", "mb_per_s")
     vs_nginx = median_ratio(large, "quindle", "nginx", "mb_per_s")
     add("")
@@ -471,8 +480,10 @@ def render(results):
     add("| side | files/s (median) |")
     add("|---|---:|")
     for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
-                        ("limit", "limit: write + fsync + link per file, one process")):
-        add(f"| {label} | {median_of(small, side, 'files_per_s'):.0f} |")
+                        ("limit", "limit: write + fsync + link per file, one process"),
+                        ("network", "raw reader, one loopback connection per file (write + fsync, no HTTP)")):
+        if all(side in r for r in small):
+            add(f"| {label} | {median_of(small, side, 'files_per_s'):.0f} |")
     small_ratio = median_ratio(small, "quindle", "limit", "files_per_s")
     small_nginx = median_ratio(small, "quindle", "nginx", "files_per_s")
     add("")
@@ -480,6 +491,9 @@ def render(results):
     add("|---|---:|---:|---|")
     add(f"| quindle / limit | {small_ratio:.3f} | ≥ {TARGET_SMALL_VS_LIMIT:.2f} | {verdict(small_ratio >= TARGET_SMALL_VS_LIMIT)} |")
     add(f"| quindle / nginx | {small_nginx:.3f} | | |")
+    if all("network" in r for r in small):
+        small_network = median_ratio(small, "quindle", "network", "files_per_s")
+        add(f"| quindle / raw reader with a connection per file | {small_network:.3f} | | |")
     add("")
     add(f"**3. Uploads at once** ({settings['parallel_count']} × {settings['parallel_mib']} MiB)")
     add("")
