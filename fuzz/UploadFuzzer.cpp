@@ -18,6 +18,8 @@
 #include "upload/UploadConnection.h"
 #include "upload/UploadPage.h"
 
+#include <nlohmann/json.hpp>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -126,8 +128,12 @@ Answer readAnswer(const std::string& bytes) {
     return answer;
 }
 
-std::string jsonMessage(std::string_view text) {
-    return "{\"message\":\"" + std::string(text) + "\"}";
+// The text of a JSON answer, which must be an object with "message" as its only member.
+std::string messageOf(const std::string& body) {
+    auto parsed = nlohmann::json::parse(body, nullptr, false);
+    CHECK(parsed.is_object() && parsed.size() == 1 && parsed.contains("message"));
+    CHECK(parsed["message"].is_string());
+    return parsed["message"].get<std::string>();
 }
 
 std::vector<std::string> entries(const std::string& directory) {
@@ -326,7 +332,7 @@ void runConnection(const Script& script, std::string_view stream) {
         CHECK(left.size() == 1);
         std::string name = left.front();
         CHECK(saved->path == joinPath(f.directory, name));
-        CHECK(answer.body == jsonMessage(std::string(messages::savedPrefix) + name));
+        CHECK(messageOf(answer.body) == std::string(messages::savedPrefix) + name);
         // The stored bytes are exactly the declared ones that followed the head.
         auto body = stream.find("\r\n\r\n");
         CHECK(body != std::string_view::npos);
@@ -339,7 +345,7 @@ void runConnection(const Script& script, std::string_view stream) {
     }
     if (failure) {
         CHECK(answer.status == 500);
-        CHECK(answer.body == jsonMessage(*failure));
+        CHECK(messageOf(answer.body) == *failure);
     } else {
         CHECK(answer.status != 500);
     }

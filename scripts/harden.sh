@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The hardening jobs, each with its own build folder and summary: the tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the core, receiver and service tests under ThreadSanitizer, and
+# UndefinedBehaviorSanitizer, the threaded parts under ThreadSanitizer, and
 # a short run of the upload fuzzer from its corpus. Every job runs; any failure fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ job() {
     [ "$status" -eq 0 ] || failed+=("$name")
 }
 
-bash scripts/setup.sh
+[ "${1:-}" = --no-setup ] || bash scripts/setup.sh
 
 # The browser drives the page, not the server's memory; it stays out of the sanitizer runs.
 # Full stacks on every allocation let the few suppressions of Qt's own caches match.
@@ -35,14 +35,15 @@ asan() {
 }
 
 # Only what runs on more than one thread is worth the slow build: the network layer, the
-# upload connection, the receiver with its work queue and main thread, and its faults.
+# upload connection, the receiver with its work queue and main thread, its faults, and the
+# download server of the share.
 tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_SANITIZE=thread >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target tests/core/all tests/upload/all tests/receiver/all \
-        tests/service/all fault_tests
+        tests/service/all fault_tests share_tests
     cd build-tsan
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
-        ctest --output-on-failure --timeout 900 --tests-regex '^(core|upload|receiver|service)_|^fault_tests$'
+        ctest --output-on-failure --timeout 900 --tests-regex '^(core|upload|receiver|service)_|^(fault|share)_tests$'
 }
 
 # A fixed minute from the committed corpus; what it learns stays in the build folder.
