@@ -138,6 +138,13 @@ TEST(ReceiverFault, FolderRemovedUnderARunningUploadLeavesNoFile) {
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::linkFailed); }));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(receiver->received().isEmpty());
+
+    // A later upload finds no folder to create its file in.
+    EXPECT_EQ(test::exchange(test::portOf(url), uploadHead(url, "next.txt", 3) + "abc"),
+              answer(500, messages::cannotCreate));
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::cannotCreate); }));
+    EXPECT_TRUE(receiver->isRunning());
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(ReceiverFault, PeersThatLeaveMidBodyChangeNothingAndFreeTheirPlaces) {
