@@ -40,6 +40,10 @@ bool writeChunk(int fd, std::span<const std::uint8_t> chunk) {
     return true;
 }
 
+void startWriteBack(int fd, std::int64_t offset, std::int64_t length) {
+    sys().syncFileRange(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 std::string quarantineValue(std::chrono::system_clock::time_point moment) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
     char hex[24];

@@ -43,6 +43,11 @@ std::variant<DiskFailure, TemporaryFile> createTemporaryFile(const std::string& 
 // False on any other error or when nothing could be written.
 bool writeChunk(int fd, std::span<const std::uint8_t> chunk);
 
+// Asks the disk to start storing a range already written, without waiting for it, so
+// a large body goes to disk while the rest arrives and the final fsync has little left.
+// Only a hint: a failure here shows at the fsync.
+void startWriteBack(int fd, std::int64_t offset, std::int64_t length);
+
 // "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
 std::string quarantineValue(std::chrono::system_clock::time_point moment);
 

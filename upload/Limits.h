@@ -10,6 +10,8 @@ inline constexpr std::size_t maxConnections = 4;
 inline constexpr std::chrono::seconds idleTimeout{30};
 inline constexpr std::size_t headLimit = 16384;
 inline constexpr std::size_t readSize = 65536;
+// How much of a body is written before the disk is asked to start storing it.
+inline constexpr std::int64_t writeBehindSize = 8 * 1024 * 1024;
 inline constexpr std::int64_t maxBodySize = 2147483648;
 inline constexpr std::size_t maxFileNameBytes = 200;
 inline constexpr int maxNameCandidates = 10000;

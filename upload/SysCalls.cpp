@@ -22,6 +22,9 @@ SysCalls SysCalls::real() {
     calls.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
     calls.write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
     calls.fsync = [](int fd) { return ::fsync(fd); };
+    calls.syncFileRange = [](int fd, off_t offset, off_t length, unsigned flags) {
+        return ::sync_file_range(fd, offset, length, flags);
+    };
     calls.close = [](int fd) { return ::close(fd); };
     calls.link = [](const char* from, const char* to) { return ::link(from, to); };
     calls.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size, int flags) {

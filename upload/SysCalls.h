@@ -14,6 +14,7 @@ struct SysCalls {
     std::function<int(const char* path, int flags, mode_t mode)> open;
     std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
     std::function<int(int fd)> fsync;
+    std::function<int(int fd, off_t offset, off_t length, unsigned flags)> syncFileRange;
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> link;
     std::function<int(int fd, const char* name, const void* value, std::size_t size, int flags)> fsetxattr;

@@ -124,8 +124,17 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
         failDisk(messages::writeFailed);
         return;
     }
+    std::int64_t before = size_ - remaining_;
     remaining_ -= static_cast<std::int64_t>(data.size());
-    if (remaining_ == 0) commit();
+    if (remaining_ == 0) {
+        commit();
+        return;
+    }
+    std::int64_t written = size_ - remaining_;
+    if (written / limits::writeBehindSize > before / limits::writeBehindSize) {
+        std::int64_t end = written / limits::writeBehindSize * limits::writeBehindSize;
+        startWriteBack(fd_, end - limits::writeBehindSize, limits::writeBehindSize);
+    }
 }
 
 void UploadConnection::commit() {

@@ -382,6 +382,39 @@ TEST_F(LoopbackUpload, DiskFailuresAnswer500AndLeaveNothingBehind) {
     EXPECT_EQ(entries(), std::vector<std::string>{"report.pdf"});
 }
 
+// A large body is handed to the disk in finished 8 MiB ranges while the rest arrives; the
+// hint failing changes nothing, the fsync still decides.
+TEST_F(LoopbackUpload, LargeBodyIsWrittenBackInFinishedRangesAndAHintFailureChangesNothing) {
+    UploadServer server(folder.string());
+    const std::int64_t mib = 1024 * 1024;
+    struct Range {
+        std::int64_t offset, length;
+        bool operator==(const Range&) const = default;
+    };
+    std::vector<Range> ranges; // touched on the server's queue only
+    SysCalls calls = SysCalls::real();
+    calls.syncFileRange = [&ranges](int, off_t offset, off_t length, unsigned flags) {
+        EXPECT_EQ(flags, static_cast<unsigned>(SYNC_FILE_RANGE_WRITE));
+        ranges.push_back({offset, length});
+        errno = EIO;
+        return -1;
+    };
+    // 16 MiB + 1 ends one byte past the second range, so only the first two are hinted.
+    const std::string body = noise(static_cast<std::size_t>(16 * mib + 1));
+    {
+        ScriptedCalls scripted(server, calls);
+        EXPECT_EQ(test::exchange(server.port(),
+                                 uploadHead(server, "name=big.bin", std::to_string(body.size())) + body),
+                  saved("big.bin"));
+        ASSERT_EQ(server.waitForEnds(1).size(), 1u);
+    }
+    std::vector<Range> seen;
+    server.queue().runSync([&] { seen = ranges; });
+    EXPECT_EQ(seen, (std::vector<Range>{{0, 8 * mib}, {8 * mib, 8 * mib}}));
+    EXPECT_EQ(entries(), std::vector<std::string>{"big.bin"});
+    EXPECT_TRUE(contents(folder / "big.bin") == body);
+}
+
 TEST_F(LoopbackUpload, PeerThatGoesAwayMidBodyGetsNoAnswerAndLeavesNothing) {
     struct Row {
         const char* label;
