@@ -135,9 +135,8 @@ int report(std::size_t files, std::uint64_t bytes, double seconds, const std::ve
         }
     }
     std::printf(
-        "{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"sent_seconds\": %.6f, \"sync_seconds\": "
-        "%.6f, \"failed\": %zu, "
-        "\"answer\": \"%s\"}\n",
+        "{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"sent_seconds\": %.6f, "
+        "\"sync_seconds\": %.6f, \"failed\": %zu, \"answer\": \"%s\"}\n",
         files, static_cast<unsigned long long>(bytes), seconds, sentSeconds, syncSeconds, failed,
         jsonEscape(outcomes.empty() ? "" : (firstFailure ? *firstFailure : outcomes.front()).body).c_str());
     if (firstFailure)
