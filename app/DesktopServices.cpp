@@ -25,8 +25,8 @@ namespace {
 namespace text {
 const QString folderFailed = QStringLiteral("无法打开接收文件夹：");
 const QString folderRefused = QStringLiteral("无法打开接收文件夹。");
-const QString nearbyFailed = QStringLiteral("无法打开隔空投送：");
-const QString nearbyMissing = QStringLiteral("没有找到 KDE Connect（kdeconnect-app）");
+const QString nearbyFailed = QStringLiteral("无法打开 KDE Connect：");
+const QString nearbyMissing = QStringLiteral("没有安装 KDE Connect，可在系统的软件中心安装");
 const QString nearbyNotStarted = QStringLiteral("kdeconnect-app 未能启动");
 } // namespace text
 

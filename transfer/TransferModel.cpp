@@ -14,12 +14,12 @@ namespace {
 
 // Every text the send side shows, in one place.
 namespace text {
-const QString initial = QStringLiteral("选择文件后，在系统窗口中选择你的 iPhone。");
+const QString initial = QStringLiteral("选择文件后，用手机扫码下载。");
 const QString cleared = QStringLiteral("已清空待发送列表。");
 const QString moved = QStringLiteral("文件已移动或无法读取，请移除后重新添加。");
-const QString unavailable = QStringLiteral("系统暂时无法使用隔空投送。请检查 Wi-Fi、蓝牙和接收设备。");
-const QString sharing = QStringLiteral("在系统隔空投送窗口中选择设备；可随时取消。");
-const QString shared = QStringLiteral("隔空投送窗口已关闭，是否收到请以接收设备为准。");
+const QString unavailable = QStringLiteral("暂时无法发送到手机。请连接 Wi-Fi，并确认文件仍可读取。");
+const QString sharing = QStringLiteral("在发送窗口中用手机扫码下载；可随时取消。");
+const QString shared = QStringLiteral("发送窗口已关闭，是否收到请以手机为准。");
 const QString cancelled = QStringLiteral("已取消发送，文件仍保留在列表中。");
 const QString failedPrefix = QStringLiteral("发送未完成：");
 const QString addButton = QStringLiteral("添加");

@@ -13,6 +13,15 @@
 
 namespace quindle {
 
+namespace {
+
+// ENOTSUP and EOPNOTSUPP are one value on Linux, two on some other systems.
+bool attributesUnsupported(int error) {
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+} // namespace
+
 std::string joinPath(std::string_view directory, std::string_view name) {
     std::string path(directory);
     if (!path.empty() && path.back() != '/') path.push_back('/');
@@ -66,7 +75,10 @@ std::variant<DiskFailure, CommittedFile> commitFile(int& fd, const std::optional
                                                     std::chrono::system_clock::time_point now) {
     const SysCalls& calls = sys();
     std::string value = quarantineValue(now);
-    if (calls.fsetxattr(fd, quarantineAttribute, value.data(), value.size(), 0) != 0)
+    // The mark only tells where the file came from: a disk that cannot hold user
+    // attributes at all (FAT, exFAT, ramfs, some network mounts) still gets the file.
+    if (calls.fsetxattr(fd, quarantineAttribute, value.data(), value.size(), 0) != 0 &&
+        !attributesUnsupported(errno))
         return DiskFailure{messages::quarantineFailed};
     if (calls.fsync(fd) != 0) return DiskFailure{messages::syncFailed};
     int closed = calls.close(fd);

@@ -21,7 +21,7 @@ inline constexpr std::string_view tooLarge = "单个文件不能超过 2 GB";
 
 inline constexpr std::string_view cannotCreate = "无法创建文件，请检查下载文件夹权限或剩余空间";
 inline constexpr std::string_view writeFailed = "写入失败，请检查磁盘空间与文件夹权限";
-inline constexpr std::string_view quarantineFailed = "无法设置 macOS 文件安全标记，本次接收已取消";
+inline constexpr std::string_view quarantineFailed = "无法设置文件来源标记，本次接收已取消";
 inline constexpr std::string_view syncFailed = "磁盘同步失败，本次接收已取消";
 inline constexpr std::string_view closeFailed = "关闭文件失败，本次接收已取消";
 inline constexpr std::string_view linkFailed = "无法保存文件，请检查磁盘格式和文件夹权限";

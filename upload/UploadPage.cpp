@@ -10,7 +10,7 @@ constexpr const char* document = R"html(<!doctype html>
 <html lang="zh-CN">
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width,initial-scale=1">
-<title>Quindle · 发到 Mac</title>
+<title>Quindle · 发到电脑</title>
 <style>
 *{box-sizing:border-box}
 body{margin:0;background:#f5f5fa;color:#24243b;font-family:system-ui,-apple-system,sans-serif;padding:28px 22px}
@@ -32,7 +32,7 @@ footer{font-size:12px;color:#62647a;margin-top:24px;line-height:1.7}
 </style>
 <main>
 <small>QUINDLE / 局域网直传</small>
-<h1>把照片，传到 Mac。</h1>
+<h1>把照片，传到电脑。</h1>
 <p>从相册选好图片，点一下上传。<br>也能发送视频和文档，不用安装 App。</p>
 <div class="card">
 <div class="choices">
@@ -45,7 +45,7 @@ footer{font-size:12px;color:#62647a;margin-top:24px;line-height:1.7}
 <progress id="progress" max="100" value="0" aria-label="上传进度"></progress>
 <p id="status" role="status" aria-live="polite">先选择图片或文件，每个最多 2 GB。</p>
 </div>
-<footer>保持页面开启，文件保存到 Mac 的「下载 / Quindle」。<br>手机与 Mac 需连接同一 Wi-Fi。链接仅本次接收有效。<br>局域网 HTTP 传输不加密，请在可信网络中使用。</footer>
+<footer>保持页面开启，文件保存到电脑的「下载 / Quindle」。<br>手机与电脑需连接同一 Wi-Fi。链接仅本次接收有效。<br>局域网 HTTP 传输不加密，请在可信网络中使用。</footer>
 </main>
 <script>
 (() => {
@@ -97,12 +97,12 @@ footer{font-size:12px;color:#62647a;margin-top:24px;line-height:1.7}
           const body = JSON.parse(request.responseText);
           if (body && typeof body.message === "string") text = body.message;
         } catch (error) {
-          // Not JSON: something between phone and Mac answered; keep the status text.
+          // Not JSON: something between phone and computer answered; keep the status text.
         }
         resolve({ ok: request.status === 201, text });
       };
-      request.onerror = () => resolve({ ok: false, text: "网络中断，请检查 Mac 接收是否仍开启；重试前查看 Mac 是否已收到" });
-      request.ontimeout = () => resolve({ ok: false, text: "上传超时；重试前查看 Mac 是否已收到" });
+      request.onerror = () => resolve({ ok: false, text: "网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到" });
+      request.ontimeout = () => resolve({ ok: false, text: "上传超时；重试前查看电脑是否已收到" });
       request.send(file);
     });
   }

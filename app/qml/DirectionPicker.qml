@@ -45,7 +45,7 @@ RowLayout {
 
         Segment {
             objectName: "sendTab"
-            text: "发送到 iPhone"
+            text: "发送到手机"
         }
         Segment {
             objectName: "receiveTab"

@@ -67,7 +67,7 @@ Item {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "拖入文件，送到 iPhone"
+            text: "拖入文件，送到手机"
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }

@@ -9,7 +9,7 @@ RowLayout {
         size: 14
     }
     Label {
-        text: "iPhone 用隔空投送 · 安卓用同一局域网"
+        text: "手机与电脑连同一局域网，扫码即传"
         font.pixelSize: Theme.caption
         color: Theme.secondary
     }

@@ -27,7 +27,7 @@ Rectangle {
             ColumnLayout {
                 spacing: 5
                 Label {
-                    text: "安卓传到 Mac"
+                    text: "手机传到电脑"
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                 }

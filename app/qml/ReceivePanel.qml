@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quindle
 
-// The two ways of receiving: the nearby-device app for iPhones, the LAN receiver for any browser.
+// The two ways of receiving: the nearby-device app (KDE Connect), the LAN receiver for any browser.
 ColumnLayout {
     id: panel
     required property QtObject receiver
@@ -36,13 +36,13 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 5
                 Label {
-                    text: "从 iPhone 接收"
+                    text: "用 KDE Connect 接收"
                     font.pixelSize: Theme.headline
                     font.weight: Font.DemiBold
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "在手机分享菜单选择「隔空投送」，再选这台 Mac。\n接收确认和文件保存由系统处理。"
+                    text: "在手机的 KDE Connect 中选择这台电脑，分享文件。\n接收确认和文件保存由 KDE Connect 处理。"
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.callout
                     color: Theme.secondary
@@ -50,7 +50,7 @@ ColumnLayout {
             }
             Button {
                 objectName: "airDropButton"
-                text: "打开隔空投送"
+                text: "打开 KDE Connect"
                 padding: 7
                 horizontalPadding: 16
                 font.pixelSize: Theme.body

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quindle
 
-// Collect files for an iPhone, prune the list, hand it over.
+// Collect files for a phone, prune the list, hand it over.
 ColumnLayout {
     id: panel
     required property QtObject transfer
@@ -36,8 +36,8 @@ ColumnLayout {
         }
         ProminentButton {
             objectName: "sendButton"
-            text: "隔空投送…"
-            icon.source: "qrc:/quindle/icons/airplay.svg"
+            text: "发送到手机…"
+            icon.source: "qrc:/quindle/icons/qrcode.svg"
             enabled: panel.transfer.files.length > 0 && !panel.transfer.sharing
             onClicked: panel.transfer.send()
         }
@@ -45,7 +45,7 @@ ColumnLayout {
 
     Label {
         Layout.fillWidth: true
-        text: "找不到 iPhone？打开手机的 Wi-Fi 和蓝牙，并在隔空投送设置中允许接收。"
+        text: "手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。"
         wrapMode: Text.Wrap
         font.pixelSize: Theme.caption
         color: Theme.secondary

@@ -2,6 +2,7 @@
 #include "app/DesktopServices.h"
 #include "app/FileDialogOpenPanel.h"
 #include "app/SingleInstance.h"
+#include "tests/support/PlatformTexts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -44,11 +45,10 @@ protected:
     DesktopServices services;
 };
 
-TEST_F(NearbyApp, MissingAppGivesTheNotice) {
+TEST_F(NearbyApp, MissingAppGivesTheNoticeToInstallIt) {
     qputenv("PATH", QFile::encodeName(bin.path()));
-    const QString notice = services.openNearbyApp();
-    EXPECT_TRUE(notice.startsWith("无法打开隔空投送：")) << notice.toStdString();
-    EXPECT_GT(notice.size(), QString("无法打开隔空投送：").size());
+    EXPECT_EQ(services.openNearbyApp(),
+              test::platformQString("nearbyFailed") + test::platformQString("nearbyMissing"));
 }
 
 TEST_F(NearbyApp, InstalledAppIsStartedWithoutNotice) {

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include <QDesktopServices>
+#include <QVariant>
 #include <QFile>
 #include <QSet>
 #include <QTest>
@@ -12,16 +13,16 @@ namespace quindle::test {
 
 namespace {
 
-void collect(QObject* object, const QString& name, QSet<QObject*>& seen, QList<QObject*>& found) {
+void visit(QObject* object, QSet<QObject*>& seen, const std::function<void(QObject*)>& each) {
     if (!object || seen.contains(object)) return;
     seen.insert(object);
-    if (object->objectName() == name) found.append(object);
+    each(object);
     for (QObject* child : object->children())
-        collect(child, name, seen, found);
+        visit(child, seen, each);
     // Delegates and popups hang from the item tree without being its QObject children.
     if (auto* item = qobject_cast<QQuickItem*>(object))
         for (QQuickItem* child : item->childItems())
-            collect(child, name, seen, found);
+            visit(child, seen, each);
 }
 
 } // namespace
@@ -49,11 +50,26 @@ WindowHarness::~WindowHarness() {
     receiver->stop();
 }
 
-QList<QObject*> WindowHarness::findAll(const QString& objectName) const {
+void WindowHarness::visitAll(const std::function<void(QObject*)>& each) const {
     QSet<QObject*> seen;
+    visit(window_, seen, each);
+    if (window_) visit(window_->contentItem(), seen, each);
+}
+
+QList<QObject*> WindowHarness::findAll(const QString& objectName) const {
     QList<QObject*> found;
-    collect(window_, objectName, seen, found);
-    if (window_) collect(window_->contentItem(), objectName, seen, found);
+    visitAll([&](QObject* object) {
+        if (object->objectName() == objectName) found.append(object);
+    });
+    return found;
+}
+
+QStringList WindowHarness::texts() const {
+    QStringList found;
+    visitAll([&](QObject* object) {
+        const QVariant text = object->property("text");
+        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty()) found.append(text.toString());
+    });
     return found;
 }
 

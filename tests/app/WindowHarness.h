@@ -5,6 +5,7 @@
 #include "transfer/TransferModel.h"
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace quindle::test {
@@ -54,6 +56,8 @@ public:
     QObject* find(const QString& objectName) const;
     QQuickItem* item(const QString& objectName) const { return qobject_cast<QQuickItem*>(find(objectName)); }
     QList<QObject*> findAll(const QString& objectName) const;
+    // Every non-empty `text` the window's objects hold, shown or not.
+    QStringList texts() const;
 
     // A real mouse click in the middle of a visible, enabled item.
     bool click(QQuickItem* item);
@@ -69,6 +73,8 @@ public:
     OpenedUrls opened;
 
 private:
+    void visitAll(const std::function<void(QObject*)>& each) const;
+
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
 };

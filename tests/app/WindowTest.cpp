@@ -1,14 +1,19 @@
 #include "AppTestSupport.h"
 #include "WindowHarness.h"
+#include "share/DownloadPage.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/PlatformTexts.h"
+#include "upload/UploadPage.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QQmlProperty>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -17,6 +22,7 @@
 namespace quindle {
 namespace {
 
+using test::platformQString;
 using test::waitFor;
 using test::WindowHarness;
 
@@ -80,7 +86,7 @@ TEST_F(WindowTest, OpensOnTheSendPanelAtItsSizesWithoutBadgeOrAlert) {
     EXPECT_FALSE(shown(ui.item("runningBadge")));
     EXPECT_FALSE(alertUp());
     EXPECT_FALSE(shown(ui.item("pendingList")));
-    EXPECT_EQ(text(ui.find("sendMessage")), "选择文件后，在系统窗口中选择你的 iPhone。");
+    EXPECT_EQ(text(ui.find("sendMessage")), platformQString("transferInitial"));
     EXPECT_FALSE(enabled(ui.find("sendButton")));
     EXPECT_TRUE(enabled(ui.find("chooseButton")));
 }
@@ -97,7 +103,7 @@ TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStoppe
     EXPECT_EQ(text(ui.find("receiverButton")), "关闭接收");
     EXPECT_TRUE(shown(ui.item("qrBlock")));
     EXPECT_EQ(text(ui.find("uploadAddress")), address);
-    EXPECT_EQ(text(ui.find("receiverStatus")), "等待安卓传入 · 文件保存在下载文件夹");
+    EXPECT_EQ(text(ui.find("receiverStatus")), platformQString("receiverReady"));
 
     // What a phone's camera would see: the code as drawn in the window.
     QQuickItem* code = ui.item("qrCode");
@@ -115,6 +121,50 @@ TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStoppe
     EXPECT_FALSE(shown(ui.item("qrBlock")));
     EXPECT_EQ(text(ui.find("receiverButton")), "开启局域网接收");
     EXPECT_EQ(text(ui.find("receiverStatus")), "接收已关闭，原二维码已失效");
+}
+
+// Every text that says where files go and which app to use is the one for this computer,
+// its phones and KDE Connect; nothing the window holds names another platform.
+TEST_F(WindowTest, TextsSpeakOfThisComputerAndItsPhones) {
+    EXPECT_EQ(text(ui.find("receiverStatus")), platformQString("receiverInitial"));
+    ui.receiver->start();
+    ASSERT_TRUE(waitFor([&] { return text(ui.find("receiverStatus")) == platformQString("receiverReady"); }));
+
+    const QStringList texts = ui.texts();
+    for (const char* key : {"sendSegment", "footer", "dropZoneTitle", "sendButton", "sendHint", "transferInitial",
+                            "nearbyHeading", "nearbyText", "nearbyButton", "lanCardTitle"})
+        EXPECT_TRUE(texts.contains(platformQString(key))) << key;
+    ASSERT_FALSE(test::neverShownWords().empty());
+    for (const QString& shown : texts)
+        for (const std::string& word : test::neverShownWords())
+            EXPECT_FALSE(shown.contains(QString::fromStdString(word))) << shown.toStdString();
+
+    QObject* send = ui.find("sendButton");
+    EXPECT_EQ(text(send), platformQString("sendButton"));
+    EXPECT_EQ(QQmlProperty::read(send, "icon.source").toUrl(), QUrl("qrc:/quindle/icons/qrcode.svg"));
+    EXPECT_TRUE(QFile::exists(":/quindle/icons/qrcode.svg"));
+}
+
+// The window's QML as built in, and both pages a phone gets: no text names another platform.
+TEST(BuiltTexts, NameNoOtherPlatform) {
+    QStringList qmlFiles;
+    for (QDirIterator files(":/qt/qml/Quindle", {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+         files.hasNext();)
+        qmlFiles.append(files.next());
+    ASSERT_GE(qmlFiles.size(), 10) << "the window's QML is not in the resources where it is looked for";
+
+    std::vector<std::pair<QString, QString>> sources;
+    for (const QString& path : qmlFiles) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        sources.emplace_back(path, QString::fromUtf8(file.readAll()));
+    }
+    const SharedItem item{"/tmp/报告.pdf", "报告.pdf", false, 1234};
+    sources.emplace_back("upload page", QString::fromStdString(uploadPage()));
+    sources.emplace_back("download page", QString::fromStdString(downloadPage({&item, 1})));
+    for (const auto& [name, source] : sources)
+        for (const std::string& word : test::neverShownWords())
+            EXPECT_FALSE(source.contains(QString::fromStdString(word))) << name.toStdString() << " names " << word;
 }
 
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {

@@ -8,10 +8,17 @@
 
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import fs from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+
+// The texts that say where files go, shared with the C++ tests, and the names of
+// another platform that no page may show.
+export const platform = JSON.parse(
+  readFileSync(new URL('../support/platform-texts.json', import.meta.url), 'utf8'),
+);
 
 export const contentSecurityPolicy =
   "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; " +

@@ -9,10 +9,10 @@ import { randomBytes } from 'node:crypto';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, watchedPage } from './harness.mjs';
+import { launchBrowser, platform, watchedPage } from './harness.mjs';
 
 const quindle = process.env.QUINDLE_BINARY;
-const networkError = '网络中断，请检查 Mac 接收是否仍开启；重试前查看 Mac 是否已收到';
+const networkError = platform.texts.uploadNetworkError;
 
 let browser;
 let scratch;

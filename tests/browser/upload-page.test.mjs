@@ -9,7 +9,7 @@ import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { contentSecurityPolicy, launchBrowser, openTarget, watchedPage } from './harness.mjs';
+import { contentSecurityPolicy, launchBrowser, openTarget, platform, watchedPage } from './harness.mjs';
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 const initialStatus = '先选择图片或文件，每个最多 2 GB。';
@@ -54,7 +54,7 @@ describe('upload page', () => {
     assert.equal(response.headers()['content-security-policy'], contentSecurityPolicy);
     assert.equal(response.headers()['content-type'], 'text/html; charset=utf-8');
     if (target.page) assert.deepEqual(await response.body(), target.page);
-    assert.equal(await page.title(), 'Quindle · 发到 Mac');
+    assert.equal(await page.title(), platform.texts.uploadTitle);
     // Give a late favicon fetch or a deferred script error time to show up.
     await page.waitForTimeout(1000);
     assert.deepEqual(problems, []);
@@ -87,6 +87,13 @@ describe('upload page', () => {
     assert.equal(await page.locator('#pickPhotos').innerText(), '选择图片\n相册图片 · 支持多选');
     assert.equal(await page.locator('#pickFiles').innerText(), '选择文件\n视频、文档等');
     assert.equal(await page.locator('#photos').getAttribute('accept'), 'image/*');
+    assert.equal(await page.locator('h1').innerText(), platform.texts.uploadHeading);
+    assert.equal(
+      await page.locator('footer').innerText(),
+      `${platform.texts.uploadFooterSaved}\n${platform.texts.uploadFooterNetwork}\n局域网 HTTP 传输不加密，请在可信网络中使用。`,
+    );
+    const source = target.page ? target.page.toString('utf8') : await page.content();
+    for (const word of platform.neverShown) assert.equal(source.includes(word), false, word);
     assert.equal(await page.locator('#photos').isVisible(), false);
     assert.equal(await page.locator('#files').isVisible(), false);
     await page.close();
@@ -126,6 +133,39 @@ describe('upload page', () => {
     await page.setInputFiles('#photos', []);
     assert.deepEqual(await state(page), chosen);
     assert.deepEqual(uploads(requests), []);
+    await page.close();
+  });
+
+  test('a broken connection and a time-out are reported in terms of this computer', async () => {
+    const { page } = await watchedPage(browser.context);
+    // The page waits 30 minutes for an answer; shorten the wait so the time-out shows here.
+    await page.addInitScript(() => {
+      const timeout = Object.getOwnPropertyDescriptor(XMLHttpRequest.prototype, 'timeout');
+      Object.defineProperty(XMLHttpRequest.prototype, 'timeout', {
+        get() {
+          return timeout.get.call(this);
+        },
+        set(value) {
+          timeout.set.call(this, Math.min(value, 300));
+        },
+      });
+    });
+    let held = null;
+    await page.route(/\/upload\?/, (route) => {
+      if (route.request().url().includes('broken')) return route.abort('connectionreset');
+      held = route; // never answered
+    });
+    await page.goto(target.url, { waitUntil: 'load' });
+    const file = (name) => ({ name, mimeType: 'text/plain', buffer: Buffer.from('x') });
+    await page.setInputFiles('#files', [file('broken.txt'), file('silent.txt')]);
+    await page.click('#upload');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'));
+    assert.equal(
+      (await state(page)).status,
+      `完成：0 个成功，2 个失败\n✕ broken.txt：${platform.texts.uploadNetworkError}\n✕ silent.txt：${platform.texts.uploadTimeout}`,
+    );
+    assert.notEqual(held, null);
+    await page.unrouteAll({ behavior: 'ignoreErrors' });
     await page.close();
   });
 

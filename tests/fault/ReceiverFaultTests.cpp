@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,6 +121,37 @@ TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
     EXPECT_EQ(entries(folder), std::vector<std::string>{"fits.bin"});
     EXPECT_EQ(std::filesystem::file_size(folder + "/fits.bin"), fits.size());
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：fits.bin"; }));
+}
+
+// FAT and exFAT drives, some network mounts and ramfs hold no user attributes: uploads
+// there are stored without the origin mark instead of being thrown away.
+TEST(ReceiverFault, FolderWithoutExtendedAttributesStillReceives) {
+    const auto& disk = test::bareDisk();
+    if (disk.path.empty()) GTEST_SKIP() << "no ramfs to receive into: " << disk.unavailable;
+    {
+        const std::string probe = disk.path + "/probe";
+        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        const bool holdsAttributes = ::fsetxattr(fd, "user.quindle.probe", "1", 1, 0) == 0;
+        const int error = errno;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        if (holdsAttributes) GTEST_SKIP() << "this kernel's ramfs holds user attributes";
+        ASSERT_EQ(error, ENOTSUP);
+    }
+    std::string folder = disk.path + "/Quindle";
+    Running running = startIn(folder);
+    auto& receiver = running.receiver;
+    const QUrl url = running.url;
+    ASSERT_TRUE(receiver->isRunning());
+
+    EXPECT_EQ(test::exchange(test::portOf(url), uploadHead(url, "photo.jpg", 5) + "hello"),
+              answer(201, "已保存：photo.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：photo.jpg"; }))
+        << receiver->status().toStdString();
+    EXPECT_EQ(receiver->received().size(), 1);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(std::filesystem::file_size(folder + "/photo.jpg"), 5u);
 }
 
 TEST(ReceiverFault, FolderRemovedUnderARunningUploadLeavesNoFile) {

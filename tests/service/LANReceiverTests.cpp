@@ -1,5 +1,6 @@
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/PlatformTexts.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -36,13 +37,13 @@ TEST_F(Fixture, StartPublishesRunningAddressAndStatusInOrder) {
     QObject::connect(receiver.get(), &LANReceiver::isRunningChanged, [&] { order.push_back("running"); });
     QObject::connect(receiver.get(), &LANReceiver::urlChanged, [&] { order.push_back("url"); });
     QObject::connect(receiver.get(), &LANReceiver::statusChanged, [&] { order.push_back("status"); });
-    EXPECT_EQ(receiver->status(), "开启后，用安卓浏览器扫码传文件");
+    EXPECT_EQ(receiver->status(), test::platformQString("receiverInitial"));
     receiver->start();
     receiver->start();
     ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
     test::settle();
     EXPECT_EQ(order, (std::vector<std::string>{"running", "url", "status"}));
-    EXPECT_EQ(receiver->status(), "等待安卓传入 · 文件保存在下载文件夹");
+    EXPECT_EQ(receiver->status(), test::platformQString("receiverReady"));
     QString url = receiver->url().toString();
     EXPECT_TRUE(url.contains(QRegularExpression("^http://127\\.0\\.0\\.1:[1-9][0-9]*/[0-9a-f]{32}/$"))) << url.toStdString();
     EXPECT_TRUE(QDir(folder()).exists());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/PlatformTexts.h"
 #include "transfer/ShareSession.h"
 #include "transfer/TransferModel.h"
 
@@ -17,10 +18,10 @@
 
 namespace quindle::test {
 
-const QString sharingMessage = QStringLiteral("在系统隔空投送窗口中选择设备；可随时取消。");
-const QString sharedMessage = QStringLiteral("隔空投送窗口已关闭，是否收到请以接收设备为准。");
+const QString sharingMessage = platformQString("shareStarted");
+const QString sharedMessage = platformQString("shareEnded");
 const QString cancelledMessage = QStringLiteral("已取消发送，文件仍保留在列表中。");
-const QString unavailableMessage = QStringLiteral("系统暂时无法使用隔空投送。请检查 Wi-Fi、蓝牙和接收设备。");
+const QString unavailableMessage = platformQString("shareUnavailable");
 
 // Runs the main thread's events until the condition holds or the time is up.
 inline bool waitUntil(const std::function<bool()>& condition,

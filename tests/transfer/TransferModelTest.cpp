@@ -1,4 +1,5 @@
 #include "transfer/TransferModel.h"
+#include "tests/support/PlatformTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,9 +19,11 @@ using namespace quindle;
 
 namespace {
 
-const QString initialMessage = QStringLiteral("选择文件后，在系统窗口中选择你的 iPhone。");
-const QString sharingMessage = QStringLiteral("在系统隔空投送窗口中选择设备；可随时取消。");
-const QString unavailableMessage = QStringLiteral("系统暂时无法使用隔空投送。请检查 Wi-Fi、蓝牙和接收设备。");
+using test::platformQString;
+
+const QString initialMessage = platformQString("transferInitial");
+const QString sharingMessage = platformQString("shareStarted");
+const QString unavailableMessage = platformQString("shareUnavailable");
 
 // Stands in for the system's sharing service: records what it is asked and ends a share on command.
 class FakeService : public SharingService {
@@ -292,7 +295,7 @@ TEST_F(TransferModelTest, OutcomeOfShareSetsMessageAndEndsIt) {
         QString message;
     };
     const std::vector<Row> rows = {
-        {"shared", true, {}, "隔空投送窗口已关闭，是否收到请以接收设备为准。"},
+        {"shared", true, {}, platformQString("shareEnded")},
         {"cancelled", false, {3072, "NSCocoaErrorDomain", "用户已取消"}, "已取消发送，文件仍保留在列表中。"},
         {"cancel code from another domain",
          false,

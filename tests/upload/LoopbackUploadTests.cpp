@@ -3,6 +3,7 @@
 // peers that go away.
 
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/PlatformTexts.h"
 #include "tests/support/UploadServer.h"
 #include "tests/upload/HeadCases.h"
 #include "upload/FileSink.h"
@@ -352,8 +353,10 @@ TEST_F(LoopbackUpload, DiskFailuresAnswer500AndLeaveNothingBehind) {
         std::function<void(SysCalls&)> script;
         std::string_view message;
     };
+    const std::string attributeFailed = test::platformText("attributeFailed");
     const Row rows[] = {
         {"write fails", [&](SysCalls& c) { c.write = failWith(EIO); }, messages::writeFailed},
+        {"attribute fails", [&](SysCalls& c) { c.fsetxattr = failWith(EIO); }, attributeFailed},
         {"sync fails", [&](SysCalls& c) { c.fsync = failWith(EIO); }, messages::syncFailed},
         {"link not permitted", [&](SysCalls& c) { c.link = failWith(EPERM); }, messages::linkFailed},
     };
@@ -380,6 +383,29 @@ TEST_F(LoopbackUpload, DiskFailuresAnswer500AndLeaveNothingBehind) {
     EXPECT_EQ(test::exchange(server.port(), uploadHead(server, "name=report.pdf", "10") + "0123456789"),
               saved("report.pdf"));
     EXPECT_EQ(entries(), std::vector<std::string>{"report.pdf"});
+}
+
+// A receive folder whose file system holds no user attributes (FAT, exFAT, ramfs) answers
+// the attribute with ENOTSUP: the file is stored all the same, only without the mark.
+TEST_F(LoopbackUpload, FileSystemWithoutAttributesStoresTheFileUnmarked) {
+    UploadServer server(folder.string());
+    SysCalls calls = SysCalls::real();
+    calls.fsetxattr = [](auto...) {
+        errno = ENOTSUP;
+        return -1;
+    };
+    {
+        ScriptedCalls scripted(server, calls);
+        EXPECT_EQ(test::exchange(server.port(), uploadHead(server, "name=report.pdf", "10") + "0123456789"),
+                  saved("report.pdf"));
+        auto ends = server.waitForEnds(1);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_FALSE(ends[0].failure);
+        ASSERT_TRUE(ends[0].file);
+        EXPECT_EQ(ends[0].file->path, (folder / "report.pdf").string());
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"report.pdf"});
+    EXPECT_EQ(contents(folder / "report.pdf"), "0123456789");
 }
 
 // A large body is handed to the disk in finished 8 MiB ranges while the rest arrives; the
