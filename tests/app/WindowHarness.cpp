@@ -3,10 +3,10 @@
 #include "app/MainWindow.h"
 
 #include <QDesktopServices>
-#include <QVariant>
 #include <QFile>
 #include <QSet>
 #include <QTest>
+#include <QVariant>
 #include <QtQuickTest/quicktest.h>
 
 namespace quindle::test {

@@ -5,11 +5,11 @@
 #include "transfer/TransferModel.h"
 
 #include <QList>
-#include <QStringList>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 

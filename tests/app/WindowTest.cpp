@@ -131,8 +131,8 @@ TEST_F(WindowTest, TextsSpeakOfThisComputerAndItsPhones) {
     ASSERT_TRUE(waitFor([&] { return text(ui.find("receiverStatus")) == platformQString("receiverReady"); }));
 
     const QStringList texts = ui.texts();
-    for (const char* key : {"sendSegment", "footer", "dropZoneTitle", "sendButton", "sendHint", "transferInitial",
-                            "nearbyHeading", "nearbyText", "nearbyButton", "lanCardTitle"})
+    for (const char* key : {"sendSegment", "footer", "dropZoneTitle", "sendButton", "sendHint",
+                            "transferInitial", "nearbyHeading", "nearbyText", "nearbyButton", "lanCardTitle"})
         EXPECT_TRUE(texts.contains(platformQString(key))) << key;
     ASSERT_FALSE(test::neverShownWords().empty());
     for (const QString& shown : texts)
@@ -164,7 +164,8 @@ TEST(BuiltTexts, NameNoOtherPlatform) {
     sources.emplace_back("download page", QString::fromStdString(downloadPage({&item, 1})));
     for (const auto& [name, source] : sources)
         for (const std::string& word : test::neverShownWords())
-            EXPECT_FALSE(source.contains(QString::fromStdString(word))) << name.toStdString() << " names " << word;
+            EXPECT_FALSE(source.contains(QString::fromStdString(word)))
+                << name.toStdString() << " names " << word;
 }
 
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {

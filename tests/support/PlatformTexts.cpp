@@ -27,8 +27,7 @@ std::string platformText(std::string_view key) {
 }
 
 const std::vector<std::string>& neverShownWords() {
-    static const std::vector<std::string> words =
-        table().value("neverShown", std::vector<std::string>{});
+    static const std::vector<std::string> words = table().value("neverShown", std::vector<std::string>{});
     return words;
 }
 

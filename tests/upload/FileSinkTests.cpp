@@ -295,7 +295,8 @@ TEST_F(FileSink, InjectedFailuresAnswerAndLeaveNoFinalName) {
          std::nullopt},
         // A file system without user attributes keeps the file unmarked; any other refusal cancels.
         {"attributes unsupported", [&](SysCalls& c) { c.fsetxattr = failWith(ENOTSUP); }, std::nullopt},
-        {"attribute fails", [&](SysCalls& c) { c.fsetxattr = failWith(EIO); }, messages::quarantineFailed, true},
+        {"attribute fails", [&](SysCalls& c) { c.fsetxattr = failWith(EIO); }, messages::quarantineFailed,
+         true},
         {"sync fails", [&](SysCalls& c) { c.fsync = failWith(EIO); }, messages::syncFailed, true},
         {"close fails",
          [](SysCalls& c) {
