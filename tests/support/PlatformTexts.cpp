@@ -11,7 +11,9 @@ namespace {
 const nlohmann::json& table() {
     static const nlohmann::json loaded = [] {
         std::ifstream in(QUINDLE_PLATFORM_TEXTS);
-        return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+        nlohmann::json parsed = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+        // A table that cannot be read leaves every text unknown, so each use fails plainly.
+        return parsed.is_object() ? parsed : nlohmann::json::object();
     }();
     return loaded;
 }
