@@ -83,6 +83,7 @@ TEST_F(WindowTest, OpensOnTheSendPanelAtItsSizesWithoutBadgeOrAlert) {
     EXPECT_EQ(text(ui.find("sendMessage")), "选择文件后，在系统窗口中选择你的 iPhone。");
     EXPECT_FALSE(enabled(ui.find("sendButton")));
     EXPECT_TRUE(enabled(ui.find("chooseButton")));
+    EXPECT_EQ(text(ui.find("versionLabel")), "v" QUINDLE_VERSION);
 }
 
 TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStopped) {

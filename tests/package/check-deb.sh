@@ -72,7 +72,7 @@ for word in "quindle receive" "quindle send" "--dir" "--bind" "--help" "Quindle 
     grep -qF -- "$word" <<<"$manual" || fail "manual page lacks $word"
 done
 
-lintian --fail-on error --display-level '>=warning' --no-tag-display-limit "$deb" >"$scratch/lintian" 2>&1 ||
+lintian --fail-on error --display-level '>=warning' --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
     { cat "$scratch/lintian" >&2; fail "lintian reports errors"; }
 sed 's/^/lintian: /' "$scratch/lintian"
 
