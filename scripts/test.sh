@@ -8,5 +8,6 @@ bash scripts/setup.sh
 bash scripts/build.sh
 (cd build && ctest --output-on-failure --timeout 600)
 [ "${QUINDLE_QUICK:-0}" = 1 ] && exit 0
-bash tests/package/check-deb.sh "$(bash scripts/package.sh)"
+deb=$(bash scripts/package.sh)
+bash tests/package/check-deb.sh "$deb"
 bash scripts/harden.sh --no-setup

@@ -7,12 +7,7 @@ set -euo pipefail
 deb=$(realpath "${1:?usage: check-deb.sh PACKAGE.deb}")
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-deb-XXXXXX")
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -61,6 +56,8 @@ desktop="$root/usr/share/applications/quindle.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 metainfo="$root/usr/share/metainfo/app.quindle.Quindle.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+# The tree as a whole: the metainfo's launchable names the desktop entry that is installed.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
 grep -qxF 'MimeType=application/octet-stream;' "$desktop" || fail "desktop entry opens no files"
 grep -qx 'Categories=Network;FileTransfer;.*' "$desktop" || fail "desktop entry categories"
@@ -93,26 +90,14 @@ done
 # An upload over loopback into the unpacked binary's terminal receiver.
 QUINDLE_BINARY="$program" sh "$here/../browser/receive-curl.sh" || fail "terminal receiver from the package"
 
-# The window loads every QML module it imports; a missing one ends the program at once.
+# The window loads every QML module it imports (a missing one ends the program at once with
+# status 1), keeps running, and ends with status 0 on SIGTERM.
 mkdir -m 700 "$scratch/runtime"
-QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch" "$program" >"$scratch/window" 2>&1 &
-pid=$!
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null || { cat "$scratch/window" >&2; fail "the window ended within 5 seconds"; }
-if grep -E 'is not installed|failed to load component|QQmlApplicationEngine failed' "$scratch/window"; then
-    fail "the window reports QML errors"
-fi
-kill -TERM "$pid"
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the window still runs 10 seconds after SIGTERM"
+started=$SECONDS
 status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || { cat "$scratch/window" >&2; fail "window exit status $status after SIGTERM"; }
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch" \
+    timeout --preserve-status --kill-after=10 --signal=TERM 5 "$program" >"$scratch/window" 2>&1 || status=$?
+[ "$status" = 0 ] || { cat "$scratch/window" >&2; fail "window exit status $status"; }
+[ $((SECONDS - started)) -ge 5 ] || { cat "$scratch/window" >&2; fail "the window ended by itself"; }
+if grep -E 'is not installed|failed to load component' "$scratch/window"; then fail "the window reports QML errors"; fi
 echo "ok: $(basename "$deb")"
