@@ -34,6 +34,8 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& trans
         font.setFamilies({cjkFamily});
         QGuiApplication::setFont(font);
     }
+    // The footer's label reads the version the build was configured with.
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUINDLE_VERSION));
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);

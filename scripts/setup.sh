@@ -19,6 +19,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev zbar-tools xvfb xauth curl attr chromium
   fonts-noto-cjk iproute2 unzip
+  # the Debian package: icons rendered from the drawing, its dependencies, its checks
+  librsvg2-bin dpkg-dev file man-db lintian desktop-file-utils appstream
   # the fuzzer (libFuzzer comes with clang's runtime) and readable sanitizer stacks
   clang libclang-rt-14-dev llvm
 )

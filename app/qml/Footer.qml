@@ -16,7 +16,7 @@ RowLayout {
     Item { Layout.fillWidth: true }
     Label {
         objectName: "versionLabel"
-        text: "v0.1.0"
+        text: "v" + Qt.application.version
         // Digits of one width, so the label does not shift between versions.
         font.family: Theme.monospace
         font.pixelSize: Theme.caption

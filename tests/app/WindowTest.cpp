@@ -89,6 +89,7 @@ TEST_F(WindowTest, OpensOnTheSendPanelAtItsSizesWithoutBadgeOrAlert) {
     EXPECT_EQ(text(ui.find("sendMessage")), platformQString("transferInitial"));
     EXPECT_FALSE(enabled(ui.find("sendButton")));
     EXPECT_TRUE(enabled(ui.find("chooseButton")));
+    EXPECT_EQ(text(ui.find("versionLabel")), "v" QUINDLE_VERSION);
 }
 
 TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStopped) {
