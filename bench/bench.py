@@ -125,27 +125,27 @@ def read_once(path):
             pass
 
 
-class Quindle:
-    def __init__(self, binary, folder, workdir):
-        self.folder = folder
+class QuindleProcess:
+    """A `quindle` command that prints its address; stopped as a person would, with SIGINT."""
+
+    def __init__(self, binary, arguments, workdir):
         self.output = open(os.path.join(workdir, f"quindle-{time.monotonic_ns()}.out"), "w+")
         self.process = subprocess.Popen(
-            [binary, "receive", "--bind", "127.0.0.1", "--dir", folder],
-            stdout=self.output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+            [binary, *arguments], stdout=self.output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        self.address = self._wait_for_address()
+        self.address = self._wait_for_address(" ".join(arguments[:1]))
 
-    def _wait_for_address(self):
+    def _wait_for_address(self, command):
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                raise RuntimeError(f"quindle receive exited with {self.process.returncode}")
+                raise RuntimeError(f"quindle {command} exited with {self.process.returncode}")
             self.output.seek(0)
             for line in self.output.read().splitlines():
                 if line.startswith("http://"):
                     return line.strip()
             time.sleep(0.05)
-        raise RuntimeError("quindle receive printed no address")
+        raise RuntimeError(f"quindle {command} printed no address")
 
     @property
     def pid(self):
@@ -159,6 +159,12 @@ class Quindle:
             self.process.kill()
             self.process.wait()
         self.output.close()
+
+
+class Quindle(QuindleProcess):
+    def __init__(self, binary, folder, workdir):
+        self.folder = folder
+        super().__init__(binary, ["receive", "--bind", "127.0.0.1", "--dir", folder], workdir)
 
 
 class Nginx:
@@ -214,41 +220,13 @@ class LimitReader:
         self.process.wait()
 
 
-class QuindleSend:
+class QuindleSend(QuindleProcess):
     """`quindle send` sharing the given paths; urls are the download addresses in their order."""
 
     def __init__(self, binary, paths, workdir):
-        self.output = open(os.path.join(workdir, f"quindle-send-{time.monotonic_ns()}.out"), "w+")
-        self.process = subprocess.Popen(
-            [binary, "send", "--bind", "127.0.0.1", *paths],
-            stdout=self.output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        deadline = time.monotonic() + 30
-        self.address = None
-        while self.address is None and time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise RuntimeError(f"quindle send exited with {self.process.returncode}")
-            self.output.seek(0)
-            self.address = next((l.strip() for l in self.output.read().splitlines() if l.startswith("http://")),
-                                None)
-            time.sleep(0.05)
-        if self.address is None:
-            raise RuntimeError("quindle send printed no address")
+        super().__init__(binary, ["send", "--bind", "127.0.0.1", *paths], workdir)
         self.urls = [f"{self.address}files/{i}/{os.path.basename(p)}{'.zip' if os.path.isdir(p) else ''}"
                      for i, p in enumerate(paths)]
-
-    @property
-    def pid(self):
-        return self.process.pid
-
-    def stop(self):
-        self.process.send_signal(signal.SIGINT)
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.output.close()
 
 
 class Bench:

@@ -512,6 +512,19 @@ struct HeldDownload {
         std::lock_guard lock(mutex);
         return finished.has_value();
     }
+    // Waits (bounded) until the download has ended, then tells whether it ended uncounted with
+    // the connection closed.
+    bool endsUncounted() {
+        for (int i = 0; i < 1000 && !isFinished(); ++i)
+            std::this_thread::sleep_for(2ms);
+        bool uncounted;
+        {
+            std::lock_guard lock(mutex);
+            uncounted = finished.has_value() && !finished->has_value();
+        }
+        std::lock_guard lock(connection->mutex);
+        return uncounted && connection->cancelled;
+    }
 };
 
 } // namespace
@@ -583,12 +596,8 @@ TEST(DownloadConnection, AFileThatShrinksCutsTheDownload) {
     held.completeSends(); // the 50000 left
     ASSERT_TRUE(held.waitForSends(4));
     held.completeSends(); // nothing more to read
-    for (int i = 0; i < 500 && !held.isFinished(); ++i)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_TRUE(held.isFinished());
-    EXPECT_EQ(*held.finished, std::nullopt);
+    EXPECT_TRUE(held.endsUncounted());
     std::lock_guard lock(held.connection->mutex);
-    EXPECT_TRUE(held.connection->cancelled);
     EXPECT_EQ(held.connection->sent.size(), 4u);
 }
 
@@ -597,11 +606,7 @@ TEST(DownloadConnection, ASendThatNeverCompletesEndsAtTheIdleTimeout) {
     writeFile(scratch.path / "f.bin", randomBytes(1000000, 12));
     HeldDownload held({*describeItem((scratch.path / "f.bin").string())}, "files/0/f.bin", 200ms);
     ASSERT_TRUE(held.waitForSends(1));
-    for (int i = 0; i < 500 && !held.isFinished(); ++i)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(held.isFinished());
-    EXPECT_EQ(*held.finished, std::nullopt);
+    EXPECT_TRUE(held.endsUncounted());
     std::lock_guard lock(held.connection->mutex);
-    EXPECT_TRUE(held.connection->cancelled);
     EXPECT_EQ(held.connection->sent.size(), 1u);
 }
