@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Drives the upload benchmarks on loopback and writes the raw figures and a table.
+"""Drives the upload and download benchmarks on loopback and writes the raw figures, a table
+and a picture.
 
 Every comparison is measured side by side in the same run, the sides taking turns
 in a rotating order, and reported as the median of several runs: the machine is
@@ -30,10 +31,15 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Targets of the upload server.
-TARGET_LARGE_VS_LIMIT = 0.90
+TARGET_LARGE_VS_LIMIT = 0.95  # against the best of the limit readers
 TARGET_LARGE_VS_NGINX = 1.00
 TARGET_SMALL_VS_LIMIT = 0.80
 TARGET_PEAK_RSS = 32 * MIB
+# Targets of the download server.
+TARGET_SEND_CPU_VS_NGINX = 1.00  # at most
+TARGET_SEND_VS_NGINX = 0.95
+TARGET_ZIP_VS_BSDTAR = 0.80
+LIMIT_WAYS = ("limit", "limit_wb", "limit_splice")
 
 
 def log(text):
@@ -119,27 +125,27 @@ def read_once(path):
             pass
 
 
-class Quindle:
-    def __init__(self, binary, folder, workdir):
-        self.folder = folder
+class QuindleProcess:
+    """A `quindle` command that prints its address; stopped as a person would, with SIGINT."""
+
+    def __init__(self, binary, arguments, workdir):
         self.output = open(os.path.join(workdir, f"quindle-{time.monotonic_ns()}.out"), "w+")
         self.process = subprocess.Popen(
-            [binary, "receive", "--bind", "127.0.0.1", "--dir", folder],
-            stdout=self.output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+            [binary, *arguments], stdout=self.output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        self.address = self._wait_for_address()
+        self.address = self._wait_for_address(" ".join(arguments[:1]))
 
-    def _wait_for_address(self):
+    def _wait_for_address(self, command):
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                raise RuntimeError(f"quindle receive exited with {self.process.returncode}")
+                raise RuntimeError(f"quindle {command} exited with {self.process.returncode}")
             self.output.seek(0)
             for line in self.output.read().splitlines():
                 if line.startswith("http://"):
                     return line.strip()
             time.sleep(0.05)
-        raise RuntimeError("quindle receive printed no address")
+        raise RuntimeError(f"quindle {command} printed no address")
 
     @property
     def pid(self):
@@ -155,14 +161,21 @@ class Quindle:
         self.output.close()
 
 
-class Nginx:
-    def __init__(self, folder, workdir):
+class Quindle(QuindleProcess):
+    def __init__(self, binary, folder, workdir):
         self.folder = folder
-        self.prefix = os.path.join(workdir, "nginx")
+        super().__init__(binary, ["receive", "--bind", "127.0.0.1", "--dir", folder], workdir)
+
+
+class Nginx:
+    def __init__(self, folder, workdir, config_name="nginx.conf"):
+        self.folder = folder
+        self.prefix = os.path.join(workdir, "nginx-" + config_name.split(".")[0])
         os.makedirs(self.prefix, exist_ok=True)
-        os.makedirs(os.path.join(folder, ".nginx-body"), exist_ok=True)
+        if config_name == "nginx.conf":
+            os.makedirs(os.path.join(folder, ".nginx-body"), exist_ok=True)
         self.port = free_port()
-        with open(os.path.join(HERE, "nginx.conf")) as f:
+        with open(os.path.join(HERE, config_name)) as f:
             config = f.read()
         # As root the worker would otherwise run as nobody and could not write the folder.
         config = (config.replace("@USER@", "user root;" if os.geteuid() == 0 else "")
@@ -195,9 +208,9 @@ class Nginx:
 
 
 class LimitReader:
-    def __init__(self, binary, folder):
+    def __init__(self, binary, folder, way="plain"):
         self.folder = folder
-        self.process = subprocess.Popen([binary, folder], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([binary, folder, way], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                         text=True)
         port = int(self.process.stdout.readline())
         self.address = f"http://127.0.0.1:{port}/"
@@ -207,14 +220,24 @@ class LimitReader:
         self.process.wait()
 
 
+class QuindleSend(QuindleProcess):
+    """`quindle send` sharing the given paths; urls are the download addresses in their order."""
+
+    def __init__(self, binary, paths, workdir):
+        super().__init__(binary, ["send", "--bind", "127.0.0.1", *paths], workdir)
+        self.urls = [f"{self.address}files/{i}/{os.path.basename(p)}{'.zip' if os.path.isdir(p) else ''}"
+                     for i, p in enumerate(paths)]
+
+
 class Bench:
     def __init__(self, args):
         self.args = args
         self.client = os.path.join(args.build, "bench", "quindle-bench-client")
         self.limit_files = os.path.join(args.build, "bench", "quindle-bench-limit-files")
         self.limit_reader = os.path.join(args.build, "bench", "quindle-bench-limit-reader")
+        self.download = os.path.join(args.build, "bench", "quindle-bench-download")
         self.quindle = os.path.join(args.build, "app", "quindle")
-        for binary in (self.client, self.limit_files, self.limit_reader, self.quindle):
+        for binary in (self.client, self.limit_files, self.limit_reader, self.download, self.quindle):
             if not os.access(binary, os.X_OK):
                 raise SystemExit(f"missing {binary}: build with bench/run.sh")
         self.loads = []
@@ -231,6 +254,32 @@ class Bench:
                                    text=True, timeout=1800, check=True)
         return json.loads(completed.stdout)
 
+    def run_download(self, *arguments, timeout=1800):
+        completed = subprocess.run([self.download, *arguments], capture_output=True, text=True, timeout=timeout)
+        if completed.returncode != 0:
+            raise RuntimeError(f"download {' '.join(arguments)} failed: {completed.stderr.strip()}")
+        return json.loads(completed.stdout)
+
+    def run_bsdtar(self, folder):
+        """The folder as a zip of stored entries, written by bsdtar into a pipe that is drained.
+
+        Times the whole pipeline; the CPU is bsdtar's own, from its resource usage."""
+        start = time.monotonic()
+        tar = subprocess.Popen(["bsdtar", "--format", "zip", "--options", "zip:compression=store", "-cf", "-",
+                                "-C", folder, "."], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        drain = subprocess.Popen([self.download, "drain"], stdin=tar.stdout, stdout=subprocess.PIPE, text=True)
+        tar.stdout.close()
+        _, status, usage = os.wait4(tar.pid, 0)
+        tar.returncode = os.waitstatus_to_exitcode(status)
+        out, _ = drain.communicate(timeout=1800)
+        seconds = time.monotonic() - start
+        if tar.returncode != 0 or drain.returncode != 0:
+            raise RuntimeError(f"bsdtar of {folder} failed")
+        result = json.loads(out)
+        result["seconds"] = seconds
+        result["server_cpu_seconds"] = usage.ru_utime + usage.ru_stime
+        return result
+
     def note_load(self, what):
         self.loads.append({"when": what, "load1": load1()})
 
@@ -241,6 +290,8 @@ class Bench:
         result = action()
         if cpu:
             result["server_cpu_seconds"] = cpu() - before
+        if "server_cpu_seconds" in result:
+            result["cpu_s_per_gib"] = result["server_cpu_seconds"] / (result["bytes"] / GIB)
         result["mb_per_s"] = result["bytes"] / MB / result["seconds"]
         result["files_per_s"] = result["files"] / result["seconds"]
         log(f"  {what}: {result['mb_per_s']:.1f} MB/s, {result['files_per_s']:.1f} files/s")
@@ -257,7 +308,18 @@ def median_of(runs, side, key):
 
 
 def median_ratio(runs, side, other, key):
-    return statistics.median(r[side][key] / r[other][key] for r in runs)
+    # A CPU time below the clock tick reads as 0; such a run has no ratio.
+    ratios = [r[side][key] / r[other][key] for r in runs if r[other][key] > 0]
+    return statistics.median(ratios) if ratios else float("nan")
+
+
+def best_limit(run):
+    """The limit side that was fastest in this run."""
+    return max((side for side in LIMIT_WAYS if side in run), key=lambda side: run[side]["mb_per_s"])
+
+
+def median_ratio_to_best_limit(runs):
+    return statistics.median(r["quindle"]["mb_per_s"] / r[best_limit(r)]["mb_per_s"] for r in runs)
 
 
 def main():
@@ -272,6 +334,14 @@ def main():
     parser.add_argument("--parallel-count", type=int, default=4)
     parser.add_argument("--memory-mib", type=int, default=2048)
     parser.add_argument("--memory-uploads", type=int, default=10)
+    parser.add_argument("--send-mib", type=int, default=1024, help="size of the file downloaded whole")
+    parser.add_argument("--send-parallel-mib", type=int, default=256)
+    parser.add_argument("--send-parallel-count", type=int, default=4)
+    parser.add_argument("--folder-big-count", type=int, default=200, help="files of 1 MiB in the first folder")
+    parser.add_argument("--folder-small-count", type=int, default=2000,
+                        help="files of 4 KiB in the second folder")
+    parser.add_argument("--parts", default="large,small,parallel,memory,send",
+                        help="comma-separated parts to run: large, small, parallel, memory, send")
     parser.add_argument("--settle", type=float, default=1.0, help="seconds of rest before each measurement")
     parser.add_argument("--scratch", default=None, help="folder for the data and the stored files "
                         "(default: a new folder in the temporary folder)")
@@ -313,13 +383,15 @@ def main():
     table = render(results)
     with open(args.out + ".md", "w") as f:
         f.write(table)
+    picture(results, args.out + ".svg")
     print(table)
-    log(f"wrote {args.out}.json and {args.out}.md")
+    log(f"wrote {args.out}.json, {args.out}.md and {args.out}.svg")
 
 
 def run_all(bench, args, scratch, results, servers):
+    parts = set(args.parts.split(","))
     data = os.path.join(scratch, "data")
-    folders = {side: os.path.join(scratch, side) for side in ("quindle", "nginx", "limit")}
+    folders = {side: os.path.join(scratch, side) for side in ("quindle", "nginx", *LIMIT_WAYS)}
     for folder in [data, *folders.values()]:
         os.makedirs(folder)
 
@@ -330,96 +402,125 @@ def run_all(bench, args, scratch, results, servers):
     parallel = large if parallel_size == large_size else os.path.join(data, "parallel.bin")
     memory = os.path.join(data, "memory.bin")
     log(f"making random data in {data}")
-    make_random_file(large, large_size)
-    if parallel != large:
-        make_random_file(parallel, parallel_size)
-    make_random_file(memory, memory_size)
-    for path in {large, parallel, memory}:
+    needed = set()
+    if parts & {"large"}:
+        needed.add(large)
+    if "parallel" in parts:
+        needed.add(parallel)
+    if "memory" in parts:
+        needed.add(memory)
+    for path, size in ((large, large_size), (parallel, parallel_size), (memory, memory_size)):
+        if path in needed and not os.path.exists(path):
+            make_random_file(path, size)
+    for path in needed:
         read_once(path)
 
+    if parts & {"large", "small", "parallel"}:
+        run_uploads(bench, args, parts, folders, large, parallel, scratch, results, servers)
+    if "memory" in parts:
+        run_memory(bench, args, folders, memory, scratch, results, servers)
+    if "send" in parts:
+        run_send(bench, args, scratch, results, servers)
+
+
+def stop_all(servers):
+    for server in servers:
+        server.stop()
+    servers.clear()
+
+
+def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, servers):
     quindle = Quindle(bench.quindle, folders["quindle"], scratch)
     servers.append(quindle)
     nginx = Nginx(folders["nginx"], scratch)
     servers.append(nginx)
-    reader = LimitReader(bench.limit_reader, folders["limit"])
-    servers.append(reader)
+    readers = {}
+    for side, way in zip(LIMIT_WAYS, ("plain", "writeback", "splice")):
+        readers[side] = LimitReader(bench.limit_reader, folders[side], way)
+        servers.append(readers[side])
+    reader = readers["limit"]
     stores = list(folders.values())
     quindle_cpu = lambda: cpu_seconds(quindle.pid)
     reader_cpu = lambda: cpu_seconds(reader.process.pid)
 
     # 1. One large upload.
-    log(f"large upload: {args.runs} runs of {args.large_mib} MiB")
-    runs = []
-    for run in range(args.runs):
-        one = {}
-        for side in rotated(["quindle", "nginx", "limit"], run):
-            settle(stores, args.settle)
-            name = f"large-{run}.bin"
-            if side == "quindle":
-                one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
-                    "one", "post", quindle.address, name, large), quindle_cpu)
-            elif side == "nginx":
-                one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
-                    "one", "put", nginx.address, name, large, "--sync", folders["nginx"]), nginx.cpu)
-            else:
-                one[side] = bench.measure(f"run {run} limit", lambda: bench.run_client(
-                    "one", "raw", reader.address, name, large), reader_cpu)
-        runs.append(one)
-    results["large"] = runs
+    if "large" in parts:
+        log(f"large upload: {args.runs} runs of {args.large_mib} MiB")
+        runs = []
+        for run in range(args.runs):
+            one = {}
+            for side in rotated(["quindle", "nginx", *LIMIT_WAYS], run):
+                settle(stores, args.settle)
+                name = f"large-{run}.bin"
+                if side == "quindle":
+                    one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
+                        "one", "post", quindle.address, name, large), quindle_cpu)
+                elif side == "nginx":
+                    one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
+                        "one", "put", nginx.address, name, large, "--sync", folders["nginx"]), nginx.cpu)
+                else:
+                    limit = readers[side]
+                    one[side] = bench.measure(f"run {run} {side}", lambda: bench.run_client(
+                        "one", "raw", limit.address, name, large), lambda: cpu_seconds(limit.process.pid))
+            runs.append(one)
+        results["large"] = runs
 
     # 2. Many small files.
-    log(f"small files: {args.runs} runs of {args.small_count} x {args.small_kib} KiB")
-    small_size = args.small_kib * 1024
-    runs = []
-    for run in range(args.runs):
-        one = {}
-        for side in rotated(["quindle", "nginx", "limit", "network"], run):
-            settle(stores, args.settle)
-            prefix = f"small-{run}"
-            count = str(args.small_count)
-            if side == "quindle":
-                one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
-                    "many", "post", quindle.address, prefix, str(small_size), count), quindle_cpu)
-            elif side == "nginx":
-                one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
-                    "many", "put", nginx.address, prefix, str(small_size), count, "--sync", folders["nginx"]),
-                    nginx.cpu)
-            elif side == "limit":
-                one[side] = bench.measure(f"run {run} limit", lambda: bench.run_limit_files(
-                    folders["limit"], small_size, args.small_count))
-            else:
-                one[side] = bench.measure(f"run {run} network", lambda: bench.run_client(
-                    "many", "raw", reader.address, prefix, str(small_size), count), reader_cpu)
-        runs.append(one)
-    results["small"] = runs
+    if "small" in parts:
+        log(f"small files: {args.runs} runs of {args.small_count} x {args.small_kib} KiB")
+        small_size = args.small_kib * 1024
+        runs = []
+        for run in range(args.runs):
+            one = {}
+            for side in rotated(["quindle", "nginx", "limit", "network"], run):
+                settle(stores, args.settle)
+                prefix = f"small-{run}"
+                count = str(args.small_count)
+                if side == "quindle":
+                    one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
+                        "many", "post", quindle.address, prefix, str(small_size), count), quindle_cpu)
+                elif side == "nginx":
+                    one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
+                        "many", "put", nginx.address, prefix, str(small_size), count, "--sync",
+                        folders["nginx"]), nginx.cpu)
+                elif side == "limit":
+                    one[side] = bench.measure(f"run {run} limit", lambda: bench.run_limit_files(
+                        folders["limit"], small_size, args.small_count))
+                else:
+                    one[side] = bench.measure(f"run {run} network", lambda: bench.run_client(
+                        "many", "raw", reader.address, prefix, str(small_size), count), reader_cpu)
+            runs.append(one)
+        results["small"] = runs
 
     # 3. Uploads at once.
-    log(f"parallel: {args.runs} runs of {args.parallel_count} x {args.parallel_mib} MiB")
-    runs = []
-    for run in range(args.runs):
-        one = {}
-        for side in rotated(["quindle", "nginx", "limit"], run):
-            settle(stores, args.settle)
-            prefix = f"parallel-{run}"
-            count = str(args.parallel_count)
-            if side == "quindle":
-                one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
-                    "parallel", "post", quindle.address, prefix, parallel, count), quindle_cpu)
-            elif side == "nginx":
-                one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
-                    "parallel", "put", nginx.address, prefix, parallel, count, "--sync", folders["nginx"]),
-                    nginx.cpu)
-            else:
-                one[side] = bench.measure(f"run {run} limit", lambda: bench.run_client(
-                    "parallel", "raw", reader.address, prefix, parallel, count), reader_cpu)
-        runs.append(one)
-    results["parallel"] = runs
+    if "parallel" in parts:
+        log(f"parallel: {args.runs} runs of {args.parallel_count} x {args.parallel_mib} MiB")
+        runs = []
+        for run in range(args.runs):
+            one = {}
+            for side in rotated(["quindle", "nginx", "limit"], run):
+                settle(stores, args.settle)
+                prefix = f"parallel-{run}"
+                count = str(args.parallel_count)
+                if side == "quindle":
+                    one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
+                        "parallel", "post", quindle.address, prefix, parallel, count), quindle_cpu)
+                elif side == "nginx":
+                    one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
+                        "parallel", "put", nginx.address, prefix, parallel, count, "--sync", folders["nginx"]),
+                        nginx.cpu)
+                else:
+                    one[side] = bench.measure(f"run {run} limit", lambda: bench.run_client(
+                        "parallel", "raw", reader.address, prefix, parallel, count), reader_cpu)
+            runs.append(one)
+        results["parallel"] = runs
     settle(stores, args.settle)
-    for server in servers:
-        server.stop()
-    servers.clear()
+    stop_all(servers)
 
+
+def run_memory(bench, args, folders, memory, scratch, results, servers):
     # 4 and 5. Memory and CPU of a fresh receiver over repeated large uploads.
+    stores = list(folders.values())
     log(f"memory: {args.memory_uploads} uploads of {args.memory_mib} MiB into a fresh receiver")
     quindle = Quindle(bench.quindle, folders["quindle"], scratch)
     servers.append(quindle)
@@ -433,12 +534,99 @@ def run_all(bench, args, scratch, results, servers):
         memory_runs.append(result)
     results["memory"] = {"at_start": at_start, "uploads": memory_runs}
     settle(stores, 0)
+    stop_all(servers)
+
+
+def make_folder(path, count, size):
+    os.makedirs(path)
+    for i in range(count):
+        with open(os.path.join(path, f"f{i:05d}.bin"), "wb") as f:
+            f.write(os.urandom(size))
+
+
+def run_send(bench, args, scratch, results, servers):
+    """6 to 9. The download server: one file against nginx with sendfile, folders as zips against
+    bsdtar writing the same archive into a pipe, downloads at once, and the server's memory."""
+    root = os.path.join(scratch, "send")
+    os.makedirs(root)
+    large = os.path.join(root, "large.bin")
+    parallel = os.path.join(root, "parallel.bin")
+    big, small = os.path.join(root, "big"), os.path.join(root, "small")
+    send_size = args.send_mib * MIB
+    parallel_size = args.send_parallel_mib * MIB * args.send_parallel_count
+    log(f"making the shared data in {root}")
+    uploaded = os.path.join(scratch, "data", "large.bin")
+    if os.path.exists(uploaded) and os.path.getsize(uploaded) == send_size:
+        os.link(uploaded, large)
+    else:
+        make_random_file(large, send_size)
+    if parallel_size == send_size:
+        os.link(large, parallel)
+    else:
+        make_random_file(parallel, parallel_size)
+    make_folder(big, args.folder_big_count, MIB)
+    make_folder(small, args.folder_small_count, 4096)
+    os.sync()
+    for path in (large, parallel):
+        read_once(path)
+    for folder in (big, small):
+        for name in os.listdir(folder):
+            read_once(os.path.join(folder, name))
+
+    quindle = QuindleSend(bench.quindle, [large, big, small, parallel], scratch)
+    servers.append(quindle)
+    nginx = Nginx(root, scratch, "nginx-send.conf")
+    servers.append(nginx)
+    at_start = memory_kib(quindle.pid)
+    quindle_cpu = lambda: cpu_seconds(quindle.pid)
+    file_url, big_url, small_url, parallel_url = quindle.urls
+    pause = lambda: time.sleep(args.settle)
+
+    log(f"download: {args.runs} runs of {args.send_mib} MiB, folders, {args.send_parallel_count} at once")
+    file_runs, big_runs, small_runs, parallel_runs = [], [], [], []
+    for run in range(args.runs):
+        one = {}
+        for side in rotated(["quindle", "nginx"], run):
+            pause()
+            if side == "quindle":
+                one[side] = bench.measure(f"run {run} file quindle", lambda: bench.run_download(
+                    "one", file_url), quindle_cpu)
+            else:
+                one[side] = bench.measure(f"run {run} file nginx", lambda: bench.run_download(
+                    "one", nginx.address + "large.bin"), nginx.cpu)
+        file_runs.append(one)
+        for runs, url, folder in ((big_runs, big_url, big), (small_runs, small_url, small)):
+            one = {}
+            for side in rotated(["quindle", "bsdtar"], run):
+                pause()
+                name = os.path.basename(folder)
+                if side == "quindle":
+                    one[side] = bench.measure(f"run {run} {name} zip quindle", lambda: bench.run_download(
+                        "one", url), quindle_cpu)
+                else:
+                    one[side] = bench.measure(f"run {run} {name} zip bsdtar", lambda: bench.run_bsdtar(folder))
+            runs.append(one)
+        one = {}
+        for side in rotated(["quindle", "nginx"], run):
+            pause()
+            count = str(args.send_parallel_count)
+            if side == "quindle":
+                one[side] = bench.measure(f"run {run} at once quindle", lambda: bench.run_download(
+                    "parallel", parallel_url, str(parallel_size), count), quindle_cpu)
+            else:
+                one[side] = bench.measure(f"run {run} at once nginx", lambda: bench.run_download(
+                    "parallel", nginx.address + "parallel.bin", str(parallel_size), count), nginx.cpu)
+        parallel_runs.append(one)
+    results["send"] = {"file": file_runs, "big": big_runs, "small": small_runs, "parallel": parallel_runs,
+                       "memory": {"at_start": at_start, "at_end": memory_kib(quindle.pid)},
+                       "folder_bytes": {"big": sum(os.path.getsize(os.path.join(big, n)) for n in os.listdir(big)),
+                                        "small": sum(os.path.getsize(os.path.join(small, n))
+                                                     for n in os.listdir(small))}}
+    stop_all(servers)
 
 
 def render(results):
     settings = results["settings"]
-    large, small, parallel = results["large"], results["small"], results["parallel"]
-    memory = results["memory"]
     lines = []
     add = lines.append
 
@@ -452,79 +640,215 @@ def render(results):
         f"1-minute load before the measurements: median {statistics.median(loads):.2f}, "
         f"highest {max(loads):.2f} (at start: {results['load_at_start'].split()[0]}). MB = 10^6 bytes.")
     add("")
-    add(f"**1. One large upload** ({settings['large_mib']} MiB of random bytes, one connection)")
+    if "large" in results:
+        large = results["large"]
+        add(f"**1. One large upload** ({settings['large_mib']} MiB of random bytes, one connection)")
+        add("")
+        add("| side | MB/s (median) | seconds (median) | server CPU s/GiB (median) |")
+        add("|---|---:|---:|---:|")
+        for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
+                            ("limit", "raw limit: TCP → 64 KiB writes + fsync"),
+                            ("limit_wb", "raw limit with write-back: the same + sync_file_range per 8 MiB"),
+                            ("limit_splice", "raw limit with splice: TCP → pipe → file + write-back + fsync")):
+            if not all(side in r for r in large):
+                continue
+            cpu = statistics.median(r[side]["server_cpu_seconds"] / (r[side]["bytes"] / GIB) for r in large)
+            add(f"| {label} | {median_of(large, side, 'mb_per_s'):.0f} | {median_of(large, side, 'seconds'):.2f} "
+                f"| {cpu:.2f} |")
+        nginx_sync = statistics.median(r["nginx"].get("sync_seconds", 0) for r in large)
+        add("")
+        add(f"nginx's seconds include the client's fsync of the stored file (median {nginx_sync:.2f} s); the "
+            "CPU of that write-back is the client's, so nginx's CPU figure leaves it out, while Quindle's "
+            "and the limit's include their own fsync.")
+        vs_limit = median_ratio_to_best_limit(large)
+        vs_plain = median_ratio(large, "quindle", "limit", "mb_per_s")
+        best = [best_limit(r) for r in large]
+        vs_nginx = median_ratio(large, "quindle", "nginx", "mb_per_s")
+        add("")
+        add("| ratio (median of the runs' ratios) | value | target | |")
+        add("|---|---:|---:|---|")
+        add(f"| quindle / best limit of each run | {vs_limit:.3f} | ≥ {TARGET_LARGE_VS_LIMIT:.2f} | "
+            f"{verdict(vs_limit >= TARGET_LARGE_VS_LIMIT)} |")
+        add(f"| quindle / plain limit | {vs_plain:.3f} | | |")
+        add(f"| quindle / nginx | {vs_nginx:.3f} | ≥ {TARGET_LARGE_VS_NGINX:.2f} | {verdict(vs_nginx >= TARGET_LARGE_VS_NGINX)} |")
+        add("")
+        add("Best limit in each run: " + ", ".join(best) + ".")
+        add("")
+    if "small" in results:
+        small = results["small"]
+        add(f"**2. Many small files** ({settings['small_count']} uploads of {settings['small_kib']} KiB, "
+            "one after another, each on its own connection)")
+        add("")
+        add("| side | files/s (median) |")
+        add("|---|---:|")
+        for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
+                            ("limit", "limit: write + fsync + link per file, one process"),
+                            ("network", "raw reader, one loopback connection per file (write + fsync, no HTTP)")):
+            if all(side in r for r in small):
+                add(f"| {label} | {median_of(small, side, 'files_per_s'):.0f} |")
+        small_ratio = median_ratio(small, "quindle", "limit", "files_per_s")
+        small_nginx = median_ratio(small, "quindle", "nginx", "files_per_s")
+        add("")
+        add("| ratio | value | target | |")
+        add("|---|---:|---:|---|")
+        add(f"| quindle / limit | {small_ratio:.3f} | ≥ {TARGET_SMALL_VS_LIMIT:.2f} | {verdict(small_ratio >= TARGET_SMALL_VS_LIMIT)} |")
+        add(f"| quindle / nginx | {small_nginx:.3f} | | |")
+        if all("network" in r for r in small):
+            small_network = median_ratio(small, "quindle", "network", "files_per_s")
+            add(f"| quindle / raw reader with a connection per file | {small_network:.3f} | | |")
+        add("")
+    if "parallel" in results:
+        parallel = results["parallel"]
+        add(f"**3. Uploads at once** ({settings['parallel_count']} × {settings['parallel_mib']} MiB)")
+        add("")
+        add("| side | aggregate MB/s (median) |")
+        add("|---|---:|")
+        for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
+                            ("limit", "raw limit, one thread per connection")):
+            add(f"| {label} | {median_of(parallel, side, 'mb_per_s'):.0f} |")
+        add("")
+    if "memory" in results:
+        memory = results["memory"]
+        uploads = memory["uploads"]
+        peak = max(u["VmHWM"] for u in uploads)
+        rss = [u["VmRSS"] for u in uploads]
+        growth = rss[-1] - rss[0]
+        add(f"**4. Memory** (a fresh receiver, {len(uploads)} uploads of {settings['memory_mib']} MiB one after another)")
+        add("")
+        add("| figure | value | target | |")
+        add("|---|---:|---:|---|")
+        add(f"| peak resident (VmHWM) after the first upload | {uploads[0]['VmHWM'] / 1024:.1f} MiB | < 32 MiB | "
+            f"{verdict(uploads[0]['VmHWM'] * 1024 < TARGET_PEAK_RSS)} |")
+        add(f"| peak resident (VmHWM) after all uploads | {peak / 1024:.1f} MiB | < 32 MiB | "
+            f"{verdict(peak * 1024 < TARGET_PEAK_RSS)} |")
+        add(f"| resident before the first upload | {memory['at_start']['VmRSS'] / 1024:.1f} MiB | | |")
+        add(f"| resident after each upload | {', '.join(f'{v / 1024:.1f}' for v in rss)} MiB | | |")
+        add(f"| growth from the first to the last upload | {growth:+d} KiB | none | {verdict(growth <= 256)} |")
+        add("")
+        cpu = sum(u["server_cpu_seconds"] for u in uploads) / (sum(u["bytes"] for u in uploads) / GIB)
+        speeds = statistics.median(u["mb_per_s"] for u in uploads)
+        add(f"**5. CPU** of the receiver: {cpu:.2f} s (user + system) per GiB received over these uploads "
+            f"(median speed {speeds:.0f} MB/s); per large upload of part 1: see its table.")
+        add("")
+    if "send" in results:
+        render_send(results["send"], settings, add, verdict)
+    return "\n".join(lines) + "\n"
+
+
+def render_send(send, settings, add, verdict):
+    files, big, small, parallel = send["file"], send["big"], send["small"], send["parallel"]
+
+    def cpu(runs, side):
+        return statistics.median(r[side]["cpu_s_per_gib"] for r in runs)
+
+    add(f"**6. One file downloaded** ({settings['send_mib']} MiB, one connection, from the page cache)")
     add("")
     add("| side | MB/s (median) | seconds (median) | server CPU s/GiB (median) |")
     add("|---|---:|---:|---:|")
-    for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
-                        ("limit", "raw limit: TCP → 64 KiB writes + fsync")):
-        cpu = statistics.median(r[side]["server_cpu_seconds"] / (r[side]["bytes"] / GIB) for r in large)
-        add(f"| {label} | {median_of(large, side, 'mb_per_s'):.0f} | {median_of(large, side, 'seconds'):.2f} "
-            f"| {cpu:.2f} |")
-    nginx_sync = statistics.median(r["nginx"].get("sync_seconds", 0) for r in large)
-    add("")
-    add(f"nginx's seconds include the client's fsync of the stored file (median {nginx_sync:.2f} s); the "
-        "CPU of that write-back is the client's, so nginx's CPU figure leaves it out, while Quindle's "
-        "and the limit's include their own fsync.")
-    vs_limit = median_ratio(large, "quindle", "limit", "mb_per_s")
-    vs_nginx = median_ratio(large, "quindle", "nginx", "mb_per_s")
+    for side, label in (("quindle", "Quindle, `quindle send`"), ("nginx", "nginx, static with sendfile")):
+        add(f"| {label} | {median_of(files, side, 'mb_per_s'):.0f} | {median_of(files, side, 'seconds'):.2f} "
+            f"| {cpu(files, side):.3f} |")
+    speed = median_ratio(files, "quindle", "nginx", "mb_per_s")
+    cost = median_ratio(files, "quindle", "nginx", "cpu_s_per_gib")
     add("")
     add("| ratio (median of the runs' ratios) | value | target | |")
     add("|---|---:|---:|---|")
-    add(f"| quindle / limit | {vs_limit:.3f} | ≥ {TARGET_LARGE_VS_LIMIT:.2f} | {verdict(vs_limit >= TARGET_LARGE_VS_LIMIT)} |")
-    add(f"| quindle / nginx | {vs_nginx:.3f} | ≥ {TARGET_LARGE_VS_NGINX:.2f} | {verdict(vs_nginx >= TARGET_LARGE_VS_NGINX)} |")
+    add(f"| MB/s quindle / nginx | {speed:.3f} | ≥ {TARGET_SEND_VS_NGINX:.2f} | "
+        f"{verdict(speed >= TARGET_SEND_VS_NGINX)} |")
+    add(f"| CPU per GiB quindle / nginx | {cost:.3f} | ≤ {TARGET_SEND_CPU_VS_NGINX:.2f} | "
+        f"{verdict(cost <= TARGET_SEND_CPU_VS_NGINX)} |")
     add("")
-    add(f"**2. Many small files** ({settings['small_count']} uploads of {settings['small_kib']} KiB, "
-        "one after another, each on its own connection)")
+    add("**7. Folders downloaded as zip archives** (stored entries), against bsdtar writing the same "
+        "archive into a pipe")
     add("")
-    add("| side | files/s (median) |")
-    add("|---|---:|")
-    for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
-                        ("limit", "limit: write + fsync + link per file, one process"),
-                        ("network", "raw reader, one loopback connection per file (write + fsync, no HTTP)")):
-        if all(side in r for r in small):
-            add(f"| {label} | {median_of(small, side, 'files_per_s'):.0f} |")
-    small_ratio = median_ratio(small, "quindle", "limit", "files_per_s")
-    small_nginx = median_ratio(small, "quindle", "nginx", "files_per_s")
+    add("| folder | side | MB/s (median) | seconds (median) | CPU s/GiB (median) |")
+    add("|---|---|---:|---:|---:|")
+    for runs, label in ((big, f"{settings['folder_big_count']} × 1 MiB"),
+                        (small, f"{settings['folder_small_count']} × 4 KiB")):
+        for side, name in (("quindle", "Quindle"), ("bsdtar", "bsdtar → pipe")):
+            add(f"| {label} | {name} | {median_of(runs, side, 'mb_per_s'):.0f} | "
+                f"{median_of(runs, side, 'seconds'):.3f} | {cpu(runs, side):.3f} |")
     add("")
-    add("| ratio | value | target | |")
+    add("| ratio (median of the runs' ratios) | value | target | |")
     add("|---|---:|---:|---|")
-    add(f"| quindle / limit | {small_ratio:.3f} | ≥ {TARGET_SMALL_VS_LIMIT:.2f} | {verdict(small_ratio >= TARGET_SMALL_VS_LIMIT)} |")
-    add(f"| quindle / nginx | {small_nginx:.3f} | | |")
-    if all("network" in r for r in small):
-        small_network = median_ratio(small, "quindle", "network", "files_per_s")
-        add(f"| quindle / raw reader with a connection per file | {small_network:.3f} | | |")
+    for runs, label in ((big, f"{settings['folder_big_count']} × 1 MiB"),
+                        (small, f"{settings['folder_small_count']} × 4 KiB")):
+        ratio = median_ratio(runs, "quindle", "bsdtar", "mb_per_s")
+        add(f"| {label}: MB/s quindle / bsdtar | {ratio:.3f} | ≥ {TARGET_ZIP_VS_BSDTAR:.2f} | "
+            f"{verdict(ratio >= TARGET_ZIP_VS_BSDTAR)} |")
+        add(f"| {label}: CPU per GiB quindle / bsdtar | {median_ratio(runs, 'quindle', 'bsdtar', 'cpu_s_per_gib'):.3f} | | |")
     add("")
-    add(f"**3. Uploads at once** ({settings['parallel_count']} × {settings['parallel_mib']} MiB)")
+    add(f"**8. Downloads at once** ({settings['send_parallel_count']} ranges of {settings['send_parallel_mib']} MiB "
+        "of one file, one connection each)")
     add("")
-    add("| side | aggregate MB/s (median) |")
-    add("|---|---:|")
-    for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
-                        ("limit", "raw limit, one thread per connection")):
-        add(f"| {label} | {median_of(parallel, side, 'mb_per_s'):.0f} |")
+    add("| side | aggregate MB/s (median) | server CPU s/GiB (median) |")
+    add("|---|---:|---:|")
+    for side, label in (("quindle", "Quindle"), ("nginx", "nginx, static with sendfile")):
+        add(f"| {label} | {median_of(parallel, side, 'mb_per_s'):.0f} | {cpu(parallel, side):.3f} |")
+    add(f"| ratio quindle / nginx | {median_ratio(parallel, 'quindle', 'nginx', 'mb_per_s'):.3f} | "
+        f"{median_ratio(parallel, 'quindle', 'nginx', 'cpu_s_per_gib'):.3f} |")
     add("")
-    uploads = memory["uploads"]
-    peak = max(u["VmHWM"] for u in uploads)
-    rss = [u["VmRSS"] for u in uploads]
-    growth = rss[-1] - rss[0]
-    add(f"**4. Memory** (a fresh receiver, {len(uploads)} uploads of {settings['memory_mib']} MiB one after another)")
+    memory = send["memory"]
+    add(f"**9. Memory** of the download server: peak resident (VmHWM) {memory['at_end']['VmHWM'] / 1024:.1f} MiB "
+        f"after every download above (resident at start {memory['at_start']['VmRSS'] / 1024:.1f} MiB, "
+        f"at the end {memory['at_end']['VmRSS'] / 1024:.1f} MiB).")
     add("")
-    add("| figure | value | target | |")
-    add("|---|---:|---:|---|")
-    add(f"| peak resident (VmHWM) after the first upload | {uploads[0]['VmHWM'] / 1024:.1f} MiB | < 32 MiB | "
-        f"{verdict(uploads[0]['VmHWM'] * 1024 < TARGET_PEAK_RSS)} |")
-    add(f"| peak resident (VmHWM) after all uploads | {peak / 1024:.1f} MiB | < 32 MiB | "
-        f"{verdict(peak * 1024 < TARGET_PEAK_RSS)} |")
-    add(f"| resident before the first upload | {memory['at_start']['VmRSS'] / 1024:.1f} MiB | | |")
-    add(f"| resident after each upload | {', '.join(f'{v / 1024:.1f}' for v in rss)} MiB | | |")
-    add(f"| growth from the first to the last upload | {growth:+d} KiB | none | {verdict(growth <= 256)} |")
-    add("")
-    cpu = sum(u["server_cpu_seconds"] for u in uploads) / (sum(u["bytes"] for u in uploads) / GIB)
-    speeds = statistics.median(u["mb_per_s"] for u in uploads)
-    add(f"**5. CPU** of the receiver: {cpu:.2f} s (user + system) per GiB received over these uploads "
-        f"(median speed {speeds:.0f} MB/s); per large upload of part 1: see its table.")
-    add("")
-    return "\n".join(lines) + "\n"
+
+
+def picture(results, path):
+    """Each measurement's sides as bars, the target of each as a dashed line."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    panels = []  # (title, unit, [(label, value)], target value or None, target label)
+    if "large" in results:
+        large = results["large"]
+        sides = [("Quindle", "quindle"), ("nginx+fsync", "nginx"), ("limit", "limit"),
+                 ("limit+wb", "limit_wb"), ("limit splice", "limit_splice")]
+        bars = [(label, median_of(large, side, "mb_per_s")) for label, side in sides if side in large[0]]
+        best = max(median_of(large, side, "mb_per_s") for side in LIMIT_WAYS if side in large[0])
+        panels.append(("upload 1 file", "MB/s", bars, TARGET_LARGE_VS_LIMIT * best,
+                       f"{TARGET_LARGE_VS_LIMIT} × best limit"))
+    if "send" in results:
+        send = results["send"]
+        files = send["file"]
+        panels.append(("download 1 file", "MB/s", [("Quindle", median_of(files, "quindle", "mb_per_s")),
+                                                   ("nginx", median_of(files, "nginx", "mb_per_s"))],
+                       TARGET_SEND_VS_NGINX * median_of(files, "nginx", "mb_per_s"), f"{TARGET_SEND_VS_NGINX} × nginx"))
+        panels.append(("download 1 file: server CPU", "s per GiB (lower is better)",
+                       [("Quindle", median_of(files, "quindle", "cpu_s_per_gib")),
+                        ("nginx", median_of(files, "nginx", "cpu_s_per_gib"))],
+                       TARGET_SEND_CPU_VS_NGINX * median_of(files, "nginx", "cpu_s_per_gib"), "≤ nginx"))
+        for key, title in (("big", "folder zip, 1 MiB files"), ("small", "folder zip, 4 KiB files")):
+            runs = send[key]
+            panels.append((title, "MB/s", [("Quindle", median_of(runs, "quindle", "mb_per_s")),
+                                           ("bsdtar", median_of(runs, "bsdtar", "mb_per_s"))],
+                           TARGET_ZIP_VS_BSDTAR * median_of(runs, "bsdtar", "mb_per_s"),
+                           f"{TARGET_ZIP_VS_BSDTAR} × bsdtar"))
+        runs = send["parallel"]
+        panels.append(("downloads at once", "aggregate MB/s", [("Quindle", median_of(runs, "quindle", "mb_per_s")),
+                                                               ("nginx", median_of(runs, "nginx", "mb_per_s"))],
+                       None, ""))
+    if not panels:
+        return
+    figure, axes = plt.subplots(1, len(panels), figsize=(3.2 * len(panels), 4.2), squeeze=False)
+    for axis, (title, unit, bars, target, target_label) in zip(axes[0], panels):
+        labels = [b[0] for b in bars]
+        values = [b[1] for b in bars]
+        colors = ["tab:blue" if label == "Quindle" else "tab:gray" for label in labels]
+        axis.bar(labels, values, color=colors)
+        if target is not None:
+            axis.axhline(target, color="tab:red", linestyle="--", linewidth=1.2, label=target_label)
+            axis.legend(loc="lower center", fontsize=7)
+        axis.set_title(title, fontsize=9)
+        axis.set_ylabel(unit, fontsize=8)
+        axis.tick_params(axis="x", labelrotation=35, labelsize=7)
+        axis.tick_params(axis="y", labelsize=7)
+    figure.suptitle(f"Run of {results['started']}, medians of {results['settings']['runs']} runs", fontsize=9)
+    figure.tight_layout()
+    figure.savefig(path, format="svg")
+    plt.close(figure)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs, only where missing, the Debian packages that only the benchmarks need:
-# nginx (the WebDAV peer), perf and valgrind (for finding where time goes) and
-# Python (the driver). Building Quindle itself needs scripts/setup.sh.
+# nginx (the WebDAV and the static peer), bsdtar (the zip limit), perf and valgrind
+# (for finding where time goes) and Python with matplotlib (the driver and its
+# picture). Building Quindle itself needs scripts/setup.sh.
 set -euo pipefail
 
-packages=(nginx linux-perf valgrind python3)
+packages=(nginx linux-perf valgrind python3 libarchive-tools python3-matplotlib)
 
 missing=()
 for p in "${packages[@]}"; do

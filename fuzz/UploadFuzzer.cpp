@@ -73,6 +73,9 @@ public:
         sends.push_back(std::move(bytes));
         sent = std::move(handler);
     }
+    void sendFile(int, std::uint64_t, std::size_t, FileSentHandler) override {
+        fail("an upload answer never sends a file"); // only downloads do
+    }
     void cancel() override { cancelled = true; }
 
     std::function<void(std::error_code)> failed;

@@ -164,14 +164,8 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     responding_ = true;
     item_ = index;
     reachesEnd_ = body.offset + body.remaining == size;
-    std::string first = buildHead(status, octetStream, body.remaining, extra);
     body_ = body;
-    std::string piece;
-    if (nextPiece(piece)) {
-        cancel();
-        return;
-    }
-    sendStreamed(first + piece);
+    sendStreamed(buildHead(status, octetStream, body.remaining, extra));
 }
 
 void DownloadConnection::serveFolder(std::size_t index) {
@@ -189,30 +183,14 @@ void DownloadConnection::serveFolder(std::size_t index) {
                                   "Content-Disposition: " + contentDisposition(content_->names[index]) +
                                       "\r\nTransfer-Encoding: chunked");
     std::string piece;
-    if (nextPiece(piece)) {
+    if (nextZipPiece(piece)) {
         cancel();
         return;
     }
     sendStreamed(first + piece);
 }
 
-std::error_code DownloadConnection::nextPiece(std::string& piece) {
-    if (auto* file = std::get_if<FileBody>(&body_)) {
-        if (file->remaining == 0) return {};
-        piece.resize(
-            static_cast<std::size_t>(std::min<std::uint64_t>(file->remaining, limits::sendPieceSize)));
-        ssize_t count;
-        do {
-            count = ::pread(file->fd, piece.data(), piece.size(), static_cast<off_t>(file->offset));
-        } while (count < 0 && errno == EINTR);
-        if (count < 0) return {errno, std::generic_category()};
-        // The length was promised in the head; a file that shrank meanwhile cannot keep it.
-        if (count == 0) return std::make_error_code(std::errc::io_error);
-        piece.resize(static_cast<std::size_t>(count));
-        file->offset += static_cast<std::uint64_t>(count);
-        file->remaining -= static_cast<std::uint64_t>(count);
-        return {};
-    }
+std::error_code DownloadConnection::nextZipPiece(std::string& piece) {
     if (auto* zip = std::get_if<ZipBody>(&body_)) {
         if (zip->ended) return {};
         std::string data;
@@ -236,24 +214,48 @@ void DownloadConnection::sendStreamed(std::string bytes) {
     std::weak_ptr<DownloadConnection> weak = weak_from_this();
     connection_->send(std::move(bytes), [weak](std::error_code error) {
         auto self = weak.lock();
-        if (!self || self->done_) return;
-        if (error) {
-            self->cancel();
-            return;
-        }
-        if (self->timer_) self->timer_->schedule(self->idleTimeout_);
-        if (self->bodyEnded()) {
-            if (self->reachesEnd_) self->completedItem_ = self->item_;
-            self->cancel();
-            return;
-        }
-        std::string piece;
-        if (self->nextPiece(piece)) {
-            self->cancel();
-            return;
-        }
-        self->sendStreamed(std::move(piece));
+        if (self && !self->done_) self->continueBody(error);
     });
+}
+
+void DownloadConnection::sendFilePiece(const FileBody& file) {
+    std::weak_ptr<DownloadConnection> weak = weak_from_this();
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.remaining, limits::sendFilePieceSize));
+    // The length was promised in the head; a file that shrank meanwhile fails the send and so
+    // cuts the download short.
+    connection_->sendFile(file.fd, file.offset, count, [weak](std::size_t sent, std::error_code error) {
+        auto self = weak.lock();
+        if (!self || self->done_) return;
+        if (auto* file = std::get_if<FileBody>(&self->body_); file && !error) {
+            file->offset += sent;
+            file->remaining -= std::min<std::uint64_t>(sent, file->remaining);
+        }
+        self->continueBody(error);
+    });
+}
+
+void DownloadConnection::continueBody(std::error_code error) {
+    if (error) {
+        cancel();
+        return;
+    }
+    if (timer_) timer_->schedule(idleTimeout_);
+    if (bodyEnded()) {
+        if (reachesEnd_) completedItem_ = item_;
+        cancel();
+        return;
+    }
+    if (auto* file = std::get_if<FileBody>(&body_)) {
+        sendFilePiece(*file);
+        return;
+    }
+    std::string piece;
+    if (nextZipPiece(piece)) {
+        cancel();
+        return;
+    }
+    sendStreamed(std::move(piece));
 }
 
 void DownloadConnection::respond(int status, std::string_view message, bool html,

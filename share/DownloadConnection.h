@@ -61,7 +61,7 @@ public:
     bool isResponding() const { return responding_; }
 
 private:
-    // A file's bytes from offset, read one piece at a time.
+    // A file's bytes from offset, sent one piece at a time.
     struct FileBody {
         int fd = -1;
         std::uint64_t offset = 0;
@@ -80,7 +80,10 @@ private:
     void serveFolder(std::size_t index);
     // Sends bytes; when they are out, sends the next piece of the body or ends.
     void sendStreamed(std::string bytes);
-    std::error_code nextPiece(std::string& piece);
+    void sendFilePiece(const FileBody& file);
+    // After a piece went out (or failed): the next piece, or the end.
+    void continueBody(std::error_code error);
+    std::error_code nextZipPiece(std::string& piece);
     bool bodyEnded() const;
     void releaseBody();
 

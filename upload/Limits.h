@@ -18,5 +18,8 @@ inline constexpr int maxNameCandidates = 10000;
 // A download is streamed in pieces of at most this many bytes, the next one read only when
 // the previous one has been sent.
 inline constexpr std::size_t sendPieceSize = 65536;
+// A file goes out straight from the page cache, so a piece costs no memory; the cap only keeps
+// one fast download from holding the work queue while others wait.
+inline constexpr std::size_t sendFilePieceSize = 2 * 1024 * 1024;
 
 } // namespace quindle::limits

@@ -17,6 +17,7 @@ public:
     using ReceiveHandler =
         std::function<void(std::span<const std::uint8_t> data, bool isComplete, std::error_code error)>;
     using SendHandler = std::function<void(std::error_code error)>;
+    using FileSentHandler = std::function<void(std::size_t sent, std::error_code error)>;
 
     virtual ~Connection() = default;
 
@@ -27,6 +28,11 @@ public:
     virtual void receive(std::size_t maximum, ReceiveHandler handler) = 0;
     // The bytes go out in order; the handler runs once, when they are handed over or failed.
     virtual void send(std::string bytes, SendHandler handler) = 0;
+    // Sends from 1 to count bytes of the open file fd, from offset, straight from the file
+    // without passing through this process, and tells how many went. A file that ends at or
+    // before offset fails with io_error. The handler runs once; fd stays the caller's and must
+    // stay open until then. One send of either kind is outstanding at a time.
+    virtual void sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) = 0;
     // Closes at once; also allowed before start.
     virtual void cancel() = 0;
 };

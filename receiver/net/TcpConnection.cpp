@@ -1,7 +1,12 @@
 #include "receiver/net/TcpConnection.h"
 
 #include <asio/error.hpp>
+#include <asio/post.hpp>
 #include <asio/write.hpp>
+
+#include <sys/sendfile.h>
+
+#include <cerrno>
 
 namespace quindle {
 
@@ -40,6 +45,55 @@ void TcpConnection::send(std::string bytes, SendHandler handler) {
     asio::async_write(socket_, asio::buffer(*owned),
                       [self = shared_from_this(), owned, handler = std::move(handler)](
                           std::error_code error, std::size_t) { handler(error); });
+}
+
+void TcpConnection::sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) {
+    // sendfile must return EAGAIN rather than block the work queue on a full socket.
+    std::error_code error;
+    if (!socket_.native_non_blocking()) socket_.native_non_blocking(true, error);
+    if (error) {
+        asio::post(socket_.get_executor(), [handler = std::move(handler), error] { handler(0, error); });
+        return;
+    }
+    trySendFile(fd, offset, count, std::move(handler));
+}
+
+void TcpConnection::trySendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) {
+    // After cancel() the caller may already have closed fd and its number been reused.
+    if (cancelled_ || !socket_.is_open()) {
+        asio::post(socket_.get_executor(),
+                   [handler = std::move(handler)] { handler(0, asio::error::operation_aborted); });
+        return;
+    }
+    auto position = static_cast<off_t>(offset);
+    ssize_t sent;
+    do {
+        sent = ::sendfile(socket_.native_handle(), fd, &position, count);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        socket_.async_wait(asio::socket_base::wait_write,
+                           [self = shared_from_this(), fd, offset, count,
+                            handler = std::move(handler)](std::error_code error) mutable {
+                               if (error) {
+                                   handler(0, error);
+                               } else {
+                                   self->trySendFile(fd, offset, count, std::move(handler));
+                               }
+                           });
+        return;
+    }
+    std::error_code error;
+    if (sent < 0) {
+        error = std::error_code(errno, std::system_category());
+        sent = 0;
+    } else if (sent == 0 && count > 0) {
+        // The file ends before the range it was asked for: it shrank since it was opened.
+        error = std::make_error_code(std::errc::io_error);
+    }
+    // Never inline: the caller may answer by sending again, which must not nest.
+    asio::post(socket_.get_executor(), [handler = std::move(handler), sent, error] {
+        handler(static_cast<std::size_t>(sent), error);
+    });
 }
 
 void TcpConnection::cancel() {

@@ -17,11 +17,15 @@ public:
     void start() override;
     void receive(std::size_t maximum, ReceiveHandler handler) override;
     void send(std::string bytes, SendHandler handler) override;
+    void sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) override;
     void cancel() override;
 
     asio::ip::tcp::socket& socket() { return socket_; }
 
 private:
+    // One sendfile call; when the socket is full, waits until it can take more and tries again.
+    void trySendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler);
+
     asio::ip::tcp::socket socket_;
     std::vector<std::uint8_t> buffer_;
     std::function<void(std::error_code)> failed_;

@@ -109,6 +109,7 @@ public:
         char buffer[65536];
         while (got.size() < count) {
             ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, count - got.size()), 0);
+            if (n == 0) ended = true;
             if (n <= 0) break;
             got.append(buffer, static_cast<std::size_t>(n));
         }
@@ -123,6 +124,8 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+
+    bool ended = false; // the server closed its side, rather than the read timing out
 
 private:
     int fd_ = -1;
@@ -315,6 +318,26 @@ TEST_F(ShareServer, ACutOffDownloadIsNotCountedAndResumesWithARange) {
     EXPECT_EQ(waitForDownloads(1).size(), 1u);
 }
 
+// Over a real socket, where the bytes go out straight from the file: a file cut short while it
+// is being sent ends the download early instead of leaving the phone waiting, and it is not
+// counted.
+TEST_F(ShareServer, AFileThatShrinksWhileSentEndsTheDownloadShort) {
+    RawClient client(port);
+    ASSERT_TRUE(client.send(
+        "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n"));
+    std::string got = client.read(100000);
+    ASSERT_EQ(parse(got).statusLine, "HTTP/1.1 200 OK");
+    fs::resize_file(scratch.path / "数据 1.bin", 1000000);
+    got += client.read(data.size() + 100000);
+    EXPECT_TRUE(client.ended);
+    Answer cut = parse(got);
+    EXPECT_EQ(cut.headers["Content-Length"], std::to_string(data.size()));
+    EXPECT_LT(cut.body.size(), data.size());
+    EXPECT_TRUE(cut.body.substr(0, 65536) == data.substr(0, 65536));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(waitForDownloads(0).empty());
+}
+
 TEST_F(ShareServer, AnItemThatVanishedOrBecameALinkIsNotServed) {
     const std::string noFile = buildResponse(404, messages::noSuchFile);
     fs::remove(scratch.path / "empty.txt");
@@ -380,7 +403,8 @@ TEST_F(ShortIdleServer, IdleConnectionsAndStalledReadersAreClosed) {
 namespace {
 
 // A connection without a network: hands over one request, keeps every send open until the test
-// completes it, and records what it was asked.
+// completes it, and records what it was asked. A file send takes at most window bytes, as a
+// socket with little room would, and fails as the real one does when the file has ended.
 class HeldConnection final : public Connection {
 public:
     HeldConnection(WorkQueue& queue, std::string request) : queue_(queue), request_(std::move(request)) {}
@@ -400,6 +424,19 @@ public:
         sent.push_back(std::move(bytes));
         pending.push_back(std::move(handler));
     }
+    void sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) override {
+        std::string bytes(std::min(count, window), '\0');
+        ssize_t got = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        const std::size_t taken = bytes.size();
+        std::lock_guard lock(mutex);
+        fileSends.push_back({offset, count});
+        sent.push_back(std::move(bytes));
+        pending.push_back([handler, taken](std::error_code error) {
+            if (!error && taken == 0) error = std::make_error_code(std::errc::io_error);
+            handler(error ? 0 : taken, error);
+        });
+    }
     void cancel() override {
         std::lock_guard lock(mutex);
         cancelled = true;
@@ -408,6 +445,12 @@ public:
     std::mutex mutex;
     std::vector<std::string> sent;
     std::vector<SendHandler> pending;
+    struct FileSend {
+        std::uint64_t offset;
+        std::size_t count;
+    };
+    std::vector<FileSend> fileSends;
+    std::size_t window = 100000;
     bool cancelled = false;
 
 private:
@@ -469,12 +512,26 @@ struct HeldDownload {
         std::lock_guard lock(mutex);
         return finished.has_value();
     }
+    // Waits (bounded) until the download has ended, then tells whether it ended uncounted with
+    // the connection closed.
+    bool endsUncounted() {
+        for (int i = 0; i < 1000 && !isFinished(); ++i)
+            std::this_thread::sleep_for(2ms);
+        bool uncounted;
+        {
+            std::lock_guard lock(mutex);
+            uncounted = finished.has_value() && !finished->has_value();
+        }
+        std::lock_guard lock(connection->mutex);
+        return uncounted && connection->cancelled;
+    }
 };
 
 } // namespace
 
 // The next piece is read only once the previous one has gone out, so a slow phone never makes
-// the server hold more than one piece of a file or an archive.
+// the server hold more than one piece of a file or an archive. A file goes out straight from
+// its descriptor, each call taking up where the socket stopped taking bytes.
 TEST(DownloadConnection, SendsOnePieceAtATime) {
     Scratch scratch;
     const std::string bytes = randomBytes(1000000, 9);
@@ -485,6 +542,7 @@ TEST(DownloadConnection, SendsOnePieceAtATime) {
                                      *describeItem((scratch.path / "dir").string())};
 
     for (const std::string target : {"files/0/f.bin", "files/1/dir.zip"}) {
+        const bool isFile = target == "files/0/f.bin";
         HeldDownload held(items, target, 30s);
         std::string answer;
         std::size_t pieces = 0;
@@ -496,20 +554,51 @@ TEST(DownloadConnection, SendsOnePieceAtATime) {
                 std::lock_guard lock(held.connection->mutex);
                 ASSERT_EQ(held.connection->sent.size(), pieces + 1) << target;
                 ASSERT_EQ(held.connection->pending.size(), 1u);
-                EXPECT_LE(held.connection->sent.back().size(), limits::sendPieceSize + 4096) << target;
+                if (!isFile) {
+                    EXPECT_LE(held.connection->sent.back().size(), limits::sendPieceSize + 4096);
+                }
                 answer += held.connection->sent.back();
             }
             ++pieces;
             held.completeSends();
         }
-        EXPECT_GT(pieces, 10u) << target;
-        EXPECT_TRUE(held.finished == std::optional<std::size_t>(target == "files/0/f.bin" ? 0 : 1)) << target;
-        if (target == "files/0/f.bin") {
+        EXPECT_TRUE(held.finished == std::optional<std::size_t>(isFile ? 0 : 1)) << target;
+        if (isFile) {
             EXPECT_TRUE(parse(answer).body == bytes);
+            // The head goes as bytes, then each file call asks for the rest from where the last stopped.
+            const auto& calls = held.connection->fileSends;
+            ASSERT_EQ(calls.size(), 10u);
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                EXPECT_EQ(calls[i].offset, i * held.connection->window);
+                EXPECT_EQ(calls[i].count,
+                          std::min(limits::sendFilePieceSize, bytes.size() - calls[i].offset));
+            }
         } else {
+            EXPECT_GT(pieces, 10u);
+            EXPECT_TRUE(held.connection->fileSends.empty());
             EXPECT_FALSE(unchunk(parse(answer).body).empty());
         }
     }
+}
+
+// The length was promised in the head: a file that shrinks under a download cuts it off, and
+// it is not counted as downloaded.
+TEST(DownloadConnection, AFileThatShrinksCutsTheDownload) {
+    Scratch scratch;
+    writeFile(scratch.path / "f.bin", randomBytes(1000000, 13));
+    HeldDownload held({*describeItem((scratch.path / "f.bin").string())}, "files/0/f.bin", 30s);
+    ASSERT_TRUE(held.waitForSends(1));
+    held.completeSends(); // the head
+    ASSERT_TRUE(held.waitForSends(2));
+    fs::resize_file(scratch.path / "f.bin", 150000);
+    held.completeSends(); // the first 100000 bytes
+    ASSERT_TRUE(held.waitForSends(3));
+    held.completeSends(); // the 50000 left
+    ASSERT_TRUE(held.waitForSends(4));
+    held.completeSends(); // nothing more to read
+    EXPECT_TRUE(held.endsUncounted());
+    std::lock_guard lock(held.connection->mutex);
+    EXPECT_EQ(held.connection->sent.size(), 4u);
 }
 
 TEST(DownloadConnection, ASendThatNeverCompletesEndsAtTheIdleTimeout) {
@@ -517,11 +606,7 @@ TEST(DownloadConnection, ASendThatNeverCompletesEndsAtTheIdleTimeout) {
     writeFile(scratch.path / "f.bin", randomBytes(1000000, 12));
     HeldDownload held({*describeItem((scratch.path / "f.bin").string())}, "files/0/f.bin", 200ms);
     ASSERT_TRUE(held.waitForSends(1));
-    for (int i = 0; i < 500 && !held.isFinished(); ++i)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(held.isFinished());
-    EXPECT_EQ(*held.finished, std::nullopt);
+    EXPECT_TRUE(held.endsUncounted());
     std::lock_guard lock(held.connection->mutex);
-    EXPECT_TRUE(held.connection->cancelled);
     EXPECT_EQ(held.connection->sent.size(), 1u);
 }
