@@ -17,8 +17,6 @@ RowLayout {
     Label {
         objectName: "versionLabel"
         text: "v0.1.0"
-        // Digits of one width, so the label does not shift between versions.
-        font.family: Theme.monospace
         font.pixelSize: Theme.caption
         color: Theme.secondary
     }
