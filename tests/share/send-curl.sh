@@ -2,8 +2,8 @@
 # `quindle send` on 127.0.0.1 driven by curl: a download resumed with a byte
 # range gives the same bytes, a range past the end is answered 416, a wrong
 # token, a wrong Host and a POST get the upload server's answers, each completed
-# download is reported in the terminal, and SIGINT ends the share with status 0
-# and a dead address.
+# download is reported in the terminal, and SIGINT or SIGTERM ends the share with
+# status 0 and a dead address.
 set -eu
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
@@ -74,4 +74,22 @@ wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || fail "exit status $status after SIGINT"
 curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null && fail "the address still answers after the share ended"
+
+# SIGTERM, as a logout sends it, ends a share the same way.
+"$quindle" send --bind 127.0.0.1 "$scratch/数据.bin" >"$scratch/terminal" 2>&1 &
+pid=$!
+url=
+for _ in $(seq 150); do
+    url=$(grep -m1 '^http://' "$scratch/terminal" || true)
+    [ -n "$url" ] && break
+    sleep 0.1
+done
+[ -n "$url" ] || fail "no download address within 15 seconds (second run)"
+curl -sS --max-time 10 -o /dev/null "$url" || fail "the second share does not answer"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null && fail "the address still answers after SIGTERM"
 echo "ok"
