@@ -6,8 +6,8 @@
 
 namespace quindle {
 
-// The open panel as a free-standing Qt file dialog. The dialog picks several files at once, or
-// folders when only folders are asked for: it cannot offer both kinds in one selection.
+// The open panel as a free-standing Qt file dialog. Asked for files and folders alike, it is Qt's
+// own dialog, whose confirm button takes any mix of selected files and folders.
 class FileDialogOpenPanel : public OpenPanel, public std::enable_shared_from_this<FileDialogOpenPanel> {
 public:
     void begin(const OpenPanelOptions& options, Completion completion) override;

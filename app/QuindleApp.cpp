@@ -18,25 +18,21 @@
 
 namespace quindle {
 
-namespace {
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
-// Set once the window's engine exists; a share shows its window through it.
-SharePresenter& sharePresenter() {
-    static SharePresenter presenter;
-    return presenter;
-}
-
-} // namespace
+AppDelegate::~AppDelegate() = default;
 
 TransferModel& AppDelegate::transfer() {
-    static TransferModel model([] { return std::make_shared<LanShareService>(sharePresenter()); },
-                               makeFileDialogOpenPanel);
-    return model;
+    if (!transfer_) {
+        transfer_ = std::make_unique<TransferModel>(
+            [this] { return std::make_shared<LanShareService>(presenter_); }, makeFileDialogOpenPanel);
+    }
+    return *transfer_;
 }
 
 LANReceiver& AppDelegate::receiver() {
-    static LANReceiver service;
-    return service;
+    if (!receiver_) receiver_ = std::make_unique<LANReceiver>();
+    return *receiver_;
 }
 
 void AppDelegate::openUrls(const QList<QUrl>& urls) {
@@ -45,6 +41,8 @@ void AppDelegate::openUrls(const QList<QUrl>& urls) {
 
 void AppDelegate::applicationWillTerminate() {
     receiver().stop();
+    // The share's window and server go now, while the window system is still there.
+    transfer().cancelShare();
 }
 
 int QuindleApp::run(int argc, char** argv) {
@@ -63,13 +61,15 @@ int QuindleApp::run(int argc, char** argv) {
     if (instance.handOver(opened)) return 0;
     instance.listen();
 
+    // Declared after the application object, so destroyed before it: the models and whatever
+    // window a share still holds never outlive the window system.
     AppDelegate delegate;
     DesktopServices services;
     QQmlApplicationEngine engine;
-    sharePresenter() = shareWindowPresenter(engine, services);
+    delegate.setSharePresenter(shareWindowPresenter(engine, services));
     // The window's first use creates the pending list, then the receiver.
-    TransferModel& transfer = AppDelegate::transfer();
-    LANReceiver& receiver = AppDelegate::receiver();
+    TransferModel& transfer = delegate.transfer();
+    LANReceiver& receiver = delegate.receiver();
     QQuickWindow* window = loadMainWindow(engine, transfer, receiver, services);
     if (!window) return 1;
 

@@ -3,6 +3,7 @@
 #include "receiver/LocalAddress.h"
 #include "receiver/ReceiverTexts.h"
 #include "share/SharedItem.h"
+#include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
 
 #include <QMetaObject>
@@ -28,9 +29,11 @@ std::optional<SharedItem> itemAt(const QUrl& url, bool sizeFolder) {
 
 } // namespace
 
-LanShareService::LanShareService(SharePresenter presenter, AddressSource addresses, QObject* parent)
+LanShareService::LanShareService(SharePresenter presenter, AddressSource addresses, FolderSizer sizer,
+                                 QObject* parent)
     : QObject(parent), presenter_(std::move(presenter)),
-      addresses_(addresses ? std::move(addresses) : AddressSource(localIPv4)) {}
+      addresses_(addresses ? std::move(addresses) : AddressSource(localIPv4)),
+      sizer_(sizer ? std::move(sizer) : FolderSizer(folderSize)) {}
 
 LanShareService::~LanShareService() = default;
 
@@ -45,7 +48,8 @@ void LanShareService::perform(const QList<QUrl>& items) {
     if (session_) return;
     std::vector<SharedItem> shared;
     for (const QUrl& url : items) {
-        std::optional<SharedItem> item = itemAt(url, true);
+        // A folder's size comes later, from a walk that must not hold up the window.
+        std::optional<SharedItem> item = itemAt(url, false);
         if (!item) {
             std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
             failLater(items,
@@ -60,6 +64,7 @@ void LanShareService::perform(const QList<QUrl>& items) {
         failLater(items, {failureCode(EADDRNOTAVAIL), errorDomain, texts::noAddress});
         return;
     }
+    const std::vector<SharedItem> described = shared;
     std::error_code error;
     session_ = ShareSession::start(std::move(shared), *host, error);
     if (!session_) {
@@ -82,10 +87,32 @@ void LanShareService::perform(const QList<QUrl>& items) {
                     break;
                 }
             });
+    walkFolders(described);
     if (presenter_) {
         SharingServiceDelegate* told = delegate();
         presenter_(*session_, told ? told->sourceWindow(*this, items) : nullptr);
     }
+}
+
+void LanShareService::walkFolders(const std::vector<SharedItem>& shared) {
+    ShareItems& rows = session_->items();
+    for (std::size_t at = 0; at < shared.size(); ++at) {
+        if (!shared[at].isFolder) continue;
+        const int row = static_cast<int>(at);
+        rows.expectSize(row);
+        // A child of the session: a share that goes stops its walks. A walk that fails only
+        // leaves the size unknown.
+        new FolderWalk(
+            shared[at].path, sizer_,
+            [&rows, row](std::optional<std::int64_t> size) { rows.setSize(row, size); }, session_.get());
+    }
+}
+
+void LanShareService::cancel() {
+    if (!session_) return;
+    session_->cancel();
+    // Back from the session's own code, so it can go, and its window with it.
+    session_.reset();
 }
 
 void LanShareService::failLater(const QList<QUrl>& items, SharingError error) {

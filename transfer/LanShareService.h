@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfer/FolderWalk.h"
 #include "transfer/SharingService.h"
 
 #include <QObject>
@@ -8,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWindow;
 
 namespace quindle {
 
 class ShareSession;
+struct SharedItem;
 
 // Shows the window of a running share, attached to parent when there is one. The window ends
 // the share through the session (finish, cancel, close) and must not outlive it: the session's
@@ -29,24 +32,28 @@ public:
     // Where the download server listens: the LAN address, or none when there is no network.
     using AddressSource = std::function<std::optional<std::string>()>;
 
-    explicit LanShareService(SharePresenter presenter, AddressSource addresses = {},
+    // Folders are summed by sizer, on a thread of their own (folderSize when none is given).
+    explicit LanShareService(SharePresenter presenter, AddressSource addresses = {}, FolderSizer sizer = {},
                              QObject* parent = nullptr);
     ~LanShareService() override;
 
     // Yes when a LAN address is there and every item is a readable regular file or folder.
     bool canPerform(const QList<QUrl>& items) override;
-    // Starts the download server and shows the share window; the outcome follows through the
-    // delegate when the share ends.
+    // Starts the download server and shows the share window at once, folders without their size
+    // until it is known; the outcome follows through the delegate when the share ends.
     void perform(const QList<QUrl>& items) override;
+    void cancel() override;
 
     // The running or ended share, once perform has started one.
     ShareSession* session() const { return session_.get(); }
 
 private:
     void failLater(const QList<QUrl>& items, SharingError error);
+    void walkFolders(const std::vector<SharedItem>& shared);
 
     SharePresenter presenter_;
     AddressSource addresses_;
+    FolderSizer sizer_;
     std::unique_ptr<ShareSession> session_;
 };
 

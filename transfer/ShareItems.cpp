@@ -3,7 +3,8 @@
 namespace quindle {
 
 ShareItems::ShareItems(std::vector<SharedItem> items, QObject* parent)
-    : QAbstractListModel(parent), items_(std::move(items)), downloads_(items_.size(), 0) {}
+    : QAbstractListModel(parent), items_(std::move(items)), downloads_(items_.size(), 0),
+      sizes_(items_.size(), Size::known) {}
 
 int ShareItems::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
@@ -17,7 +18,11 @@ QVariant ShareItems::data(const QModelIndex& index, int role) const {
     case NameRole:
         return QString::fromStdString(item.name);
     case SizeTextRole:
-        return QString::fromStdString(humanSize(item.size));
+        return sizes_[static_cast<std::size_t>(index.row())] == Size::known
+                   ? QString::fromStdString(humanSize(item.size))
+                   : QString();
+    case SizePendingRole:
+        return sizes_[static_cast<std::size_t>(index.row())] == Size::pending;
     case IsFolderRole:
         return item.isFolder;
     case DownloadsRole:
@@ -31,7 +36,8 @@ QHash<int, QByteArray> ShareItems::roleNames() const {
     return {{NameRole, "name"},
             {SizeTextRole, "sizeText"},
             {IsFolderRole, "isFolder"},
-            {DownloadsRole, "downloads"}};
+            {DownloadsRole, "downloads"},
+            {SizePendingRole, "sizePending"}};
 }
 
 QString ShareItems::downloadName(int row) const {
@@ -45,6 +51,22 @@ void ShareItems::countDownload(int row) {
     ++downloads_[static_cast<std::size_t>(row)];
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {DownloadsRole});
+}
+
+void ShareItems::expectSize(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    sizes_[static_cast<std::size_t>(row)] = Size::pending;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {SizeTextRole, SizePendingRole});
+}
+
+void ShareItems::setSize(int row, std::optional<std::int64_t> size) {
+    if (row < 0 || row >= rowCount()) return;
+    const auto at = static_cast<std::size_t>(row);
+    if (size) items_[at].size = *size;
+    sizes_[at] = size ? Size::known : Size::unknown;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {SizeTextRole, SizePendingRole});
 }
 
 } // namespace quindle

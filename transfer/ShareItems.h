@@ -4,6 +4,8 @@
 
 #include <QAbstractListModel>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quindle {
@@ -14,7 +16,7 @@ class ShareItems : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, SizeTextRole, IsFolderRole, DownloadsRole };
+    enum Role { NameRole = Qt::UserRole + 1, SizeTextRole, IsFolderRole, DownloadsRole, SizePendingRole };
 
     explicit ShareItems(std::vector<SharedItem> items, QObject* parent = nullptr);
 
@@ -26,9 +28,17 @@ public:
     QString downloadName(int row) const;
     void countDownload(int row);
 
+    // A size still being worked out shows no text until it is known; one that could not be
+    // worked out stays without text.
+    void expectSize(int row);
+    void setSize(int row, std::optional<std::int64_t> size);
+
 private:
+    enum class Size { known, pending, unknown };
+
     std::vector<SharedItem> items_;
     std::vector<int> downloads_;
+    std::vector<Size> sizes_;
 };
 
 } // namespace quindle

@@ -44,6 +44,9 @@ public:
     virtual bool canPerform(const QList<QUrl>& items) = 0;
     // Starts the share and returns at once; the outcome arrives later through the delegate.
     virtual void perform(const QList<QUrl>& items) = 0;
+    // Ends a running share as the user's cancelling would, and lets go of its window at once;
+    // the outcome is told through the delegate as usual. Nothing when no share runs.
+    virtual void cancel() {}
 
     // Not owned: a delegate that goes away first clears itself here.
     void setDelegate(SharingServiceDelegate* delegate) { delegate_ = delegate; }

@@ -122,6 +122,13 @@ void TransferModel::send() {
     service->perform(files_);
 }
 
+void TransferModel::cancelShare() {
+    if (!service_) return;
+    // Held across the call: the outcome arrives inside it and lets go of service_.
+    const std::shared_ptr<SharingService> service = service_;
+    service->cancel();
+}
+
 void TransferModel::didShare(SharingService&, const QList<QUrl>&) {
     endShare();
     setMessage(text::shared);

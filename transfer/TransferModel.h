@@ -37,6 +37,8 @@ public:
 
     Q_INVOKABLE void choose();
     Q_INVOKABLE void send();
+    // Ends a running share as a cancel; the application does this before it quits.
+    void cancelShare();
 
     void didShare(SharingService& service, const QList<QUrl>& items) override;
     void didFail(SharingService& service, const QList<QUrl>& items, const SharingError& error) override;

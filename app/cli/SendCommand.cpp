@@ -91,7 +91,9 @@ int runSendCommand(int argc, char** argv) {
                          printLine(QStringLiteral("发送未完成：") + description);
                          QCoreApplication::exit(1);
                      });
-    QObject::connect(&signalWatch, &SignalWatch::terminationRequested, session.get(), &ShareSession::finish);
+    // Ctrl-C or a logout ends the share as a cancel, as quitting the window does: the server stops
+    // and the address dies before the process exits.
+    QObject::connect(&signalWatch, &SignalWatch::terminationRequested, session.get(), &ShareSession::cancel);
 
     const QByteArray address = session->address().toUtf8();
     std::fputs(terminalQr(address.toStdString()).c_str(), stdout);

@@ -92,6 +92,8 @@ Item {
     DropArea {
         id: dropArea
         anchors.fill: parent
+        // Only drags that carry URLs: a text drag neither lights the zone nor touches the list.
+        keys: ["text/uri-list"]
         onDropped: drop => {
             if (zone.transfer.sharing) {
                 drop.accepted = false

@@ -17,8 +17,6 @@ RowLayout {
     Label {
         objectName: "versionLabel"
         text: "v" + Qt.application.version
-        // Digits of one width, so the label does not shift between versions.
-        font.family: Theme.monospace
         font.pixelSize: Theme.caption
         color: Theme.secondary
     }

@@ -72,12 +72,16 @@ Rectangle {
 
         RowLayout {
             Symbol {
+                objectName: "saveFolderSymbol"
                 name: "folder"
+                color: Theme.primary
                 size: 14
             }
             Label {
+                objectName: "saveFolderLabel"
                 text: "保存到 下载 / Quindle"
                 font.pixelSize: Theme.caption
+                color: Theme.primary
             }
             Item { Layout.fillWidth: true }
             Button {

@@ -11,8 +11,6 @@ Item {
     required property DesktopServices services
 
     objectName: "mainView"
-    // What the content needs; the window never gets smaller than this.
-    implicitHeight: column.implicitHeight + column.anchors.topMargin + column.anchors.bottomMargin
     // 0 send, anything else receive.
     property int tab: 0
     // The alert is up exactly while a notice is present (not empty).
@@ -39,6 +37,9 @@ Item {
         SendPanel {
             visible: view.tab === 0
             Layout.fillWidth: true
+            // Its natural height when there is room; when there is not, its pending list shrinks.
+            Layout.fillHeight: true
+            Layout.maximumHeight: implicitHeight
             transfer: view.transfer
             services: view.services
         }
@@ -63,10 +64,12 @@ Item {
             }
         }
 
-        // Pushes the footer to the bottom under the send panel.
+        // Pushes the footer to the bottom under the send panel; it adds no gap of its own, so a
+        // short window loses nothing to it.
         Item {
             visible: view.tab === 0
             Layout.fillHeight: true
+            Layout.topMargin: -column.spacing
         }
 
         Footer {

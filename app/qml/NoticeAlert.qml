@@ -38,9 +38,13 @@ Dialog {
         alignment: Qt.AlignRight
         background: null
         ProminentButton {
+            id: okButton
             objectName: "noticeOkButton"
             text: "知道了"
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // The default button: Return and Enter press it.
+            Keys.onReturnPressed: alert.accept()
+            Keys.onEnterPressed: alert.accept()
         }
     }
 
@@ -53,6 +57,8 @@ Dialog {
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.22)
     }
+
+    onOpened: okButton.forceActiveFocus()
 
     // Every way of closing, the button or Escape, clears the notice.
     onAboutToHide: dismissed()

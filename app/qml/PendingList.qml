@@ -34,6 +34,12 @@ ColumnLayout {
         objectName: "pendingRows"
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(contentHeight, 130)
+        // Where the window is short, the list gives up height, down to half a row that scrolls.
+        Layout.fillHeight: true
+        Layout.maximumHeight: Layout.preferredHeight
+        Layout.minimumHeight: Math.min(Layout.preferredHeight, rowHeight / 2)
+        // Rows are all of one height.
+        readonly property real rowHeight: count > 0 ? (contentHeight - (count - 1) * spacing) / count : 0
         clip: true
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
@@ -74,7 +80,8 @@ ColumnLayout {
                 ToolButton {
                     objectName: "removeButton"
                     icon.source: "qrc:/quindle/icons/xmark-circle.svg"
-                    icon.color: Theme.secondary
+                    // Faded while sharing, as a disabled control is drawn.
+                    icon.color: enabled ? Theme.secondary : Theme.tint(Theme.primary, 0.25)
                     icon.width: 16
                     icon.height: 16
                     display: AbstractButton.IconOnly

@@ -14,9 +14,8 @@ ApplicationWindow {
     width: 830
     height: 680 + menuBar.implicitHeight
     minimumWidth: 760
-    // The send panel does not scroll, so a long pending list makes the window taller.
-    minimumHeight: Math.max(620, view.implicitHeight) + menuBar.implicitHeight
-    onMinimumHeightChanged: if (height < minimumHeight) height = minimumHeight
+    // Fixed: the pending list gives up height instead, so adding files never resizes the window.
+    minimumHeight: 620 + menuBar.implicitHeight
     visible: true
 
     palette.highlight: Theme.accent

@@ -14,12 +14,18 @@ ColumnLayout {
 
     DropZone {
         Layout.fillWidth: true
+        // In a short window its margins give way too, down to half.
+        Layout.fillHeight: true
+        Layout.maximumHeight: implicitHeight
+        Layout.minimumHeight: implicitHeight - 24
         transfer: panel.transfer
     }
 
     PendingList {
         visible: panel.transfer.files.length > 0
         Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.maximumHeight: implicitHeight
         transfer: panel.transfer
         services: panel.services
     }

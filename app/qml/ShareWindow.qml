@@ -13,7 +13,9 @@ ApplicationWindow {
     objectName: "shareWindow"
     title: "发送到手机"
     flags: Qt.Dialog
-    modality: Qt.WindowModal
+    // Kept above the main window but not blocking it: closing the main window still quits, which
+    // ends the share. The main window's controls that would change the list are off meanwhile.
+    modality: Qt.NonModal
     width: 560
     height: content.implicitHeight + 2 * 28
     minimumWidth: 480
@@ -129,6 +131,7 @@ ApplicationWindow {
                 required property string sizeText
                 required property bool isFolder
                 required property int downloads
+                required property bool sizePending
 
                 objectName: "shareRow"
                 width: ListView.view.width
@@ -160,6 +163,15 @@ ApplicationWindow {
                         text: "已下载 " + row.downloads + " 次"
                         font.pixelSize: Theme.caption
                         color: Theme.green
+                    }
+                    // A folder's size is still being added up.
+                    BusyIndicator {
+                        objectName: "shareRowSizePending"
+                        visible: row.sizePending
+                        running: row.sizePending
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        padding: 0
                     }
                     Label {
                         objectName: "shareRowSize"

@@ -13,45 +13,44 @@ namespace quindle {
 
 namespace {
 
-// Errors that say something about one connection or a passing shortage, not
-// about the listener: accepting goes on.
 bool isSystemError(const std::error_code& error) {
     return error.category() == std::system_category() ||
            error.category() == asio::error::get_system_category();
 }
 
-bool isTransient(const std::error_code& error) {
-    if (!isSystemError(error)) return false;
+} // namespace
+
+AcceptFailure classifyAcceptFailure(const std::error_code& error) {
+    if (!isSystemError(error)) return AcceptFailure::fatal;
     switch (error.value()) {
+    // Shortages that last until something else frees resources: accepting again at once
+    // would only spin.
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return AcceptFailure::retryLater;
+    // One connection's trouble, or its network's, passed up by accept(2): the listener itself
+    // is fine, and Linux asks callers to accept again.
     case ECONNABORTED:
     case EINTR:
     case EAGAIN:
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
     case EPROTO:
     case EPERM:
-        return true;
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+        return AcceptFailure::retryNow;
     default:
-        return false;
+        return AcceptFailure::fatal;
     }
 }
 
-// Shortages that last until something else frees resources: accepting again at once
-// would only spin.
-bool isShortage(const std::error_code& error) {
-    if (!isSystemError(error)) return false;
-    switch (error.value()) {
-    case EMFILE:
-    case ENFILE:
-    case ENOBUFS:
-    case ENOMEM:
-        return true;
-    default:
-        return false;
-    }
-}
+namespace {
 
 constexpr auto shortageRetryDelay = std::chrono::milliseconds(50);
 
@@ -136,19 +135,21 @@ void Listener::acceptNext() {
         auto self = weak.lock();
         if (!self || self->cancelled_) return;
         if (error) {
-            if (isShortage(error)) {
+            switch (classifyAcceptFailure(error)) {
+            case AcceptFailure::retryLater:
                 self->retryTimer_.expires_after(shortageRetryDelay);
                 self->retryTimer_.async_wait([weak](std::error_code waitError) {
                     auto listener = weak.lock();
                     if (!waitError && listener && !listener->cancelled_) listener->acceptNext();
                 });
                 return;
-            }
-            if (isTransient(error)) {
+            case AcceptFailure::retryNow:
                 self->acceptNext();
                 return;
+            case AcceptFailure::fatal:
+                self->report(ListenerState::failed, error);
+                return;
             }
-            self->report(ListenerState::failed, error);
             return;
         }
         auto connection = std::make_shared<TcpConnection>(std::move(socket));

@@ -19,6 +19,11 @@ class WorkQueue;
 
 enum class ListenerState { ready, waiting, failed };
 
+// What the listener does after accept failed: take the next connection at once, wait out a
+// shortage of descriptors or memory first, or give up and report failed.
+enum class AcceptFailure { retryNow, retryLater, fatal };
+AcceptFailure classifyAcceptFailure(const std::error_code& error);
+
 // A TCP listener bound to one IPv4 address on a port the system chooses.
 // Every handler runs on the work queue.
 class Listener : public std::enable_shared_from_this<Listener> {

@@ -4,13 +4,17 @@
 #include "app/SingleInstance.h"
 #include "tests/support/PlatformTexts.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +121,12 @@ TEST(Arguments, BecomeUrlsInOrder) {
     EXPECT_EQ(urls, expected);
 }
 
+QFileDialog* shownDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) return found;
+    return nullptr;
+}
+
 TEST(FileDialogOpenPanel, OffersSeveralFilesUnderTheAddPromptAndAnswersOnce) {
     QTemporaryDir dir;
     writeFile(dir.filePath("one.txt"));
@@ -156,6 +166,71 @@ TEST(FileDialogOpenPanel, OffersSeveralFilesUnderTheAddPromptAndAnswersOnce) {
         names.append(url.fileName());
     names.sort();
     EXPECT_EQ(names, QStringList({"one.txt", "two.txt"}));
+}
+
+// Files and folders go together into one selection; "添加" takes the folders as they are, while
+// a double-click on a folder still opens it.
+TEST(FileDialogOpenPanel, AddTakesFilesAndFoldersTogetherAndADoubleClickEntersAFolder) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("one.txt"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("相册"));
+    writeFile(dir.filePath("相册/in.jpg"));
+    int answers = 0;
+    QList<QUrl> chosen;
+    OpenPanelOptions options;
+    options.allowsMultipleSelection = true;
+    options.canChooseDirectories = true;
+    options.prompt = "添加";
+    makeFileDialogOpenPanel()->begin(options, [&](OpenPanelResponse response, const QList<QUrl>& urls) {
+        ++answers;
+        if (response == OpenPanelResponse::ok) chosen = urls;
+    });
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = shownDialog()) != nullptr; }));
+    // The entry of the dialog's visible view for the name, once the folder has been read.
+    QAbstractItemView* view = nullptr;
+    auto entry = [&](const QString& name) {
+        QModelIndex found;
+        EXPECT_TRUE(waitFor([&] {
+            // The list or the detail view, whichever the dialog shows; not its side bar.
+            for (const char* name : {"listView", "treeView"})
+                if (auto* candidate = dialog->findChild<QAbstractItemView*>(name);
+                    candidate && candidate->isVisible())
+                    view = candidate;
+            for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+                if (view->model()->index(row, 0, view->rootIndex()).data().toString() == name)
+                    found = view->model()->index(row, 0, view->rootIndex());
+            return found.isValid() && view->visualRect(found).isValid();
+        }));
+        return found;
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->setDirectory(dir.path());
+    const QModelIndex folder = entry("相册");
+    ASSERT_TRUE(folder.isValid());
+    // A double-click is a press followed by a second press that the view reads as double.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->visualRect(folder).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(folder).center());
+    EXPECT_TRUE(waitFor([&] { return dialog->directory().dirName() == "相册"; }));
+    EXPECT_EQ(answers, 0);
+
+    dialog->setDirectory(dir.path());
+    ASSERT_TRUE(entry("one.txt").isValid());
+    dialog->selectFile("\"one.txt\" \"相册\"");
+    // The confirm button keeps its title with a folder selected.
+    QAbstractButton* add = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            if (button->text() == "添加" && button->isEnabled()) add = button;
+        return add != nullptr;
+    }));
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return answers > 0; }));
+    QStringList names;
+    for (const QUrl& url : chosen)
+        names.append(url.fileName());
+    names.sort();
+    EXPECT_EQ(names, QStringList({"one.txt", "相册"}));
 }
 
 } // namespace

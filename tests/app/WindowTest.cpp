@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlProperty>
+#include <QQmlExpression>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -34,6 +35,11 @@ bool shown(QQuickItem* item) {
 }
 bool enabled(QObject* object) {
     return object && object->property("enabled").toBool();
+}
+// A value the QML of the object sees, such as "icon.color".
+QVariant qmlValue(QObject* object, const QString& expression) {
+    QQmlExpression evaluated(qmlContext(object), object, expression);
+    return evaluated.evaluate();
 }
 QString accessibleName(QObject* object) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
@@ -208,6 +214,66 @@ TEST_F(WindowTest, ANewNoticeReplacesTheOneShowing) {
     EXPECT_TRUE(alertUp());
 }
 
+TEST_F(WindowTest, ReturnEnterAndEscapeDismissTheNotice) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        mainView()->setProperty("notice", "一条消息");
+        ASSERT_TRUE(waitFor([&] { return ui.find("noticeAlert")->property("opened").toBool(); }));
+        QTest::keyClick(ui.window(), key);
+        EXPECT_TRUE(waitFor([&] { return !alertUp(); }));
+        EXPECT_EQ(notice(), "");
+    }
+}
+
+// The pending list gives up height, never the window: whatever the count, the window keeps its
+// size and at its smallest the send button and the hint below it stay inside.
+TEST_F(WindowTest, AddingFilesNeverResizesTheWindowAndTheSendRowFitsAtTheSmallestSize) {
+    const QSize opened = ui.window()->size();
+    const int menuBar = opened.height() - 680;
+    const QSize smallest(760, 620 + menuBar);
+    int made = 0;
+    for (const int count : {0, 1, 3, 50}) {
+        SCOPED_TRACE(count);
+        ui.transfer->clear();
+        QList<QUrl> files;
+        for (int i = 0; i < count; ++i)
+            files.append(ui.file(QString("f%1.txt").arg(made++)));
+        ui.transfer->add(files);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+        EXPECT_EQ(ui.window()->size(), opened);
+        EXPECT_EQ(ui.window()->minimumHeight(), smallest.height());
+
+        ui.window()->resize(smallest);
+        ASSERT_TRUE(waitFor([&] { return ui.item("mainView")->height() == 620; }));
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+        const QRectF inside(0, 0, smallest.width(), smallest.height());
+        QQuickItem* send = ui.item("sendButton");
+        EXPECT_TRUE(inside.contains(send->mapRectToScene(QRectF(0, 0, send->width(), send->height()))));
+        // Everything the panel draws, the hint below the send row included.
+        QQuickItem* panel = ui.item("sendPanel");
+        EXPECT_TRUE(inside.contains(panel->mapRectToScene(panel->childrenRect())));
+        if (count > 0) {
+            QQuickItem* rows = ui.item("pendingRows");
+            EXPECT_LE(rows->height(), 130);
+            EXPECT_GT(rows->height(), 0);
+        }
+        ui.window()->resize(opened);
+        ASSERT_TRUE(waitFor([&] { return ui.item("mainView")->height() == 680; }));
+    }
+}
+
+TEST_F(WindowTest, FooterAndFolderRowUseTheirOneStyle) {
+    QObject* version = ui.find("versionLabel");
+    const QFont font = version->property("font").value<QFont>();
+    // The UI font's digits are already of one width; no typewriter face.
+    EXPECT_EQ(font.family(), ui.find("sendMessage")->property("font").value<QFont>().family());
+    EXPECT_EQ(font.pixelSize(), 12);
+    QObject* symbol = ui.find("saveFolderSymbol");
+    QObject* caption = ui.find("saveFolderLabel");
+    ASSERT_TRUE(symbol && caption);
+    EXPECT_EQ(symbol->property("color").value<QColor>(), caption->property("color").value<QColor>());
+}
+
 TEST_F(WindowTest, PendingFilesAreListedCountedAndSendable) {
     ui.transfer->add({ui.file("a.jpg"), ui.file("报告 2024.pdf")});
     ASSERT_TRUE(waitFor([&] { return shown(ui.item("pendingList")); }));
@@ -237,13 +303,18 @@ TEST_F(WindowTest, AVeryLongNameIsShortenedOnOneLineAndItsRemoveButtonStaysInThe
 
 TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRefused) {
     ui.transfer->add({ui.file("a.jpg"), ui.file("b.mov")});
+    ASSERT_TRUE(waitFor([&] { return ui.findAll("removeButton").size() == 2; }));
+    const qreal shownAlpha = qmlValue(ui.find("removeButton"), "icon.color.a").toReal();
     ui.transfer->send();
     ASSERT_TRUE(ui.transfer->sharing());
     ASSERT_TRUE(waitFor([&] { return !enabled(ui.find("sendButton")); }));
     EXPECT_FALSE(enabled(ui.find("chooseButton")));
     EXPECT_FALSE(enabled(ui.find("clearButton")));
-    for (QObject* remove : ui.findAll("removeButton"))
+    // Drawn as disabled, not only refusing clicks.
+    for (QObject* remove : ui.findAll("removeButton")) {
         EXPECT_FALSE(enabled(remove));
+        EXPECT_LT(qmlValue(remove, "icon.color.a").toReal(), shownAlpha - 0.2);
+    }
 
     QMimeData data;
     data.setUrls({ui.file("c.txt")});
@@ -278,15 +349,23 @@ TEST_F(WindowTest, DropZoneHighlightsWhileTargetedAndTakesDroppedFiles) {
     EXPECT_NEAR(ui.find("dropZoneBorder")->property("strokeColor").value<QColor>().alphaF(), 0.25, 0.005);
 }
 
-TEST_F(WindowTest, ADropWithoutUrlsIsNotAccepted) {
+TEST_F(WindowTest, ADragWithoutUrlsNeitherLightsTheZoneNorTouchesTheList) {
     ui.transfer->add({ui.file("kept.txt")});
+    // A message that an empty add would replace.
+    ui.transfer->add({QUrl("https://example.com/not-a-file")});
+    const QString message = ui.transfer->message();
     QMimeData words;
     words.setText("just text");
-    EXPECT_FALSE(drop(words));
+    bool targeted = true;
+    EXPECT_FALSE(drop(words, &targeted));
+    EXPECT_FALSE(targeted);
     EXPECT_EQ(ui.transfer->files().size(), 1);
+    EXPECT_EQ(ui.transfer->message(), message);
 }
 
 TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {
+    // Tall enough for the list's full 130, so the middle row is in view to be clicked.
+    ui.window()->resize(830, 1000);
     ui.transfer->add({ui.file("keep.txt"), ui.file("drop me.txt"), ui.file("also keep.txt")});
     const QString message = ui.transfer->message();
     ASSERT_TRUE(waitFor([&] { return ui.findAll("pendingRow").size() == 3; }));

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ShareWindow.h"
 #include "receiver/LANReceiver.h"
+#include "share/SharedItem.h"
 #include "tests/support/LoopbackClient.h"
 #include "transfer/LanShareService.h"
 
@@ -16,6 +17,9 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace quindle;
 using namespace quindle::test;
@@ -61,6 +65,39 @@ QStringList textsOf(QQuickWindow* window) {
         if (auto* item = qobject_cast<QQuickItem*>(object); item && item->isVisible())
             if (const QVariant text = item->property("text"); text.isValid()) texts << text.toString();
     return texts;
+}
+
+// Holds a folder walk until the test lets it go, or the walk is told to stop.
+class Gate {
+public:
+    void wait(std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, stop, [this] { return open_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any opened_;
+    bool open_ = false;
+};
+
+// The row of the share window that lists the item, and one of its parts.
+QQuickItem* rowPart(QQuickWindow* window, const QString& name, const QString& part) {
+    for (QQuickItem* row : findAll(window, "shareRow")) {
+        if (row->property("name").toString() != name) continue;
+        QSet<QObject*> seen;
+        QList<QQuickItem*> found;
+        collect(row, part, seen, found);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    return nullptr;
 }
 
 // The real main window with the real pending list and LAN share, on the offscreen screen.
@@ -114,13 +151,16 @@ protected:
     // The session goes away when its share ends; a guarded pointer tells.
     QPointer<ShareSession> presented;
     SharePresenter show = shareWindowPresenter(*engine, services);
+    // How the share sums its folders; a walk reads it on its own thread.
+    FolderSizer sizer = folderSize;
     TransferModel transfer{[this] {
         return std::make_shared<LanShareService>(
             [this](ShareSession& session, QWindow* parent) {
                 presented = &session;
                 show(session, parent);
             },
-            [] { return std::optional<std::string>("127.0.0.1"); });
+            [] { return std::optional<std::string>("127.0.0.1"); },
+            [this](const std::string& path, std::stop_token stop) { return sizer(path, stop); });
     }};
     LANReceiver receiver{share.root + "/received", QStringLiteral("127.0.0.1")};
     QQuickWindow* main = nullptr;
@@ -133,7 +173,7 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
     ASSERT_TRUE(window);
     EXPECT_EQ(window->title(), QStringLiteral("发送到手机"));
     EXPECT_EQ(window->transientParent(), main);
-    EXPECT_EQ(window->modality(), Qt::WindowModal);
+    EXPECT_EQ(window->modality(), Qt::NonModal);
     const QStringList labels = textsOf(window);
     for (const QString& text :
          {QStringLiteral("用手机扫码下载"),
@@ -158,7 +198,9 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
                          (counts[i]->isVisible() ? textOf(counts[i]) : QString());
         return shown;
     };
-    EXPECT_EQ(rows(), (QStringList{"报告 2024.pdf | 1.5 KB | ", "notes.txt | 5 字节 | ", "相册 | 70 KB | "}));
+    // The folder's size follows from its walk.
+    const QStringList listed = {"报告 2024.pdf | 1.5 KB | ", "notes.txt | 5 字节 | ", "相册 | 70 KB | "};
+    EXPECT_TRUE(waitUntil([&] { return rows() == listed; })) << rows().join(" / ").toStdString();
 
     // Two whole downloads of the first file, part of the second, the folder once.
     ASSERT_TRUE(download("files/0/%E6%8A%A5%E5%91%8A%202024.pdf").starts_with("HTTP/1.1 200 OK"));
@@ -209,4 +251,75 @@ TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {
     window->close();
     EXPECT_EQ(transfer.message(), sharedMessage);
     EXPECT_EQ(transfer.files(), files);
+}
+
+TEST_F(ShareWindowTest, QuittingCancelsTheShareAndTakesItsWindowAtOnce) {
+    QQuickWindow* window = open();
+    ASSERT_TRUE(window);
+    const std::uint16_t port = portOf(*presented);
+    QPointer<QQuickWindow> shown(window);
+    transfer.cancelShare();
+    // No event loop runs after the application decides to quit: all of it happens in the call.
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(presented.isNull());
+    EXPECT_FALSE(transfer.sharing());
+    EXPECT_EQ(transfer.message(), cancelledMessage);
+    EXPECT_FALSE(LoopbackClient(port).connected());
+    EXPECT_EQ(transfer.files(), files);
+}
+
+// The window is up, with the folder's size pending, while the walk of a large tree has not even
+// begun; the size follows when the walk ends. A walk that fails leaves the size blank and the
+// share running.
+TEST_F(ShareWindowTest, TheWindowComesFirstAndAFolderSizeFollowsItsWalk) {
+    qint64 total = 70000;
+    for (int folder = 0; folder < 40; ++folder)
+        for (int file = 0; file < 25; ++file) {
+            share.write(QString("相册/%1/%2.bin").arg(folder).arg(file), QByteArray(folder + file, 'b'));
+            total += folder + file;
+        }
+    Gate gate;
+    sizer = [&gate](const std::string& path, std::stop_token stop) {
+        gate.wait(stop);
+        return folderSize(path, stop);
+    };
+    QQuickWindow* window = open();
+    ASSERT_TRUE(window);
+    QQuickItem* size = rowPart(window, "相册", "shareRowSize");
+    QQuickItem* pending = rowPart(window, "相册", "shareRowSizePending");
+    ASSERT_TRUE(size && pending);
+    EXPECT_EQ(textOf(size), "");
+    EXPECT_TRUE(pending->isVisible());
+    EXPECT_EQ(textOf(rowPart(window, "notes.txt", "shareRowSize")), "5 字节");
+
+    gate.open();
+    const QString expected = QString::fromStdString(humanSize(total));
+    EXPECT_TRUE(waitUntil([&] { return textOf(size) == expected; })) << textOf(size).toStdString();
+    EXPECT_FALSE(pending->isVisible());
+    presented->finish();
+    waitUntil([] { return false; }, std::chrono::milliseconds(20));
+
+    sizer = [](const std::string&, std::stop_token) { return std::optional<std::int64_t>(); };
+    window = open();
+    ASSERT_TRUE(window);
+    pending = rowPart(window, "相册", "shareRowSizePending");
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(waitUntil([&] { return !pending->isVisible(); }));
+    EXPECT_EQ(textOf(rowPart(window, "相册", "shareRowSize")), "");
+    EXPECT_TRUE(presented->isActive());
+    EXPECT_TRUE(transfer.sharing());
+}
+
+// Ending the share while a walk is held stops the walk: nothing waits for it.
+TEST_F(ShareWindowTest, EndingTheShareStopsAWalkInProgress) {
+    Gate never;
+    sizer = [&never](const std::string& path, std::stop_token stop) {
+        never.wait(stop);
+        return folderSize(path, stop);
+    };
+    QQuickWindow* window = open();
+    ASSERT_TRUE(window);
+    transfer.cancelShare();
+    EXPECT_TRUE(presented.isNull());
+    EXPECT_EQ(transfer.message(), cancelledMessage);
 }

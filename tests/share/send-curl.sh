@@ -2,8 +2,8 @@
 # `quindle send` on 127.0.0.1 driven by curl: a download resumed with a byte
 # range gives the same bytes, a range past the end is answered 416, a wrong
 # token, a wrong Host and a POST get the upload server's answers, each completed
-# download is reported in the terminal, and SIGINT ends the share with status 0
-# and a dead address.
+# download is reported in the terminal, and SIGINT or SIGTERM ends the share with
+# status 0 and a dead address.
 set -eu
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
@@ -21,17 +21,21 @@ fail() {
     exit 1
 }
 
-head -c 5000000 /dev/urandom >"$scratch/数据.bin"
-"$quindle" send --bind 127.0.0.1 "$scratch/数据.bin" >"$scratch/terminal" 2>&1 &
-pid=$!
+# Starts a share of the file and sets pid and url once its address is printed.
+start_share() {
+    "$quindle" send --bind 127.0.0.1 "$scratch/数据.bin" >"$scratch/terminal" 2>&1 &
+    pid=$!
+    url=
+    for _ in $(seq 150); do
+        url=$(grep -m1 '^http://' "$scratch/terminal" || true)
+        [ -n "$url" ] && break
+        sleep 0.1
+    done
+    [ -n "$url" ] || fail "no download address within 15 seconds"
+}
 
-url=
-for _ in $(seq 150); do
-    url=$(grep -m1 '^http://' "$scratch/terminal" || true)
-    [ -n "$url" ] && break
-    sleep 0.1
-done
-[ -n "$url" ] || fail "no download address within 15 seconds"
+head -c 5000000 /dev/urandom >"$scratch/数据.bin"
+start_share
 case "$url" in http://127.0.0.1:*/*/) ;; *) fail "unexpected address $url" ;; esac
 file="${url}files/0/%E6%95%B0%E6%8D%AE.bin"
 
@@ -63,15 +67,26 @@ for _ in $(seq 50); do
 done
 [ "$(grep -c '^已下载：' "$scratch/terminal")" = 1 ] || fail "download lines: $(grep '^已下载：' "$scratch/terminal")"
 
-kill -INT "$pid"
-for _ in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 15 seconds after SIGINT"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "exit status $status after SIGINT"
-curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null && fail "the address still answers after the share ended"
+# Ends the share with the signal: status 0 and a dead address.
+stop_share() {
+    kill -"$1" "$pid"
+    for _ in $(seq 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "still running 15 seconds after SIG$1"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" = 0 ] || fail "exit status $status after SIG$1"
+    if curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null; then
+        fail "the address still answers after SIG$1"
+    fi
+}
+
+stop_share INT
+# SIGTERM, as a logout sends it, ends a share the same way.
+start_share
+curl -sS --max-time 10 -o /dev/null "$url" || fail "the second share does not answer"
+stop_share TERM
 echo "ok"

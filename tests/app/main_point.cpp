@@ -1,0 +1,33 @@
+#include "WindowHarness.h"
+
+#include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(QuindlePlugin)
+
+// Prints, in window coordinates, the centre of a named control of the window at its opening size
+// with COUNT files pending: `app_item_point NAME COUNT`. Run on the same screen as the real
+// application, it tells a test that drives that application from outside where to click.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: app_item_point NAME COUNT\n");
+        return 2;
+    }
+    quindle::test::WindowHarness ui;
+    if (!ui.window()) return 1;
+    QList<QUrl> files;
+    for (int i = 0, count = std::atoi(argv[2]); i < count; ++i)
+        files.append(ui.file(QStringLiteral("file %1.txt").arg(i)));
+    ui.transfer->add(files);
+    if (!QQuickTest::qWaitForPolish(ui.window())) return 1;
+    QQuickItem* item = ui.item(QString::fromLocal8Bit(argv[1]));
+    if (!item || !item->isVisible()) return 1;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    std::printf("%d %d\n", qRound(centre.x()), qRound(centre.y()));
+    return 0;
+}

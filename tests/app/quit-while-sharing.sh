@@ -1,0 +1,104 @@
+#!/bin/sh
+# The desktop application quit while a share is open: a file is opened with it, the send
+# button is clicked on a real X screen, and once the share listens the process is ended by
+# SIGTERM, by SIGINT, or by closing its main window. Each time it must exit 0 (no crash, no
+# core) with the share's address refusing connections. Runs in a network namespace of its
+# own, where en0 holds the only LAN address; skipped (77) where one cannot be made.
+set -eu
+
+quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
+probe=${ITEM_POINT_BINARY:?ITEM_POINT_BINARY must name the app_item_point executable}
+here=$(cd "$(dirname "$0")" && pwd)
+lan=192.168.77.5
+
+if [ -z "${QUINDLE_IN_NETNS:-}" ]; then
+    command -v unshare >/dev/null 2>&1 || { echo "SKIP: unshare missing"; exit 77; }
+    unshare --net true 2>/dev/null || { echo "SKIP: cannot create a network namespace"; exit 77; }
+    QUINDLE_IN_NETNS=1 exec unshare --net sh "$0" "$@"
+fi
+# Debian's Python, which python3-xlib belongs to, whatever else is first on the PATH.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+"$py" -c 'import Xlib.ext.xtest' 2>/dev/null || { echo "SKIP: python3-xlib missing"; exit 77; }
+drive() { "$py" "$here/xdrive.py" "$@"; }
+
+ip link set lo up
+ip link add en0 type veth peer name en1
+ip address add "$lan/24" dev en0
+ip link set en0 up
+ip link set en1 up
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-quit-XXXXXX")
+xvfb= pid=
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$scratch/log" >&2 2>/dev/null || true
+    exit 1
+}
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$scratch/display")"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" QT_QPA_PLATFORM=xcb
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quindle-test-bus
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+echo hello >"$scratch/photo.jpg"
+
+# Where the send button lies with one file pending, measured on this same screen.
+point=$("$probe" sendButton 1) || fail "cannot place the send button"
+
+# The port the share listens on at the LAN address, once it does.
+share_port() {
+    ss -Hltn "src $lan" | awk '{ n = split($4, a, ":"); print a[n]; exit }'
+}
+answers() {
+    curl -s --max-time 5 -o /dev/null "http://$lan:$1/"
+}
+
+for ending in TERM INT close; do
+    "$quindle" "$scratch/photo.jpg" >"$scratch/log" 2>&1 &
+    pid=$!
+    window=$(drive wait Quindle 30) || fail "$ending: no main window"
+    port=
+    for _ in $(seq 100); do
+        drive click "$window" $point
+        for _ in $(seq 10); do
+            port=$(share_port)
+            [ -n "$port" ] && break 2
+            sleep 0.1
+        done
+    done
+    [ -n "$port" ] || fail "$ending: the share never started"
+    answers "$port" || fail "$ending: the share does not answer"
+    # The share window is up beside the main one.
+    for _ in $(seq 100); do
+        [ "$(drive count-mapped "$pid")" -ge 2 ] && break
+        sleep 0.1
+    done
+    [ "$(drive count-mapped "$pid")" -ge 2 ] || fail "$ending: no share window"
+
+    case $ending in
+    close) drive close "$window" ;;
+    *) kill -"$ending" "$pid" ;;
+    esac
+    for _ in $(seq 150); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$ending: still running 15 seconds later"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "$ending: exit status $status"
+    if answers "$port"; then fail "$ending: the share's address still answers"; fi
+    echo "ok: $ending while sharing ends with status 0 and a dead address"
+done

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Drives top-level windows of an X display from outside, as a user would.
+
+  xdrive.py wait TITLE [SECONDS]   prints the id of the first mapped window named TITLE
+  xdrive.py count-mapped PID       prints how many mapped top-level windows PID shows
+  xdrive.py click WINDOW X Y       a real left click (XTest) at X,Y inside the window
+  xdrive.py close WINDOW           asks the window to close (WM_DELETE_WINDOW), as a window manager does
+"""
+import sys
+import time
+
+from Xlib import X, display, protocol
+from Xlib.ext import xtest
+
+
+def top_levels(d):
+    for window in d.screen().root.query_tree().children:
+        try:
+            if window.get_attributes().map_state == X.IsViewable:
+                yield window
+        except Exception:
+            pass
+
+
+def name_of(d, window):
+    try:
+        prop = window.get_full_property(d.intern_atom('_NET_WM_NAME'), d.intern_atom('UTF8_STRING'))
+        if prop:
+            return prop.value.decode('utf-8', 'replace')
+        return window.get_wm_name() or ''
+    except Exception:
+        return ''
+
+
+def pid_of(d, window):
+    try:
+        prop = window.get_full_property(d.intern_atom('_NET_WM_PID'), X.AnyPropertyType)
+        return prop.value[0] if prop else None
+    except Exception:
+        return None
+
+
+def main(argv):
+    d = display.Display()
+    command = argv[1]
+    if command == 'wait':
+        deadline = time.monotonic() + (float(argv[3]) if len(argv) > 3 else 20)
+        while time.monotonic() < deadline:
+            for window in top_levels(d):
+                if name_of(d, window) == argv[2]:
+                    print(window.id)
+                    return 0
+            time.sleep(0.1)
+        return 1
+    if command == 'count-mapped':
+        print(sum(1 for window in top_levels(d) if pid_of(d, window) == int(argv[2])))
+        return 0
+    window = d.create_resource_object('window', int(argv[2]))
+    if command == 'click':
+        at = d.screen().root.translate_coords(window, int(argv[3]), int(argv[4]))
+        xtest.fake_input(d, X.MotionNotify, x=at.x, y=at.y)
+        d.sync()
+        time.sleep(0.1)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        d.sync()
+        time.sleep(0.05)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+        return 0
+    if command == 'close':
+        protocols = d.intern_atom('WM_PROTOCOLS')
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [d.intern_atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        d.sync()
+        return 0
+    return 2
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
