@@ -18,5 +18,7 @@ inline constexpr int maxNameCandidates = 10000;
 // A download is streamed in pieces of at most this many bytes, the next one read only when
 // the previous one has been sent.
 inline constexpr std::size_t sendPieceSize = 65536;
+// A zip entry's name has a 16-bit length.
+inline constexpr std::size_t maxZipPathBytes = 65535;
 
 } // namespace quindle::limits
