@@ -1,6 +1,6 @@
 #pragma once
 
-#include "share/UniqueFd.h"
+#include "upload/UniqueFd.h"
 
 #include <cstdint>
 #include <memory>
