@@ -195,7 +195,8 @@ void checkArchive(const std::string& zip, const Expected& expected) {
         if (type == AE_IFREG) {
             ++files;
             std::string bytes(static_cast<std::size_t>(archive_entry_size(entry)), '\0');
-            CHECK(archive_read_data(reader, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+            CHECK(archive_read_data(reader, bytes.data(), bytes.size()) ==
+                  static_cast<ssize_t>(bytes.size()));
             auto known = expected.files.find(name);
             if (known != expected.files.end()) CHECK(known->second == bytes);
         } else if (type == AE_IFDIR) {
@@ -252,10 +253,12 @@ void run(std::uint8_t choice, const std::vector<std::string_view>& segments) {
     const std::string target = (choice & 1u) != 0 && segments.size() > 1
                                    ? std::string(prefix) + std::string(segments[1])
                                    : std::string(prefix) + "files/0/" + percentEncode(names[0], "-._~");
-    auto head = validateHead("GET " + target + " HTTP/1.1\r\nHost: " + std::string(authority), authority, prefix);
+    auto head =
+        validateHead("GET " + target + " HTTP/1.1\r\nHost: " + std::string(authority), authority, prefix);
     if (auto* request = std::get_if<RequestHead>(&head)) {
         auto route = routeDownload(*request, prefix, names);
-        if (auto* chosen = std::get_if<DownloadRoute>(&route); chosen && chosen->kind == DownloadRoute::Kind::item) {
+        if (auto* chosen = std::get_if<DownloadRoute>(&route);
+            chosen && chosen->kind == DownloadRoute::Kind::item) {
             const SharedItem& item = items[chosen->index];
             std::error_code error;
             UniqueFd opened = openItem(item, error);

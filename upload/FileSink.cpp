@@ -7,10 +7,10 @@
 #include "upload/Uuid.h"
 
 #include <dirent.h>
-#include <uuid/uuid.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <charconv>
@@ -88,13 +88,15 @@ std::variant<DiskFailure, CommittedFile> commitFile(int& fd, const std::optional
     for (int n = 1; n <= limits::maxNameCandidates; ++n) {
         std::string name = candidateName(filename, n);
         std::string path = joinPath(directory, name);
-        if (calls.link(source.c_str(), path.c_str()) == 0) return CommittedFile{std::move(name), std::move(path)};
+        if (calls.link(source.c_str(), path.c_str()) == 0)
+            return CommittedFile{std::move(name), std::move(path)};
         if (errno != EEXIST) return DiskFailure{messages::linkFailed};
     }
     return DiskFailure{messages::tooManyNames};
 }
 
-std::size_t removeStaleTemporaryFiles(const std::string& directory, std::chrono::system_clock::duration olderThan,
+std::size_t removeStaleTemporaryFiles(const std::string& directory,
+                                      std::chrono::system_clock::duration olderThan,
                                       std::chrono::system_clock::time_point now) {
     UniqueFd folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     DIR* stream = folder ? fdopendir(folder.get()) : nullptr;
@@ -105,13 +107,15 @@ std::size_t removeStaleTemporaryFiles(const std::string& directory, std::chrono:
     while (dirent* entry = readdir(stream)) {
         std::string_view name = entry->d_name;
         uuid_t uuid;
-        if (!name.starts_with(temporaryPrefix) || uuid_parse(entry->d_name + temporaryPrefix.size(), uuid) != 0)
+        if (!name.starts_with(temporaryPrefix) ||
+            uuid_parse(entry->d_name + temporaryPrefix.size(), uuid) != 0)
             continue;
         struct stat info;
         if (fstatat(dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         // Every write of a live upload moves the time on; one idle longer than its time-out is
         // ended and removed by its own receiver.
-        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || info.st_mtim.tv_sec >= limit.count()) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || info.st_mtim.tv_sec >= limit.count())
+            continue;
         if (unlinkat(dirfd(stream), entry->d_name, 0) == 0) ++removed;
     }
     closedir(stream);

@@ -66,8 +66,9 @@ commitFile(int& fd, const std::optional<std::string>& temporary, const std::stri
 // this user named temporaryPrefix + a UUID whose bytes were last changed before olderThan ago.
 // They are what a receiver ended without its clean-up (a crash, a kill) leaves behind. Returns
 // how many went.
-std::size_t removeStaleTemporaryFiles(const std::string& directory, std::chrono::system_clock::duration olderThan,
-                                      std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+std::size_t
+removeStaleTemporaryFiles(const std::string& directory, std::chrono::system_clock::duration olderThan,
+                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // Closes a still-open descriptor and removes the temporary name, ignoring errors.
 // After a commit the data stays under its final name.

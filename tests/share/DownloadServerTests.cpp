@@ -333,13 +333,14 @@ public:
     explicit ItemServer(std::vector<SharedItem> items) : server(std::move(items)) {
         auto started = server.start("127.0.0.1", {});
         if (!std::holds_alternative<std::string>(started)) return;
-        const std::string rest = std::get<std::string>(started).substr(std::string("http://127.0.0.1:").size());
+        const std::string rest =
+            std::get<std::string>(started).substr(std::string("http://127.0.0.1:").size());
         port = static_cast<std::uint16_t>(std::stoi(rest));
         prefix = rest.substr(rest.find('/'));
     }
     std::string get(const std::string& target) {
-        return test::exchange(port, "GET " + prefix + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                        std::to_string(port) + "\r\n\r\n");
+        return test::exchange(port, "GET " + prefix + target +
+                                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
     }
 
     DownloadServer server;
