@@ -191,7 +191,7 @@ void checkArchive(const std::string& zip, const Expected& expected) {
         CHECK(name.front() != '/');
         CHECK(("/" + name + "/").find("/../") == std::string::npos);
         const auto type = archive_entry_filetype(entry);
-        // A UTF-8 path is stored as it is on the disk; only names that are not UTF-8 change.
+        // A UTF-8 path without '\\' is stored as it is on the disk; only other names change.
         if (type == AE_IFREG) {
             ++files;
             std::string bytes(static_cast<std::size_t>(archive_entry_size(entry)), '\0');
@@ -213,10 +213,13 @@ void checkArchive(const std::string& zip, const Expected& expected) {
     }
     CHECK(status == ARCHIVE_EOF);
     archive_read_free(reader);
+    auto keptAsIs = [](const std::string& path) {
+        return isUtf8(path) && path.find('\\') == std::string::npos;
+    };
     for (const auto& [path, bytes] : expected.files)
-        if (isUtf8(path)) CHECK(seen.count(path) == 1);
+        if (keptAsIs(path)) CHECK(seen.count(path) == 1);
     for (const auto& path : expected.folders)
-        if (isUtf8(path)) CHECK(seen.count(path) == 1);
+        if (keptAsIs(path)) CHECK(seen.count(path) == 1);
     CHECK(files == expected.files.size());
     CHECK(folders == expected.folders.size());
     CHECK(links == expected.links.size());

@@ -76,19 +76,28 @@ std::vector<std::string> listFolder(int fd, std::error_code& error) {
     return names;
 }
 
-// The entries with the names the archive gives them: a name that is not UTF-8 is stored
-// readable, with " (2)", " (3)" … when that reading is already a name in the folder.
+// A name as the archive can hold it: readable UTF-8, and without '\\', which many unzip
+// programs take for a folder separator (a file named "..\\x" would land outside the folder);
+// the full-width reverse solidus keeps it recognisable.
+std::string zipName(std::string_view name) {
+    std::string readable = readableName(name);
+    for (std::size_t at = readable.find('\\'); at != std::string::npos; at = readable.find('\\', at))
+        readable.replace(at, 1, "\uFF3C");
+    return readable;
+}
+
+// The entries with the names the archive gives them: a name that has to change is given
+// " (2)", " (3)" … when its new form is already a name in the folder.
 std::vector<ZipStream::Entry> storedNames(std::vector<std::string> names) {
     std::set<std::string> taken;
     for (const std::string& name : names)
-        if (isUtf8(name)) taken.insert(name);
+        if (zipName(name) == name) taken.insert(name);
     std::vector<ZipStream::Entry> entries;
     entries.reserve(names.size());
     for (std::string& name : names) {
-        std::string stored = name;
-        if (!isUtf8(name)) {
-            const std::string readable = readableName(name);
-            stored = readable;
+        const std::string readable = zipName(name);
+        std::string stored = readable;
+        if (readable != name) {
             for (int n = 2; taken.count(stored) != 0; ++n)
                 stored = candidateName(readable, n);
             taken.insert(stored);

@@ -17,7 +17,8 @@ namespace quindle {
 // named relative to the folder; files are stored, in Zip64 form where their size needs it;
 // symbolic links are stored as links. No link is ever followed and the walk never climbs
 // above the folder, so nothing outside it is read. Names that are not UTF-8 are stored as
-// readableName() gives them; an entry whose path the format cannot hold is left out.
+// readableName() gives them, and '\\' as U+FF3C; an entry whose path the format cannot hold
+// is left out.
 class ZipStream {
 public:
     // Null with error set when the path is not a folder that can be read (a link to one is not).

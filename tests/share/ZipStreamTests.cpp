@@ -293,6 +293,7 @@ TEST(ZipStream, LargeFilesInZip64Form) {
 
 // Names from old archives are often GBK or Latin-1: each entry keeps a readable UTF-8 name of its
 // own, a link whose target cannot be stated is left out, and nothing is stored without a name.
+// A backslash, a separator to many unzip programs, is stored as its full-width form.
 TEST(ZipStream, NamesThatAreNotUtf8AreStoredReadableAndDistinct) {
     Scratch scratch;
     const fs::path folder = scratch.path / "f";
@@ -300,6 +301,7 @@ TEST(ZipStream, NamesThatAreNotUtf8AreStoredReadableAndDistinct) {
     writeFile(folder / "caf\xE9.txt", "latin-1");
     writeFile(folder / "café.txt", "utf-8");
     writeFile(folder / "dir\xFF" / "inner.txt", "inner");
+    writeFile(folder / "..\\..\\up.txt", "backslashes");
     fs::create_symlink("\xFE\xFF", folder / "bad-link");
     fs::create_symlink("café.txt", folder / "good-link");
 
@@ -310,8 +312,8 @@ TEST(ZipStream, NamesThatAreNotUtf8AreStoredReadableAndDistinct) {
     ASSERT_FALSE(zip.error) << zip.error.message();
     auto names = centralNames(zip.bytes);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"café (2).txt", "café.txt", "dirÿ/", "dirÿ/inner.txt",
-                                               "good-link", "ÕÕÆ¬.jpg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"..＼..＼up.txt", "café (2).txt", "café.txt", "dirÿ/",
+                                               "dirÿ/inner.txt", "good-link", "ÕÕÆ¬.jpg"}));
 
     writeFile(scratch.path / "out.zip", zip.bytes);
     const std::string test = "unzip -tqq '" + (scratch.path / "out.zip").string() + "' >/dev/null";
