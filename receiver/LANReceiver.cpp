@@ -2,6 +2,7 @@
 
 #include "receiver/LocalAddress.h"
 #include "receiver/ReceiverTexts.h"
+#include "upload/FileSink.h"
 #include "upload/UploadConnection.h"
 #include "upload/Uuid.h"
 
@@ -120,6 +121,13 @@ void LANReceiver::startWork() {
     }
     std::error_code error;
     std::filesystem::create_directories(directory_.toStdString(), error);
+    // What an ended run left behind; an upload of another receiver on the same folder is never
+    // idle that long, whatever its time-out.
+    if (!error) {
+        const auto idle = std::max<std::chrono::steady_clock::duration>(idleTimeout_, limits::idleTimeout);
+        removeStaleTemporaryFiles(directory_.toStdString(),
+                                  std::chrono::duration_cast<std::chrono::system_clock::duration>(2 * idle));
+    }
     std::shared_ptr<Listener> listener;
     if (!error) listener = Listener::create(queue_, *host, error);
     if (!listener) {

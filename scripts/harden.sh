@@ -56,9 +56,21 @@ fuzz() {
         -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus
 }
 
+# The share's route, item check and zip writer over trees named from arbitrary bytes, a minute
+# from its own corpus. Configures the same folder as the upload fuzzer, so each can run alone.
+share_fuzz() {
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_FUZZ=ON \
+        -DQUINDLE_WITH_QT=OFF -DQUINDLE_TESTS=OFF >/dev/null
+    cmake --build build-fuzz -j"$(nproc)" --target share_fuzzer
+    mkdir -p build-fuzz/share-corpus build-fuzz/share-artifacts
+    build-fuzz/fuzz/share_fuzzer -max_total_time=60 -max_len=4096 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/share-artifacts/ build-fuzz/share-corpus fuzz/share-corpus
+}
+
 job asan asan
 job tsan tsan
 job fuzz fuzz
+job share-fuzz share_fuzz
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "harden.sh: failed: ${failed[*]}" >&2

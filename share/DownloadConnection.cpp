@@ -131,8 +131,9 @@ void DownloadConnection::parse(std::string_view bytes) {
 
 void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     const SharedItem& item = content_->items[index];
-    // The item itself, never something a link now puts in its place.
-    int fd = ::open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // The item itself, never something a link or a swapped folder now puts in its place.
+    std::error_code openError;
+    int fd = openItem(item, openError).release();
     struct stat info;
     if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);
@@ -170,7 +171,8 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
 
 void DownloadConnection::serveFolder(std::size_t index) {
     std::error_code error;
-    auto stream = ZipStream::open(content_->items[index].path, error);
+    UniqueFd folder = openItem(content_->items[index], error);
+    auto stream = folder ? ZipStream::open(std::move(folder), error) : nullptr;
     if (!stream) {
         respond(404, messages::noSuchFile);
         return;

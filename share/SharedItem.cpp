@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -37,17 +38,120 @@ std::int64_t folderSize(int folder) {
     return total;
 }
 
+bool isItem(const SharedItem& item, const struct stat& info) {
+    const bool rightKind = item.isFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+    return rightKind && static_cast<std::uint64_t>(info.st_dev) == item.device &&
+           static_cast<std::uint64_t>(info.st_ino) == item.inode;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Windows-1252 from 0x80 to 0x9F; 0 where the byte is unassigned.
+constexpr char16_t windows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
 } // namespace
 
-std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder) {
+bool isUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length;
+        char32_t value;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            value = value << 6 | (next & 0x3F);
+        }
+        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string readableName(std::string_view bytes) {
+    if (isUtf8(bytes)) return std::string(bytes);
+    std::string name;
+    name.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        char32_t mapped = byte;
+        if (byte >= 0x80 && byte < 0xA0 && windows1252[byte - 0x80] != 0) mapped = windows1252[byte - 0x80];
+        appendUtf8(name, mapped);
+    }
+    return name;
+}
+
+UniqueFd openItem(const SharedItem& item, std::error_code& error) {
+    error.clear();
+    // A bare handle opens nothing (no FIFO, no device): the item is checked before it is opened.
+    UniqueFd handle(::open(item.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
-    if (path.empty() || path.front() != '/' || lstat(path.c_str(), &info) != 0) return std::nullopt;
+    if (!handle || fstat(handle.get(), &info) != 0) {
+        error = {errno, std::generic_category()};
+        return {};
+    }
+    if (!isItem(item, info)) {
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return {};
+    }
+    // Reopened through the handle, so what is read is exactly what was checked, whatever the
+    // path has become meanwhile.
+    const std::string checked = "/proc/self/fd/" + std::to_string(handle.get());
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (item.isFolder ? O_DIRECTORY : 0);
+    UniqueFd fd(::open(checked.c_str(), flags));
+    if (!fd) {
+        error = {errno, std::generic_category()};
+        return {};
+    }
+    return fd;
+}
+
+std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder) {
+    if (path.empty() || path.front() != '/') return std::nullopt;
     SharedItem item;
     item.path = path;
     while (item.path.size() > 1 && item.path.back() == '/')
         item.path.pop_back();
-    item.name = item.path.substr(item.path.rfind('/') + 1);
+    // Looked at without its final '/', which would follow a link.
+    struct stat info;
+    if (lstat(item.path.c_str(), &info) != 0) return std::nullopt;
+    item.name = readableName(item.path.substr(item.path.rfind('/') + 1));
     if (item.name.empty()) return std::nullopt;
+    item.device = static_cast<std::uint64_t>(info.st_dev);
+    item.inode = static_cast<std::uint64_t>(info.st_ino);
     if (S_ISREG(info.st_mode)) {
         if (access(path.c_str(), R_OK) != 0) return std::nullopt;
         item.size = info.st_size;

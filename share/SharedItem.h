@@ -1,24 +1,42 @@
 #pragma once
 
+#include "upload/UniqueFd.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quindle {
 
 // One item of a share as it was when the share began.
 struct SharedItem {
-    std::string path; // absolute
-    std::string name; // the last path component
+    std::string path; // absolute, the bytes the system knows it by
+    std::string name; // the last path component as people read it: always UTF-8
     bool isFolder = false;
     // A file's bytes; for a folder, the bytes of the regular files inside it.
     std::int64_t size = 0;
+    // Which file or folder it was, so that nothing put at its path later is taken for it.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 // The item at the path if it is, itself and not through a link, a readable regular file or a
 // readable folder. Sizes a folder only when asked, since that walks the whole tree.
 std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder = true);
+
+// Opens the very file or folder the item was when the share began, for reading; an error when
+// its path now leads anywhere else (a link, a swapped parent folder, another file).
+UniqueFd openItem(const SharedItem& item, std::error_code& error);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isUtf8(std::string_view bytes);
+
+// A file name as UTF-8: unchanged when it already is, otherwise every byte read as Windows-1252
+// (its five unassigned bytes as the C1 controls of the same value). Each byte stands for one
+// character, so distinct names stay distinct and a name from an old archive stays recognisable.
+std::string readableName(std::string_view bytes);
 
 // The name the phone saves the item under: a folder arrives as a zip archive.
 std::string downloadName(const SharedItem& item);

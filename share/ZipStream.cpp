@@ -1,5 +1,7 @@
 #include "share/ZipStream.h"
 
+#include "share/SharedItem.h"
+#include "upload/FileSink.h"
 #include "upload/Limits.h"
 
 #include <archive.h>
@@ -13,13 +15,25 @@
 #include <cerrno>
 #include <clocale>
 #include <locale.h>
+#include <set>
 
 namespace quindle {
 
 namespace {
 
-std::error_code lastError() {
-    return {errno, std::generic_category()};
+std::error_code errorOf(int number) {
+    return {number, std::generic_category()};
+}
+
+// Running out of descriptors or memory is no reason to leave an entry out: the archive
+// would look complete without it.
+bool isShortage(int number) {
+    return number == EMFILE || number == ENFILE || number == ENOMEM;
+}
+
+// An entry that cannot be looked at is left out, unless the reason is a shortage.
+std::error_code skipUnlessShortage(int number) {
+    return isShortage(number) ? errorOf(number) : std::error_code{};
 }
 
 // libarchive converts names and link targets through the thread's locale; they are UTF-8
@@ -43,42 +57,92 @@ private:
 // Names of the folder's entries in byte order; the descriptor stays open for the caller.
 std::vector<std::string> listFolder(int fd, std::error_code& error) {
     std::vector<std::string> names;
-    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR* stream = copy >= 0 ? fdopendir(copy) : nullptr;
+    UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    DIR* stream = copy ? fdopendir(copy.get()) : nullptr;
     if (stream == nullptr) {
-        error = lastError();
-        if (copy >= 0) ::close(copy);
+        error = errorOf(errno);
         return names;
     }
+    copy.release();
+    errno = 0;
     while (dirent* entry = readdir(stream)) {
         std::string_view name = entry->d_name;
         if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
     }
+    if (errno != 0) error = errorOf(errno);
     closedir(stream);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void setTimes(archive_entry* entry, const struct stat& info) {
-    archive_entry_set_mtime(entry, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+// A name as the archive can hold it: readable UTF-8, and without '\\', which many unzip
+// programs take for a folder separator (a file named "..\\x" would land outside the folder);
+// the full-width reverse solidus keeps it recognisable.
+std::string zipName(std::string_view name) {
+    std::string readable = readableName(name);
+    for (std::size_t at = readable.find('\\'); at != std::string::npos; at = readable.find('\\', at))
+        readable.replace(at, 1, "\uFF3C");
+    return readable;
+}
+
+// The entries with the names the archive gives them: a name that has to change is given
+// " (2)", " (3)" … when its new form is already a name in the folder.
+std::vector<ZipStream::Entry> storedNames(std::vector<std::string> names) {
+    std::set<std::string> taken;
+    for (const std::string& name : names)
+        if (zipName(name) == name) taken.insert(name);
+    std::vector<ZipStream::Entry> entries;
+    entries.reserve(names.size());
+    for (std::string& name : names) {
+        const std::string readable = zipName(name);
+        std::string stored = readable;
+        if (readable != name) {
+            for (int n = 2; taken.count(stored) != 0; ++n)
+                stored = candidateName(readable, n);
+            taken.insert(stored);
+        }
+        entries.push_back({std::move(name), std::move(stored)});
+    }
+    return entries;
+}
+
+bool sameFolder(const struct stat& info, std::uint64_t device, std::uint64_t inode) {
+    return S_ISDIR(info.st_mode) && static_cast<std::uint64_t>(info.st_dev) == device &&
+           static_cast<std::uint64_t>(info.st_ino) == inode;
 }
 
 } // namespace
 
 std::unique_ptr<ZipStream> ZipStream::open(const std::string& folder, std::error_code& error) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        error = errorOf(errno);
+        return nullptr;
+    }
+    return open(std::move(fd), error);
+}
+
+std::unique_ptr<ZipStream> ZipStream::open(UniqueFd folder, std::error_code& error) {
     Utf8Locale utf8;
     error.clear();
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error = lastError();
+    struct stat info;
+    if (fstat(folder.get(), &info) != 0) {
+        error = errorOf(errno);
+        return nullptr;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        error = std::make_error_code(std::errc::not_a_directory);
         return nullptr;
     }
     std::unique_ptr<ZipStream> stream(new ZipStream);
-    Level root;
-    root.fd = fd;
-    root.names = listFolder(fd, error);
-    stream->levels_.push_back(std::move(root));
+    Level top;
+    top.device = static_cast<std::uint64_t>(info.st_dev);
+    top.inode = static_cast<std::uint64_t>(info.st_ino);
+    top.entries = storedNames(listFolder(folder.get(), error));
     if (error) return nullptr;
+    stream->top_ = std::move(folder);
+    stream->levels_.push_back(std::move(top));
 
     stream->buffer_.resize(limits::sendPieceSize);
     archive* writer = archive_write_new();
@@ -100,8 +164,6 @@ std::unique_ptr<ZipStream> ZipStream::open(const std::string& folder, std::error
 ZipStream::~ZipStream() {
     Utf8Locale utf8;
     closeFile();
-    for (Level& level : levels_)
-        if (level.fd >= 0) ::close(level.fd);
     // Freed without closing: an unfinished archive writes nothing more.
     if (archive_ != nullptr) {
         out_ = nullptr;
@@ -117,12 +179,16 @@ long ZipStream::write(archive*, void* client, const void* buffer, std::size_t le
 
 std::error_code ZipStream::archiveError() {
     int number = archive_errno(archive_);
-    return {number > 0 ? number : EIO, std::generic_category()};
+    return errorOf(number > 0 ? number : EIO);
 }
 
 void ZipStream::closeFile() {
     if (file_ >= 0) ::close(file_);
     file_ = -1;
+}
+
+int ZipStream::folderFd() const {
+    return levels_.size() > 1 ? deepest_.get() : top_.get();
 }
 
 std::error_code ZipStream::next(std::string& out) {
@@ -146,67 +212,114 @@ std::error_code ZipStream::step() {
         return {};
     }
     Level& level = levels_.back();
-    if (level.next == level.names.size()) {
-        ::close(level.fd);
+    if (level.next == level.entries.size()) {
+        UniqueFd done = std::move(deepest_);
         levels_.pop_back();
+        return levels_.size() > 1 ? reopenLevel(done.get()) : std::error_code{};
+    }
+    return addEntry(level.entries[level.next++]);
+}
+
+// Opens the folder of levels_.back() again after a deeper one is done. Its parent link is
+// tried first; when that is no longer the folder recorded (the deeper one moved), the path is
+// followed again from the top, a name at a time, never through a link. A folder that is no
+// longer where it was is left with what remains of it.
+std::error_code ZipStream::reopenLevel(int below) {
+    const Level& level = levels_.back();
+    struct stat info;
+    if (below >= 0) {
+        UniqueFd parent(openat(below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent && isShortage(errno)) return errorOf(errno);
+        if (parent && fstat(parent.get(), &info) == 0 && sameFolder(info, level.device, level.inode)) {
+            deepest_ = std::move(parent);
+            return {};
+        }
+    }
+    UniqueFd walk(fcntl(top_.get(), F_DUPFD_CLOEXEC, 0));
+    if (!walk) return errorOf(errno);
+    bool reached = true;
+    for (std::size_t i = 1; i < levels_.size() && reached; ++i) {
+        UniqueFd child(
+            openat(walk.get(), levels_[i].name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!child && isShortage(errno)) return errorOf(errno);
+        reached = static_cast<bool>(child);
+        walk = std::move(child);
+    }
+    if (reached && fstat(walk.get(), &info) == 0 && sameFolder(info, level.device, level.inode)) {
+        deepest_ = std::move(walk);
         return {};
     }
-    std::string name = level.names[level.next++];
-    return addEntry(level, name);
+    levels_.pop_back();
+    return levels_.size() > 1 ? reopenLevel(-1) : std::error_code{};
 }
 
 // An entry that vanished or cannot be opened since the folder was listed is left out: the
 // rest of the folder is still worth having.
-std::error_code ZipStream::addEntry(Level& level, const std::string& name) {
+std::error_code ZipStream::addEntry(const Entry& entry) {
+    const int folder = folderFd();
+    const char* name = entry.name.c_str();
     struct stat info;
-    if (fstatat(level.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
-    std::string path = level.path + name;
-    std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
-    if (!entry) return std::make_error_code(std::errc::not_enough_memory);
-    Level child;
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return skipUnlessShortage(errno);
+    std::string path = levels_.back().stored + entry.stored;
+    if (S_ISDIR(info.st_mode)) path += '/';
+    // Left out before libarchive sees it; what lies below a folder left out is longer still.
+    if (path.size() > limits::maxZipPathBytes) return {};
+    std::unique_ptr<archive_entry, void (*)(archive_entry*)> header(archive_entry_new(), archive_entry_free);
+    if (!header) return std::make_error_code(std::errc::not_enough_memory);
+    UniqueFd child;
+    Level childLevel;
     if (S_ISDIR(info.st_mode)) {
-        child.fd = openat(level.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child.fd < 0) return {};
+        child.reset(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!child) return skipUnlessShortage(errno);
+        if (fstat(child.get(), &info) != 0) return skipUnlessShortage(errno);
         std::error_code listError;
-        child.names = listFolder(child.fd, listError);
-        child.path = path + "/";
-        if (fstat(child.fd, &info) != 0 || listError) {
-            ::close(child.fd);
-            return {};
-        }
-        archive_entry_set_filetype(entry.get(), AE_IFDIR);
-        archive_entry_update_pathname_utf8(entry.get(), child.path.c_str());
+        childLevel.entries = storedNames(listFolder(child.get(), listError));
+        if (listError) return skipUnlessShortage(listError.value());
+        childLevel.name = entry.name;
+        childLevel.stored = path;
+        childLevel.device = static_cast<std::uint64_t>(info.st_dev);
+        childLevel.inode = static_cast<std::uint64_t>(info.st_ino);
+        archive_entry_set_filetype(header.get(), AE_IFDIR);
     } else if (S_ISLNK(info.st_mode)) {
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        ssize_t length = readlinkat(level.fd, name.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return {};
+        ssize_t length = readlinkat(folder, name, target.data(), target.size());
+        if (length < 0) return skipUnlessShortage(errno);
+        if (static_cast<std::size_t>(length) >= target.size()) return {};
         target.resize(static_cast<std::size_t>(length));
-        archive_entry_set_filetype(entry.get(), AE_IFLNK);
-        archive_entry_update_pathname_utf8(entry.get(), path.c_str());
-        archive_entry_update_symlink_utf8(entry.get(), target.c_str());
+        // A target the archive cannot state exactly would make the link point elsewhere.
+        if (!isUtf8(target)) return {};
+        archive_entry_set_filetype(header.get(), AE_IFLNK);
+        if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return {};
     } else if (S_ISREG(info.st_mode)) {
         // Non-blocking, so that a file swapped for a FIFO meanwhile cannot stall the queue.
-        file_ = openat(level.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (file_ < 0) return {};
+        file_ = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (file_ < 0) return skipUnlessShortage(errno);
         if (fstat(file_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            const int number = errno;
             closeFile();
-            return {};
+            return S_ISREG(info.st_mode) ? skipUnlessShortage(number) : std::error_code{};
         }
         remaining_ = static_cast<std::uint64_t>(info.st_size);
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_size(entry.get(), info.st_size);
-        archive_entry_update_pathname_utf8(entry.get(), path.c_str());
+        archive_entry_set_filetype(header.get(), AE_IFREG);
+        archive_entry_set_size(header.get(), info.st_size);
     } else {
         return {};
     }
-    archive_entry_set_perm(entry.get(), info.st_mode & 07777);
-    setTimes(entry.get(), info);
-    if (archive_write_header(archive_, entry.get()) < ARCHIVE_WARN) {
+    // Never an entry without its path.
+    if (archive_entry_update_pathname_utf8(header.get(), path.c_str()) == 0) {
         closeFile();
-        if (child.fd >= 0) ::close(child.fd);
+        return {};
+    }
+    archive_entry_set_perm(header.get(), info.st_mode & 07777);
+    archive_entry_set_mtime(header.get(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    if (archive_write_header(archive_, header.get()) < ARCHIVE_WARN) {
+        closeFile();
         return archiveError();
     }
-    if (child.fd >= 0) levels_.push_back(std::move(child));
+    if (child) {
+        levels_.push_back(std::move(childLevel));
+        deepest_ = std::move(child);
+    }
     if (file_ >= 0 && remaining_ == 0) {
         closeFile();
         if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) return archiveError();
@@ -220,7 +333,7 @@ std::error_code ZipStream::readFile() {
     do {
         count = ::read(file_, buffer_.data(), wanted);
     } while (count < 0 && errno == EINTR);
-    if (count < 0) return lastError();
+    if (count < 0) return errorOf(errno);
     // The header already promised the size it had when it was opened.
     if (count == 0) return std::make_error_code(std::errc::io_error);
     if (archive_write_data(archive_, buffer_.data(), static_cast<std::size_t>(count)) != count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upload/UniqueFd.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,33 +15,48 @@ namespace quindle {
 // A folder as a zip archive, made piece by piece as the reader asks for it, so that memory
 // stays bounded whatever the folder holds and however slowly the pieces are taken. Entries are
 // named relative to the folder; files are stored, in Zip64 form where their size needs it;
-// symbolic links are stored as links. No link is ever followed, so nothing outside the
-// folder is read.
+// symbolic links are stored as links. No link is ever followed and the walk never climbs
+// above the folder, so nothing outside it is read. Names that are not UTF-8 are stored as
+// readableName() gives them, and '\\' as U+FF3C; an entry whose path the format cannot hold
+// is left out.
 class ZipStream {
 public:
     // Null with error set when the path is not a folder that can be read (a link to one is not).
     static std::unique_ptr<ZipStream> open(const std::string& folder, std::error_code& error);
+    // The same over a folder already opened for reading, which the stream then owns.
+    static std::unique_ptr<ZipStream> open(UniqueFd folder, std::error_code& error);
     ~ZipStream();
     ZipStream(const ZipStream&) = delete;
     ZipStream& operator=(const ZipStream&) = delete;
 
     // Appends the next piece of the archive to out: some bytes, unless finished() already holds.
     // A piece stays near sendPieceSize. An error means the archive cannot be completed, for
-    // example because a file shrank while it was being read.
+    // example because a file shrank while it was being read, or descriptors or memory ran out.
     std::error_code next(std::string& out);
     bool finished() const { return finished_; }
 
+    struct Entry {
+        std::string name;   // as the folder holds it
+        std::string stored; // as the archive names it: UTF-8, unique in its folder
+    };
+
 private:
+    // A folder being walked. Only the deepest one is open: its path from the top is kept
+    // as names instead, so a deep tree needs no descriptor per level.
     struct Level {
-        int fd = -1;
-        std::string path; // relative to the folder, with a final '/', empty for the folder itself
-        std::vector<std::string> names;
+        std::string name;   // in its parent, empty for the top folder
+        std::string stored; // relative to the top, with a final '/', empty for the top folder
+        std::vector<Entry> entries;
         std::size_t next = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
     };
 
     ZipStream() = default;
     std::error_code step();
-    std::error_code addEntry(Level& level, const std::string& name);
+    std::error_code addEntry(const Entry& entry);
+    std::error_code reopenLevel(int below);
+    int folderFd() const;
     std::error_code readFile();
     std::error_code archiveError();
     void closeFile();
@@ -47,6 +64,8 @@ private:
 
     archive* archive_ = nullptr;
     std::string* out_ = nullptr;
+    UniqueFd top_;
+    UniqueFd deepest_; // the folder of levels_.back() when that is not the top one
     std::vector<Level> levels_;
     int file_ = -1;
     std::uint64_t remaining_ = 0;

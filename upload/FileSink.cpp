@@ -3,10 +3,14 @@
 #include "upload/Limits.h"
 #include "upload/Messages.h"
 #include "upload/SysCalls.h"
+#include "upload/UniqueFd.h"
 #include "upload/Uuid.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <charconv>
@@ -81,20 +85,53 @@ std::variant<DiskFailure, CommittedFile> commitFile(int& fd, const std::optional
         !attributesUnsupported(errno))
         return DiskFailure{messages::quarantineFailed};
     if (calls.fsync(fd) != 0) return DiskFailure{messages::syncFailed};
+    // The final name goes to the file written, not to whatever someone with write access to
+    // the folder has put at the temporary name meanwhile: the link is made from a descriptor
+    // kept past the close. A file whose every name is gone cannot be linked (ENOENT).
+    UniqueFd written(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     int closed = calls.close(fd);
     fd = -1;
     if (closed != 0 || !temporary) return DiskFailure{messages::closeFailed};
+    if (!written) return DiskFailure{messages::linkFailed};
+    const std::string source = "/proc/self/fd/" + std::to_string(written.get());
 
     // link refuses an existing name atomically, so no upload ever replaces a file,
     // not even one another program creates meanwhile.
     for (int n = 1; n <= limits::maxNameCandidates; ++n) {
         std::string name = candidateName(filename, n);
         std::string path = joinPath(directory, name);
-        if (calls.link(temporary->c_str(), path.c_str()) == 0)
+        if (calls.link(source.c_str(), path.c_str()) == 0)
             return CommittedFile{std::move(name), std::move(path)};
         if (errno != EEXIST) return DiskFailure{messages::linkFailed};
     }
     return DiskFailure{messages::tooManyNames};
+}
+
+std::size_t removeStaleTemporaryFiles(const std::string& directory,
+                                      std::chrono::system_clock::duration olderThan,
+                                      std::chrono::system_clock::time_point now) {
+    UniqueFd folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    DIR* stream = folder ? fdopendir(folder.get()) : nullptr;
+    if (stream == nullptr) return 0;
+    folder.release();
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>((now - olderThan).time_since_epoch());
+    std::size_t removed = 0;
+    while (dirent* entry = readdir(stream)) {
+        std::string_view name = entry->d_name;
+        uuid_t uuid;
+        if (!name.starts_with(temporaryPrefix) ||
+            uuid_parse(entry->d_name + temporaryPrefix.size(), uuid) != 0)
+            continue;
+        struct stat info;
+        if (fstatat(dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // Every write of a live upload moves the time on; one idle longer than its time-out is
+        // ended and removed by its own receiver.
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || info.st_mtim.tv_sec >= limit.count())
+            continue;
+        if (unlinkat(dirfd(stream), entry->d_name, 0) == 0) ++removed;
+    }
+    closedir(stream);
+    return removed;
 }
 
 void releaseTemporaryFile(int& fd, std::optional<std::string>& temporary) {

@@ -62,6 +62,14 @@ commitFile(int& fd, const std::optional<std::string>& temporary, const std::stri
            const std::string& filename,
            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
+// Removes the temporary files in the folder that no upload can still own: regular files of
+// this user named temporaryPrefix + a UUID whose bytes were last changed before olderThan ago.
+// They are what a receiver ended without its clean-up (a crash, a kill) leaves behind. Returns
+// how many went.
+std::size_t
+removeStaleTemporaryFiles(const std::string& directory, std::chrono::system_clock::duration olderThan,
+                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
 // Closes a still-open descriptor and removes the temporary name, ignoring errors.
 // After a commit the data stays under its final name.
 void releaseTemporaryFile(int& fd, std::optional<std::string>& temporary);

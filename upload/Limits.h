@@ -21,5 +21,7 @@ inline constexpr std::size_t sendPieceSize = 65536;
 // A file goes out straight from the page cache, so a piece costs no memory; the cap only keeps
 // one fast download from holding the work queue while others wait.
 inline constexpr std::size_t sendFilePieceSize = 2 * 1024 * 1024;
+// A zip entry's name has a 16-bit length.
+inline constexpr std::size_t maxZipPathBytes = 65535;
 
 } // namespace quindle::limits

@@ -26,7 +26,9 @@ SysCalls SysCalls::real() {
         return ::sync_file_range(fd, offset, length, flags);
     };
     calls.close = [](int fd) { return ::close(fd); };
-    calls.link = [](const char* from, const char* to) { return ::link(from, to); };
+    calls.link = [](const char* from, const char* to) {
+        return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    };
     calls.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size, int flags) {
         return ::fsetxattr(fd, name, value, size, flags);
     };

@@ -16,6 +16,7 @@ struct SysCalls {
     std::function<int(int fd)> fsync;
     std::function<int(int fd, off_t offset, off_t length, unsigned flags)> syncFileRange;
     std::function<int(int fd)> close;
+    // Follows a link at from, so that /proc/self/fd/N names the open file itself.
     std::function<int(const char* from, const char* to)> link;
     std::function<int(int fd, const char* name, const void* value, std::size_t size, int flags)> fsetxattr;
     std::function<int(const char* path)> unlink;

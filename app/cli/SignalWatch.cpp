@@ -15,6 +15,8 @@ sigset_t terminationSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // Closing the terminal ends a command as Ctrl+C does, clean-up included.
+    sigaddset(&set, SIGHUP);
     return set;
 }
 

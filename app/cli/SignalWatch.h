@@ -6,11 +6,11 @@ class QSocketNotifier;
 
 namespace quindle {
 
-// Blocks SIGINT and SIGTERM in this thread and every thread started after it,
+// Blocks SIGINT, SIGTERM and SIGHUP in this thread and every thread started after it,
 // so that only a SignalWatch hears them. Call before any thread starts.
 void blockTerminationSignals();
 
-// Turns SIGINT and SIGTERM into a Qt signal on the main thread.
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal on the main thread.
 class SignalWatch : public QObject {
     Q_OBJECT
 public:

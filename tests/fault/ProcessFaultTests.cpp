@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -55,9 +58,9 @@ TEST(ProcessFault, ReceiverEndedMidUploadNeverLeavesAFinalName) {
         const char* label;
         int signal;
     };
-    // SIGTERM stops cleanly; after SIGKILL no code runs, so the temporary file may stay,
-    // but the data never reaches a final name.
-    for (const Row& row : {Row{"SIGTERM", SIGTERM}, Row{"SIGKILL", SIGKILL}}) {
+    // SIGTERM, and SIGHUP from a closed terminal, stop cleanly; after SIGKILL no code runs, so
+    // the temporary file may stay, but the data never reaches a final name.
+    for (const Row& row : {Row{"SIGTERM", SIGTERM}, Row{"SIGHUP", SIGHUP}, Row{"SIGKILL", SIGKILL}}) {
         SCOPED_TRACE(row.label);
         QTemporaryDir temp;
         std::string folder = temp.filePath("Quindle").toStdString();
@@ -78,7 +81,7 @@ TEST(ProcessFault, ReceiverEndedMidUploadNeverLeavesAFinalName) {
         ASSERT_TRUE(status.has_value()) << "the receiver did not end";
         EXPECT_EQ(client.readAll(), "");
         auto left = entries(folder);
-        if (row.signal == SIGTERM) {
+        if (row.signal != SIGKILL) {
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
             EXPECT_EQ(left, std::vector<std::string>{});
         } else {
@@ -100,4 +103,31 @@ TEST(ProcessFault, ReceiverEndedMidUploadNeverLeavesAFinalName) {
             EXPECT_TRUE(next.wait().has_value());
         }
     }
+}
+
+// A receiver that starts removes what an ended run left in its folder once no upload can still
+// own it, and nothing else: not a recent temporary file (another receiver's live upload), not a
+// name that only looks like one, not a link.
+TEST(ProcessFault, ReceiverStartRemovesStaleTemporaryFilesOnly) {
+    QTemporaryDir temp;
+    const std::string folder = temp.filePath("Quindle").toStdString();
+    std::filesystem::create_directories(folder);
+    const std::string stale = ".quindle-upload-0F0A4C36-0E5B-4B8A-9D43-8C2D2A7E1F10";
+    const std::string recent = ".quindle-upload-5A0D1E2C-7B3F-4E8D-A1C2-3D4E5F607182";
+    const std::string notUuid = ".quindle-upload-notes";
+    const std::string link = ".quindle-upload-11111111-2222-3333-4444-555555555555";
+    for (const std::string& name : {stale, recent, notUuid, std::string("photo.jpg")})
+        std::ofstream(folder + "/" + name) << "partial";
+    std::filesystem::create_symlink("photo.jpg", folder + "/" + link);
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - 1h;
+    for (const std::string& name : {stale, notUuid, std::string("photo.jpg")})
+        std::filesystem::last_write_time(folder + "/" + name, hourAgo);
+    const timespec linkTimes[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + link).c_str(), linkTimes, AT_SYMLINK_NOFOLLOW), 0);
+
+    ReceiveProcess process(folder);
+    ASSERT_TRUE(process.waitUntilListening());
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{link, recent, notUuid, "photo.jpg"}));
+    process.signal(SIGTERM);
+    EXPECT_TRUE(process.wait().has_value());
 }

@@ -135,6 +135,29 @@ TEST(SharedItem, HumanSizes) {
         EXPECT_EQ(humanSize(bytes), text) << bytes;
 }
 
+// Well-formed UTF-8 is kept byte for byte; anything else is read one byte per character, so the
+// result is always UTF-8 and two different names never read the same.
+TEST(SharedItem, ReadableNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"photo.jpg", "photo.jpg"},
+        {"照片.jpg", "照片.jpg"},
+        {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"}, // U+1F4F7, four bytes
+        {"\xD5\xD5\xC6\xAC.jpg", "ÕÕÆ¬.jpg"},     // GBK
+        {"caf\xE9", "café"},                      // Latin-1
+        {"\x80\x81\x9F", "€\xC2\x81Ÿ"},           // Windows-1252, a hole kept as U+0081
+        {"\xC0\xAF", "À¯"},                       // overlong '/'
+        {"\xED\xA0\x80", "í\xC2\xA0€"},           // a surrogate
+        {"\xF4\x90\x80\x80", "ô\xC2\x90€€"},      // past U+10FFFF
+        {"\xE6\x95", "æ•"},                       // cut short
+        {"\xC3\xA9\xFF", "Ã©ÿ"},                  // one bad byte makes the whole name bytes
+    };
+    for (const auto& [bytes, readable] : cases) {
+        EXPECT_EQ(readableName(bytes), readable) << bytes;
+        EXPECT_TRUE(isUtf8(readableName(bytes))) << bytes;
+        EXPECT_EQ(isUtf8(bytes), bytes == readable) << bytes;
+    }
+}
+
 TEST(DownloadPage, ListsEveryItemAsALinkTheServerRoutesBack) {
     const std::vector<SharedItem> items = {
         {"/x/a&b <c>.txt", "a&b <c>.txt", false, 1500},

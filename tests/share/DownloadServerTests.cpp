@@ -350,6 +350,74 @@ TEST_F(ShareServer, AnItemThatVanishedOrBecameALinkIsNotServed) {
     EXPECT_EQ(get(prefix + "files/2/%E7%9B%B8%E5%86%8C.zip"), noFile);
 }
 
+// A server of its own over the items, for tests that need other items than the fixture's.
+class ItemServer {
+public:
+    explicit ItemServer(std::vector<SharedItem> items) : server(std::move(items)) {
+        auto started = server.start("127.0.0.1", {});
+        if (!std::holds_alternative<std::string>(started)) return;
+        const std::string rest =
+            std::get<std::string>(started).substr(std::string("http://127.0.0.1:").size());
+        port = static_cast<std::uint16_t>(std::stoi(rest));
+        prefix = rest.substr(rest.find('/'));
+    }
+    std::string get(const std::string& target) {
+        return test::exchange(port, "GET " + prefix + target +
+                                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    }
+
+    DownloadServer server;
+    std::uint16_t port = 0;
+    std::string prefix;
+};
+
+// What a share serves is the file or folder that was shared: renaming a parent folder away and
+// putting a link to another folder in its place leads nowhere.
+TEST_F(ShareServer, AParentFolderSwappedForALinkServesNothing) {
+    writeFile(scratch.path / "parent" / "f.txt", "shared");
+    writeFile(scratch.path / "parent" / "dir" / "in.txt", "shared");
+    writeFile(scratch.path / "other" / "f.txt", "not shared");
+    writeFile(scratch.path / "other" / "dir" / "secret.txt", "not shared");
+    ItemServer share({*describeItem((scratch.path / "parent" / "f.txt").string()),
+                      *describeItem((scratch.path / "parent" / "dir").string())});
+    ASSERT_NE(share.port, 0);
+    EXPECT_EQ(parse(share.get("files/0/f.txt")).body, "shared");
+
+    fs::rename(scratch.path / "parent", scratch.path / "parent-old");
+    fs::create_symlink("other", scratch.path / "parent");
+    const std::string noFile = buildResponse(404, messages::noSuchFile);
+    EXPECT_EQ(share.get("files/0/f.txt"), noFile);
+    EXPECT_EQ(share.get("files/1/dir.zip"), noFile);
+
+    // The shared ones brought back: served again.
+    fs::remove(scratch.path / "parent");
+    fs::rename(scratch.path / "parent-old", scratch.path / "parent");
+    EXPECT_EQ(parse(share.get("files/0/f.txt")).body, "shared");
+}
+
+// A folder holding a GBK name, and a file whose own name is Latin-1: the page and the
+// download name read as UTF-8, and both arrive.
+TEST_F(ShareServer, NamesThatAreNotUtf8AreServedReadable) {
+    writeFile(scratch.path / "caf\xE9.txt", "latin-1");
+    writeFile(scratch.path / "旧" / "\xD5\xD5\xC6\xAC.jpg", "gbk");
+    ItemServer share({*describeItem((scratch.path / "caf\xE9.txt").string()),
+                      *describeItem((scratch.path / "旧").string())});
+    ASSERT_NE(share.port, 0);
+    EXPECT_EQ(share.server.items()[0].name, "café.txt");
+    EXPECT_NE(parse(share.get("")).body.find(">café.txt<"), std::string::npos);
+    Answer file = parse(share.get("files/0/caf%C3%A9.txt"));
+    EXPECT_EQ(file.body, "latin-1");
+    EXPECT_EQ(file.headers["Content-Disposition"],
+              "attachment; filename=\"caf_.txt\"; filename*=UTF-8''caf%C3%A9.txt");
+
+    Answer zip = parse(share.get("files/1/%E6%97%A7.zip"));
+    ASSERT_EQ(zip.statusLine, "HTTP/1.1 200 OK");
+    const std::string archive = unchunk(zip.body);
+    ASSERT_GT(archive.size(), 22u);
+    EXPECT_NE(archive.find("ÕÕÆ¬.jpg"), std::string::npos);
+    EXPECT_EQ(archive.substr(archive.size() - 22, 4), std::string("PK\x05\x06", 4));
+}
+
 TEST_F(ShareServer, StopCutsOffLiveDownloadsAndKillsTheAddress) {
     const fs::path big = scratch.path / "数据 1.bin";
     fs::resize_file(big, 256 << 20);

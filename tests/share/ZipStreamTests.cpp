@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -86,6 +91,64 @@ std::uint64_t little(const std::string& bytes, std::size_t at, int width) {
     for (int i = width - 1; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
+}
+
+// The names of the central directory, in archive order.
+std::vector<std::string> centralNames(const std::string& zip) {
+    std::vector<std::string> names;
+    const std::string signature("PK\x01\x02", 4);
+    for (std::size_t at = zip.find(signature); at != std::string::npos && at + 46 <= zip.size();
+         at = zip.find(signature, at + 1)) {
+        const auto length = static_cast<std::size_t>(little(zip, at + 28, 2));
+        names.push_back(zip.substr(at + 46, length));
+        at += 45 + length;
+    }
+    return names;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Lowers the soft limit of descriptors for its lifetime; the process must have no other thread
+// opening files meanwhile.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t soft) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = soft;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// A chain of nested folders, each made relative to the one above, since the whole path may be
+// far longer than the system takes at once; fn is called in the deepest one.
+template <typename Fn> void nest(const fs::path& top, const std::string& name, int depth, Fn fn) {
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0) << i;
+        int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(child, 0) << i;
+        fd = child;
+        fn(fd, i + 1);
+    }
+    ::close(fd);
+}
+
+void writeAt(int folder, const char* name, const std::string& bytes) {
+    int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
 }
 
 } // namespace
@@ -226,4 +289,143 @@ TEST(ZipStream, LargeFilesInZip64Form) {
     EXPECT_EQ(found["huge.bin"], std::make_pair(huge, std::uint64_t{0}));
     EXPECT_EQ(found["z.txt"].first, 5u);
     EXPECT_GT(found["z.txt"].second, huge);
+}
+
+// Names from old archives are often GBK or Latin-1: each entry keeps a readable UTF-8 name of its
+// own, a link whose target cannot be stated is left out, and nothing is stored without a name.
+// A backslash, a separator to many unzip programs, is stored as its full-width form.
+TEST(ZipStream, NamesThatAreNotUtf8AreStoredReadableAndDistinct) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    writeFile(folder / "\xD5\xD5\xC6\xAC.jpg", "gbk");
+    writeFile(folder / "caf\xE9.txt", "latin-1");
+    writeFile(folder / "café.txt", "utf-8");
+    writeFile(folder / "dir\xFF" / "inner.txt", "inner");
+    writeFile(folder / "..\\..\\up.txt", "backslashes");
+    fs::create_symlink("\xFE\xFF", folder / "bad-link");
+    fs::create_symlink("café.txt", folder / "good-link");
+
+    std::error_code error;
+    auto stream = ZipStream::open(folder.string(), error);
+    ASSERT_TRUE(stream) << error.message();
+    Streamed zip = streamAll(*stream);
+    ASSERT_FALSE(zip.error) << zip.error.message();
+    auto names = centralNames(zip.bytes);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"..＼..＼up.txt", "café (2).txt", "café.txt", "dirÿ/",
+                                               "dirÿ/inner.txt", "good-link", "ÕÕÆ¬.jpg"}));
+
+    writeFile(scratch.path / "out.zip", zip.bytes);
+    const std::string test = "unzip -tqq '" + (scratch.path / "out.zip").string() + "' >/dev/null";
+    EXPECT_EQ(std::system(test.c_str()), 0);
+}
+
+// Zip names have 16-bit lengths: an entry whose path is longer is left out with what lies below
+// it, and the rest of the folder still arrives.
+TEST(ZipStream, PathsTooLongForTheFormatAreLeftOut) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    writeFile(folder / "top.txt", "top");
+    const std::string name(250, 'n');
+    // Level 261 ends at byte 261 * 251 = 65511, so a one-byte file still fits; level 262 does not.
+    nest(folder, name, 262, [](int fd, int level) {
+        if (level >= 261) writeAt(fd, "x", "deep");
+    });
+
+    std::error_code error;
+    auto stream = ZipStream::open(folder.string(), error);
+    ASSERT_TRUE(stream) << error.message();
+    Streamed zip = streamAll(*stream);
+    ASSERT_FALSE(zip.error) << zip.error.message();
+    ASSERT_TRUE(stream->finished());
+    const auto names = centralNames(zip.bytes);
+    EXPECT_EQ(names.size(), 1u + 261u + 1u);
+    EXPECT_TRUE(contains(names, "top.txt"));
+    std::string deepest;
+    for (int i = 0; i < 261; ++i)
+        deepest += name + "/";
+    EXPECT_TRUE(contains(names, deepest + "x"));
+    for (const std::string& stored : names)
+        EXPECT_LE(stored.size(), quindle::limits::maxZipPathBytes);
+    std::system(("rm -rf '" + folder.string() + "'").c_str());
+}
+
+// A tree deeper than the descriptors allowed still arrives whole: the walk does not hold one
+// descriptor per level.
+TEST(ZipStream, ATreeDeeperThanTheDescriptorLimitArrivesWhole) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    fs::create_directories(folder);
+    nest(folder, "d", 300, [](int fd, int level) {
+        if (level % 100 == 0) writeAt(fd, "x", std::to_string(level));
+    });
+
+    Streamed zip;
+    {
+        DescriptorLimit limit(64);
+        std::error_code error;
+        auto stream = ZipStream::open(folder.string(), error);
+        ASSERT_TRUE(stream) << error.message();
+        zip = streamAll(*stream);
+    }
+    ASSERT_FALSE(zip.error) << zip.error.message();
+    const auto names = centralNames(zip.bytes);
+    EXPECT_EQ(names.size(), 303u);
+    std::string deepest;
+    for (int i = 0; i < 300; ++i)
+        deepest += "d/";
+    EXPECT_TRUE(contains(names, deepest + "x"));
+}
+
+// With no descriptor left, the archive cannot be completed: an error, never an archive that
+// looks whole without the files it could not open.
+TEST(ZipStream, RunningOutOfDescriptorsIsAnError) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        writeFile(folder / name, name);
+    fs::create_directories(folder / "sub");
+    std::error_code error;
+    auto stream = ZipStream::open(folder.string(), error);
+    ASSERT_TRUE(stream) << error.message();
+
+    int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    Streamed zip;
+    {
+        DescriptorLimit limit(static_cast<rlim_t>(lowestFree));
+        zip = streamAll(*stream);
+    }
+    EXPECT_EQ(zip.error, std::make_error_code(std::errc::too_many_files_open));
+    EXPECT_FALSE(stream->finished());
+}
+
+// Climbing back out of a folder that was moved elsewhere meanwhile leads to the folder it was
+// in, never to the one it now sits in.
+TEST(ZipStream, AFolderMovedOutDuringTheWalkDoesNotLeadOutside) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    writeFile(folder / "a" / "big.bin", randomBytes(1000000, 4));
+    writeFile(folder / "z.txt", "inside");
+    fs::create_directories(scratch.path / "outside");
+    writeFile(scratch.path / "outside" / "z.txt", "secret");
+
+    std::error_code error;
+    auto stream = ZipStream::open(folder.string(), error);
+    ASSERT_TRUE(stream) << error.message();
+    std::string first;
+    ASSERT_FALSE(stream->next(first));
+    ASSERT_FALSE(stream->finished());
+    fs::rename(folder / "a", scratch.path / "outside" / "a");
+    Streamed rest = streamAll(*stream);
+    ASSERT_FALSE(rest.error) << rest.error.message();
+
+    writeFile(scratch.path / "out.zip", first + rest.bytes);
+    const fs::path unpacked = scratch.path / "unpacked";
+    fs::create_directories(unpacked);
+    const std::string command =
+        "unzip -qq '" + (scratch.path / "out.zip").string() + "' -d '" + unpacked.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(readFile(unpacked / "z.txt"), "inside");
 }

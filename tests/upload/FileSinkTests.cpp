@@ -347,6 +347,61 @@ TEST_F(FileSink, InjectedFailuresAnswerAndLeaveNoFinalName) {
     EXPECT_EQ(contents(folder / "report.pdf"), whole);
 }
 
+// Between the last write and the link, someone with write access to the folder renames the
+// temporary file away and puts something else at its name: the final name still goes to the
+// bytes written, with their attribute; with no name left at all, the upload fails as a vanished
+// temporary file does.
+TEST_F(FileSink, TheFinalNameGoesToTheFileWrittenWhateverIsAtTheTemporaryName) {
+    const fs::path outside = folder.string() + "-outside";
+    std::ofstream(outside, std::ios::binary) << "outside the folder";
+    enum class Swap { link, file, removed };
+    struct Row {
+        const char* label;
+        Swap swap;
+    };
+    for (const Row& row : {Row{"a link planted", Swap::link}, Row{"a file planted", Swap::file},
+                           Row{"nothing left", Swap::removed}}) {
+        SCOPED_TRACE(row.label);
+        SysCalls calls = SysCalls::real();
+        // The fsync is the last step before the link that the seam can reach.
+        calls.fsync = [&, swap = row.swap](int fd) {
+            fs::path temporary;
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string().starts_with(temporaryPrefix)) temporary = entry.path();
+            if (swap == Swap::removed) {
+                fs::remove(temporary);
+            } else {
+                fs::rename(temporary, folder / "moved");
+                if (swap == Swap::link) fs::create_symlink(outside, temporary);
+                if (swap == Swap::file) place(temporary.filename(), "planted");
+            }
+            return ::fsync(fd);
+        };
+        Outcome outcome;
+        {
+            SysCallsOverride scripted(calls);
+            outcome = upload("photo.jpg", {"written"});
+        }
+        EXPECT_EQ(outcome.fdAfter, -1);
+        if (row.swap == Swap::removed) {
+            ASSERT_TRUE(outcome.failure);
+            EXPECT_EQ(*outcome.failure, messages::linkFailed);
+            EXPECT_EQ(entries(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_FALSE(outcome.failure) << *outcome.failure;
+        EXPECT_EQ(outcome.committed->name, "photo.jpg");
+        EXPECT_FALSE(fs::is_symlink(folder / "photo.jpg"));
+        EXPECT_EQ(contents(folder / "photo.jpg"), "written");
+        EXPECT_GT(::getxattr((folder / "photo.jpg").c_str(), quarantineAttribute, nullptr, 0), 0);
+        EXPECT_EQ(contents(outside), "outside the folder");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"moved", "photo.jpg"}));
+        fs::remove(folder / "moved");
+        fs::remove(folder / "photo.jpg");
+    }
+    fs::remove(outside);
+}
+
 TEST(ReceivedFile, IsNewAndDatedNow) {
     auto before = std::chrono::system_clock::now();
     ReceivedFile first = receivedNow("/r/a.txt", 42);
