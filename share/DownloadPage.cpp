@@ -81,7 +81,9 @@ std::string downloadPage(std::span<const SharedItem> items) {
         page +=
             "<li><a href=\"files/" + std::to_string(i) + "/" + percentEncode(name, "-._~") + "\" download>";
         page += "<span class=\"text\"><span class=\"name\">" + escapeHtml(name) + "</span>";
-        page += "<span class=\"size\">" + humanSize(items[i].size) + "</span></span>";
+        // A folder still being walked has no size to show yet, rather than a wrong one.
+        if (items[i].sizeKnown) page += "<span class=\"size\">" + humanSize(items[i].size) + "</span>";
+        page += "</span>";
         page += "<span class=\"get\" aria-hidden=\"true\">下载</span></a></li>\n";
     }
     page += tail;

@@ -15,8 +15,25 @@ DownloadServer::~DownloadServer() {
     queue_.runSync([this] { shutdown(); });
 }
 
-const std::vector<SharedItem>& DownloadServer::items() const {
-    return content_->items;
+std::vector<SharedItem> DownloadServer::items() {
+    std::vector<SharedItem> items;
+    queue_.runSync([&] { items = content_->items; });
+    return items;
+}
+
+void DownloadServer::setSize(std::size_t item, std::int64_t size) {
+    std::weak_ptr<DownloadServer*> alive = alive_;
+    queue_.post([alive, item, size] {
+        auto self = alive.lock();
+        if (!self) return;
+        DownloadServer& server = **self;
+        std::vector<SharedItem> items = server.content_->items;
+        if (item >= items.size()) return;
+        items[item].size = size;
+        items[item].sizeKnown = true;
+        // Connections already serving keep the content they began with.
+        server.content_ = std::make_shared<const ShareContent>(std::move(items));
+    });
 }
 
 std::variant<std::error_code, std::string> DownloadServer::start(const std::string& host, Events events) {

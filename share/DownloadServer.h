@@ -47,7 +47,10 @@ public:
     // Closes the listener and cuts off every live download at once; waits for the work queue.
     void stop();
 
-    const std::vector<SharedItem>& items() const;
+    // The items as offered now; waits for the work queue, so never call it there.
+    std::vector<SharedItem> items();
+    // A folder's size, once its walk has found it: later pages list it. Runs on the work queue.
+    void setSize(std::size_t item, std::int64_t size);
 
 private:
     void accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection);

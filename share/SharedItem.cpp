@@ -160,6 +160,7 @@ std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder)
     if (S_ISDIR(info.st_mode)) {
         if (access(path.c_str(), R_OK | X_OK) != 0) return std::nullopt;
         item.isFolder = true;
+        item.sizeKnown = sizeFolder;
         if (sizeFolder) {
             int folder = open(item.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (folder < 0) return std::nullopt;

@@ -17,6 +17,8 @@ struct SharedItem {
     bool isFolder = false;
     // A file's bytes; for a folder, the bytes of the regular files inside it.
     std::int64_t size = 0;
+    // False for a folder whose walk has not told its size yet.
+    bool sizeKnown = true;
     // Which file or folder it was, so that nothing put at its path later is taken for it.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

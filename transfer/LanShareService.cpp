@@ -95,16 +95,16 @@ void LanShareService::perform(const QList<QUrl>& items) {
 }
 
 void LanShareService::walkFolders(const std::vector<SharedItem>& shared) {
-    ShareItems& rows = session_->items();
+    ShareSession& session = *session_;
     for (std::size_t at = 0; at < shared.size(); ++at) {
         if (!shared[at].isFolder) continue;
         const int row = static_cast<int>(at);
-        rows.expectSize(row);
+        session.items().expectSize(row);
         // A child of the session: a share that goes stops its walks. A walk that fails only
         // leaves the size unknown.
         new FolderWalk(
             shared[at].path, sizer_,
-            [&rows, row](std::optional<std::int64_t> size) { rows.setSize(row, size); }, session_.get());
+            [&session, row](std::optional<std::int64_t> size) { session.setSize(row, size); }, session_.get());
     }
 }
 

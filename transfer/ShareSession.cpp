@@ -74,6 +74,11 @@ void ShareSession::end(Outcome outcome, int code, const QString& description) {
     emit ended(outcome, code, description);
 }
 
+void ShareSession::setSize(int row, std::optional<std::int64_t> size) {
+    items_->setSize(row, size);
+    if (size && row >= 0) server_->setSize(static_cast<std::size_t>(row), *size);
+}
+
 void ShareSession::countDownload(int row) {
     if (!active_) return;
     items_->countDownload(row);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     ShareItems& items() const { return *items_; }
     int completedDownloads() const { return completedDownloads_; }
     bool isActive() const { return active_; }
+
+    // A folder's walk has ended: the window and later download pages show its size, or none
+    // when the walk failed.
+    void setSize(int row, std::optional<std::int64_t> size);
 
     // The user is done: the share counts as made.
     Q_INVOKABLE void finish();

@@ -291,11 +291,17 @@ TEST_F(ShareWindowTest, TheWindowComesFirstAndAFolderSizeFollowsItsWalk) {
     EXPECT_EQ(textOf(size), "");
     EXPECT_TRUE(pending->isVisible());
     EXPECT_EQ(textOf(rowPart(window, "notes.txt", "shareRowSize")), "5 字节");
+    // The phone's page leaves the size out rather than showing a wrong one.
+    const std::string folderRow = "<span class=\"name\">相册.zip</span>";
+    std::string page = download("");
+    EXPECT_NE(page.find(folderRow + "</span>"), std::string::npos) << page;
 
     gate.open();
     const QString expected = QString::fromStdString(humanSize(total));
     EXPECT_TRUE(waitUntil([&] { return textOf(size) == expected; })) << textOf(size).toStdString();
     EXPECT_FALSE(pending->isVisible());
+    const std::string sized = folderRow + "<span class=\"size\">" + expected.toStdString() + "</span>";
+    EXPECT_TRUE(waitUntil([&] { return download("").find(sized) != std::string::npos; }));
     presented->finish();
     waitUntil([] { return false; }, std::chrono::milliseconds(20));
 
