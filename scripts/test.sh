@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-(cd build && ctest --output-on-failure --timeout 600)
+bash scripts/ctest-no-skips.sh build --output-on-failure --timeout 600
 [ "${QUINDLE_QUICK:-0}" = 1 ] || bash scripts/harden.sh --no-setup

@@ -198,19 +198,10 @@ TEST(ReceiverFault, FourIdleConnectionsHoldTheTableOnlyUntilTheirTimeout) {
     ASSERT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
     std::size_t atRest = openDescriptors();
 
-    std::vector<std::unique_ptr<LoopbackClient>> idle;
     auto opened = std::chrono::steady_clock::now();
-    for (int i = 0; i < 4; ++i) {
-        idle.push_back(std::make_unique<LoopbackClient>(test::portOf(url), 10s));
-        ASSERT_TRUE(idle.back()->connected());
-    }
-    std::this_thread::sleep_for(200ms);
-    {
-        LoopbackClient fifth(test::portOf(url), 5s);
-        fifth.send(pageRequest(url));
-        EXPECT_EQ(fifth.readAll(), "");
-        EXPECT_TRUE(fifth.closedByPeer());
-    }
+    auto table = test::fillConnectionTable(test::portOf(url), pageRequest(url));
+    ASSERT_EQ(table.problem, "");
+    auto& idle = table.idle;
     for (auto& client : idle) {
         EXPECT_EQ(client->readAll(), "");
         EXPECT_TRUE(client->closedByPeer());
