@@ -142,7 +142,8 @@ describe('receiving end to end', () => {
       await page.click('#upload');
       assert.equal((await finalStatus(page)).status, '完成：0 个成功，1 个失败\n✕ .hidden：文件名无效，请更名后重试');
       assert.deepEqual(await entries(receiver.folder), []);
-      await assertNoComplaints(watched, [/FIXME400/]);
+      const refused = /Failed to load resource: the server responded with a status of 400 \(Bad Request\)$/;
+      await assertNoComplaints(watched, [refused]);
     } finally {
       assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
     }
@@ -201,5 +202,6 @@ async function stopMidUpload(receiver) {
   await page.setInputFiles('#files', later);
   await page.click('#upload');
   assert.equal((await finalStatus(page, 30000)).status, `完成：0 个成功，1 个失败\n✕ later.txt：${networkError}`);
-  await assertNoComplaints(watched, [/FIXMENET/]);
+  const cutOff = /Failed to load resource: net::ERR_CONNECTION_(REFUSED|RESET|CLOSED|ABORTED)$/;
+  await assertNoComplaints(watched, [cutOff]);
 }
