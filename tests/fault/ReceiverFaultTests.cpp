@@ -120,31 +120,43 @@ TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：fits.bin"; }));
 }
 
-TEST(ReceiverFault, FolderRemovedUnderARunningUploadLeavesNoFile) {
-    QTemporaryDir temp;
-    std::string folder = temp.filePath("Quindle").toStdString();
-    Running running = startIn(folder);
-    auto& receiver = running.receiver;
-    const QUrl url = running.url;
-    ASSERT_TRUE(receiver->isRunning());
+TEST(ReceiverFault, ARemovedFolderLeavesNoFileAndTheAnswerSaysWhy) {
+    struct Case {
+        const char* label;
+        bool midUpload;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        // The open file still takes the rest; only the final name has nowhere to go.
+        {"removed under a running upload", true, messages::linkFailed},
+        // No folder to create the temporary file in.
+        {"removed before the upload", false, messages::cannotCreate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir temp;
+        std::string folder = temp.filePath("Quindle").toStdString();
+        Running running = startIn(folder);
+        auto& receiver = running.receiver;
+        const QUrl url = running.url;
+        ASSERT_TRUE(receiver->isRunning());
 
-    LoopbackClient client(test::portOf(url));
-    ASSERT_TRUE(client.send(uploadHead(url, "late.txt", 1000) + std::string(400, 'a')));
-    ASSERT_TRUE(temporaryHolds(folder, 400));
-    std::filesystem::remove_all(folder);
-    // The open file still takes the rest; only the final name has nowhere to go.
-    ASSERT_TRUE(client.send(std::string(600, 'b')));
-    EXPECT_EQ(client.readAll(), answer(500, messages::linkFailed));
-    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::linkFailed); }));
-    EXPECT_FALSE(std::filesystem::exists(folder));
-    EXPECT_TRUE(receiver->received().isEmpty());
-
-    // A later upload finds no folder to create its file in.
-    EXPECT_EQ(test::exchange(test::portOf(url), uploadHead(url, "next.txt", 3) + "abc"),
-              answer(500, messages::cannotCreate));
-    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::cannotCreate); }));
-    EXPECT_TRUE(receiver->isRunning());
-    EXPECT_FALSE(std::filesystem::exists(folder));
+        LoopbackClient client(test::portOf(url));
+        if (c.midUpload) {
+            ASSERT_TRUE(client.send(uploadHead(url, "late.txt", 1000) + std::string(400, 'a')));
+            ASSERT_TRUE(temporaryHolds(folder, 400));
+            std::filesystem::remove_all(folder);
+            ASSERT_TRUE(client.send(std::string(600, 'b')));
+        } else {
+            std::filesystem::remove_all(folder);
+            ASSERT_TRUE(client.send(uploadHead(url, "next.txt", 3) + "abc"));
+        }
+        EXPECT_EQ(client.readAll(), answer(500, c.message));
+        ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(c.message); }));
+        EXPECT_TRUE(receiver->isRunning());
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_TRUE(receiver->received().isEmpty());
+    }
 }
 
 TEST(ReceiverFault, PeersThatLeaveMidBodyChangeNothingAndFreeTheirPlaces) {
