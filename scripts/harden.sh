@@ -27,11 +27,10 @@ job() {
 # Full stacks on every allocation let the few suppressions of Qt's own caches match.
 asan() {
     BUILD_DIR=build-asan bash scripts/build.sh -DQUINDLE_SANITIZE=address,undefined
-    cd build-asan
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_string_checks=1 \
         LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure --timeout 900 --label-exclude browser
+        bash scripts/ctest-no-skips.sh build-asan --output-on-failure --timeout 900 --label-exclude browser
 }
 
 # Only what runs on more than one thread is worth the slow build: the network layer, the
@@ -41,10 +40,10 @@ asan() {
 tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_SANITIZE=thread >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target tests/core/all tests/upload/all tests/receiver/all \
-        tests/service/all fault_tests share_tests share_window_tests
+        tests/service/all tests/share/all fault_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
         bash scripts/ctest-no-skips.sh build-tsan --output-on-failure --timeout 900 --no-tests=error \
-        --tests-regex '^(core|upload|receiver|service)_|^(fault|share|share_window)_tests$'
+        --tests-regex '^(core|upload|receiver|service|share)_|^fault_tests$'
 }
 
 # A fixed minute from the committed corpus; what it learns stays in the build folder.
