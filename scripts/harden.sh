@@ -35,15 +35,16 @@ asan() {
 
 # Only what runs on more than one thread is worth the slow build: the network layer, the
 # upload connection, the receiver with its work queue and main thread, its faults, the
-# download server of the share and the share session that hands its counts to the window.
-# A regex that matches nothing is an error, not a pass.
+# download server of the share and the share session that hands its counts to the main
+# thread. The share window stays out: Qt Quick's own thread pools trip ThreadSanitizer in
+# frames it cannot name. A regex that matches nothing is an error, not a pass.
 tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_SANITIZE=thread >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target tests/core/all tests/upload/all tests/receiver/all \
-        tests/service/all tests/share/all fault_tests
+        tests/service/all share_tests share_netns_tests share_session_tests fault_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
         bash scripts/ctest-no-skips.sh build-tsan --output-on-failure --timeout 900 --no-tests=error \
-        --tests-regex '^(core|upload|receiver|service|share)_|^fault_tests$'
+        --tests-regex '^(core|upload|receiver|service)_|^share_(tests|netns_tests|session_tests)$|^fault_tests$'
 }
 
 # A fixed minute from the committed corpus; what it learns stays in the build folder.
