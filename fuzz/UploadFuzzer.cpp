@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <dirent.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -225,15 +226,30 @@ struct Fixture {
     std::string directory;
 
     Fixture() {
-        // A memory file system makes the commit's fsync cheap; any writable folder serves.
-        for (const char* base : {"/dev/shm", "/tmp"}) {
+        // A memory file system makes the commit's fsync cheap; any writable folder that
+        // holds user attributes serves. Without them every save fails and the oracle's
+        // stored-file branch would never run.
+        const char* tmp = std::getenv("TMPDIR");
+        for (const char* base : {"/dev/shm", tmp && *tmp ? tmp : "/tmp", "/tmp", "/var/tmp"}) {
             std::string pattern = std::string(base) + "/quindle-fuzz-XXXXXX";
-            if (mkdtemp(pattern.data()) != nullptr) {
+            if (mkdtemp(pattern.data()) == nullptr) continue;
+            if (holdsUserAttributes(pattern)) {
                 directory = pattern;
                 break;
             }
+            ::rmdir(pattern.c_str());
         }
-        CHECK(!directory.empty());
+        if (directory.empty()) fail("no temporary folder holds user attributes (user_xattr)");
+    }
+
+    static bool holdsUserAttributes(const std::string& folder) {
+        std::string probe = folder + "/probe";
+        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        bool held = ::fsetxattr(fd, "user.quindle.probe", "1", 1, 0) == 0;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return held;
     }
     ~Fixture() { ::rmdir(directory.c_str()); }
 };
@@ -249,6 +265,10 @@ std::uint32_t nextRandom(std::uint32_t& state) {
     state ^= state << 5;
     return state;
 }
+
+// Runs that ended with a stored file; a fuzzing session in which none did never
+// exercised the oracle's stored-bytes branch.
+std::size_t storedRuns = 0;
 
 void runConnection(const Script& script, std::string_view stream) {
     Fixture& f = fixture();
@@ -331,6 +351,7 @@ void runConnection(const Script& script, std::string_view stream) {
     CHECK(std::find(statuses.begin(), statuses.end(), answer.status) != statuses.end());
     if (answer.status == 200) CHECK(answer.body == uploadPage());
     if (saved) {
+        ++storedRuns;
         CHECK(answer.status == 201);
         CHECK(left.size() == 1);
         std::string name = left.front();
@@ -410,7 +431,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fixture().queue.runSync([&] {
         runConnection({Ending::peerEnds, false, false, 0, 0, DiskFault::none}, warmUp);
     });
+    if (storedRuns != 1) fail("a plain upload was not stored in the fuzzing folder");
+    storedRuns = 0;
+    // Read by scripts/harden.sh, which fails a session in which no run stored a file.
+    std::atexit([] { std::fprintf(stderr, "upload fuzzer: stored files: %zu\n", storedRuns); });
     return 0;
+}
+
+std::size_t uploadFuzzerStoredRuns() {
+    return storedRuns;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -27,33 +27,43 @@ job() {
 # Full stacks on every allocation let the few suppressions of Qt's own caches match.
 asan() {
     BUILD_DIR=build-asan bash scripts/build.sh -DQUINDLE_SANITIZE=address,undefined
-    cd build-asan
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_string_checks=1 \
         LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure --timeout 900 --label-exclude browser
+        bash scripts/ctest-no-skips.sh build-asan --output-on-failure --timeout 900 --label-exclude browser
 }
 
 # Only what runs on more than one thread is worth the slow build: the network layer, the
-# upload connection, the receiver with its work queue and main thread, its faults, and the
-# download server of the share.
+# upload connection, the receiver with its work queue and main thread, its faults, the
+# download server of the share and the share session that hands its counts to the main
+# thread. The share window stays out: Qt Quick's own thread pools trip ThreadSanitizer in
+# frames it cannot name. A regex that matches nothing is an error, not a pass.
 tsan() {
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_SANITIZE=thread >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target tests/core/all tests/upload/all tests/receiver/all \
-        tests/service/all fault_tests share_tests
-    cd build-tsan
+        tests/service/all share_tests share_netns_tests share_session_tests fault_tests
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
-        ctest --output-on-failure --timeout 900 --tests-regex '^(core|upload|receiver|service)_|^(fault|share)_tests$'
+        bash scripts/ctest-no-skips.sh build-tsan --output-on-failure --timeout 900 --no-tests=error \
+        --tests-regex '^(core|upload|receiver|service)_|^share_(tests|netns_tests|session_tests)$|^fault_tests$'
 }
 
 # A fixed minute from the committed corpus; what it learns stays in the build folder.
+# A minute in which no run stored a file never reached the oracle's stored-bytes branch
+# and fails.
 fuzz() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_FUZZ=ON \
         -DQUINDLE_WITH_QT=OFF -DQUINDLE_TESTS=OFF >/dev/null
     cmake --build build-fuzz -j"$(nproc)"
     mkdir -p build-fuzz/corpus build-fuzz/artifacts
     build-fuzz/fuzz/upload_fuzzer -max_total_time=60 -max_len=20000 -timeout=10 -dict=fuzz/upload.dict \
-        -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus
+        -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus fuzz/corpus \
+        2>&1 | tee build-fuzz/upload_fuzzer.log
+    local stored
+    stored=$(sed -n 's/^upload fuzzer: stored files: \([0-9]*\)$/\1/p' build-fuzz/upload_fuzzer.log | tail -n 1)
+    if [ "${stored:-0}" -eq 0 ]; then
+        echo "fuzz: no run stored a file" >&2
+        return 1
+    fi
 }
 
 # The share's route, item check and zip writer over trees named from arbitrary bytes, a minute

@@ -18,7 +18,7 @@ packages=(
   uuid-dev libarchive-dev
   # tests
   libgtest-dev libgmock-dev zbar-tools xvfb xauth curl attr chromium
-  fonts-noto-cjk iproute2 unzip python3-xlib
+  fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon
   # the Debian package: icons rendered from the drawing, its dependencies, its checks
   librsvg2-bin dpkg-dev file man-db lintian desktop-file-utils appstream
   # the fuzzer (libFuzzer comes with clang's runtime) and readable sanitizer stacks
@@ -42,7 +42,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The browser tests' playwright-core is pinned to a release that runs on Debian 12's own Node 18.
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 18 ]; then
+  echo "setup: the browser tests need Node.js 18 or later; found $(node --version 2>/dev/null || echo none)" >&2
+  exit 1
+fi
+
 # playwright-core drives the system chromium; it never downloads a browser.
-if [ -f tests/browser/package-lock.json ] && [ ! -d tests/browser/node_modules/playwright-core ]; then
+# Installed again when node_modules holds another version than the lock file names.
+locked=$(cd tests/browser && node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
+installed=$(cd tests/browser && node -p "try { require('./node_modules/playwright-core/package.json').version } catch { '' }")
+if [ "$installed" != "$locked" ]; then
   (cd tests/browser && npm ci --no-audit --no-fund --silent)
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-(cd build && ctest --output-on-failure --timeout 600)
+bash scripts/ctest-no-skips.sh build --output-on-failure --timeout 600
 [ "${QUINDLE_QUICK:-0}" = 1 ] && exit 0
 deb=$(bash scripts/package.sh)
 bash tests/package/check-deb.sh "$deb"

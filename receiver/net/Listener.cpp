@@ -134,6 +134,7 @@ void Listener::acceptNext() {
     acceptor_.async_accept([weak = weak_from_this()](std::error_code error, asio::ip::tcp::socket socket) {
         auto self = weak.lock();
         if (!self || self->cancelled_) return;
+        ++self->acceptAttempts_;
         if (error) {
             switch (classifyAcceptFailure(error)) {
             case AcceptFailure::retryLater:

@@ -5,6 +5,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,10 @@ public:
     // Stops accepting and frees the port; no handler runs afterwards.
     void cancel();
 
+    // How many accepts have completed, taken or failed; read on the queue. Lets a test
+    // tell a paced retry from a busy loop without timing the process.
+    std::size_t acceptAttempts() const { return acceptAttempts_; }
+
     // The bound address went away (reported by the listener's own address watch):
     // the listener stops and reports waiting.
     void reportWaiting(std::error_code error);
@@ -63,6 +68,7 @@ private:
     ConnectionHandler connectionHandler_;
     std::optional<std::uint16_t> port_;
     bool cancelled_ = false;
+    std::size_t acceptAttempts_ = 0;
 };
 
 } // namespace quindle

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 namespace quindle::test {
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -17,6 +21,39 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
         QThread::msleep(5);
     }
     return true;
+}
+
+namespace {
+QByteArray busProblem = "the private session bus was never started";
+}
+
+PrivateSessionBus::PrivateSessionBus() {
+    // The daemon forks into the background and prints its address and process id.
+    std::FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    if (!out) {
+        busProblem = "dbus-daemon cannot be run";
+        return;
+    }
+    char address[512] = {};
+    char pid[32] = {};
+    const bool read = std::fgets(address, sizeof address, out) && std::fgets(pid, sizeof pid, out);
+    const int status = ::pclose(out);
+    if (!read || status != 0) {
+        busProblem = "dbus-daemon --session did not start";
+        return;
+    }
+    pid_ = std::strtol(pid, nullptr, 10);
+    const QByteArray trimmed = QByteArray(address).trimmed();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", trimmed.constData(), 1);
+    busProblem.clear();
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+    if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGTERM);
+}
+
+const QByteArray& PrivateSessionBus::problem() {
+    return busProblem;
 }
 
 std::optional<QByteArray> decodeQr(const QImage& image) {

@@ -13,6 +13,23 @@ namespace quindle::test {
 bool waitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// A D-Bus session bus of the tests' own: dbus-daemon started before anything in the
+// process asks for the session bus, with DBUS_SESSION_BUS_ADDRESS pointing at it, so
+// no desktop's file manager is ever reached. Stopped when the object goes.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    // Empty once the bus runs; else why it does not.
+    static const QByteArray& problem();
+
+private:
+    long pid_ = 0;
+};
+
 // The bytes of the one QR code zbar finds in the image, or nothing.
 std::optional<QByteArray> decodeQr(const QImage& image);
 

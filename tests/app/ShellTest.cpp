@@ -12,11 +12,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace quindle {
 namespace {
@@ -96,12 +103,33 @@ TEST(SingleInstance, ALaterLaunchHandsItsFilesToTheRunningOne) {
     EXPECT_TRUE(opened.last().first().value<QList<QUrl>>().isEmpty());
 }
 
-TEST(SingleInstance, ASocketLeftBehindIsTakenOver) {
+// A socket left behind by an instance that died: bound once, its process gone.
+void leaveStaleSocket(const QString& name) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(SingleInstance, ASocketLeftBehindIsTakenOverAndFilesStillArrive) {
     QTemporaryDir dir;
     const QString name = dir.filePath("quindle.socket");
-    writeFile(name);
-    SingleInstance instance(name);
-    EXPECT_TRUE(instance.listen());
+    ASSERT_NO_FATAL_FAILURE(leaveStaleSocket(name));
+    ASSERT_TRUE(QFileInfo(name).exists());
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy opened(&running, &SingleInstance::opened);
+
+    SingleInstance later(name);
+    const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/after a crash.txt")};
+    EXPECT_TRUE(later.handOver(urls));
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), urls);
 }
 
 TEST(Arguments, BecomeUrlsInOrder) {

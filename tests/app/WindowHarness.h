@@ -5,6 +5,7 @@
 #include "transfer/TransferModel.h"
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -43,6 +44,20 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.append(url); }
+};
+
+// Stands in for the desktop's file manager on the private session bus.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shownItems;
+    QStringList startupIds;
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId) {
+        shownItems.append(uris);
+        startupIds.append(startupId);
+    }
 };
 
 // The real window, QML and models, on the offscreen screen: a receiver bound to loopback

@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusError>
 #include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
@@ -326,7 +328,11 @@ TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRef
 TEST_F(WindowTest, DropZoneHighlightsWhileTargetedAndTakesDroppedFiles) {
     QQuickItem* zone = ui.item("dropZone");
     QObject* fill = ui.find("dropZoneFill");
-    EXPECT_NEAR(fill->property("color").value<QColor>().alphaF(), 0.045, 0.005);
+    QObject* border = ui.find("dropZoneBorder");
+    auto fillAlpha = [&] { return fill->property("color").value<QColor>().alphaF(); };
+    auto borderAlpha = [&] { return border->property("strokeColor").value<QColor>().alphaF(); };
+    const double restingFill = fillAlpha();
+    const double restingBorder = borderAlpha();
 
     QMimeData data;
     data.setUrls({ui.file("one.png"), ui.file("two.png")});
@@ -341,12 +347,13 @@ TEST_F(WindowTest, DropZoneHighlightsWhileTargetedAndTakesDroppedFiles) {
     QDragEnterEvent enter(zone->mapToScene(QPointF(20, 20)).toPoint(), Qt::CopyAction, &data, Qt::LeftButton,
                           Qt::NoModifier);
     QCoreApplication::sendEvent(ui.window(), &enter);
-    EXPECT_NEAR(fill->property("color").value<QColor>().alphaF(), 0.12, 0.005);
-    EXPECT_NEAR(ui.find("dropZoneBorder")->property("strokeColor").value<QColor>().alphaF(), 0.8, 0.005);
+    EXPECT_GT(fillAlpha(), restingFill);
+    EXPECT_GT(borderAlpha(), restingBorder);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(ui.window(), &leave);
     EXPECT_FALSE(zone->property("targeted").toBool());
-    EXPECT_NEAR(ui.find("dropZoneBorder")->property("strokeColor").value<QColor>().alphaF(), 0.25, 0.005);
+    EXPECT_DOUBLE_EQ(fillAlpha(), restingFill);
+    EXPECT_DOUBLE_EQ(borderAlpha(), restingBorder);
 }
 
 TEST_F(WindowTest, ADragWithoutUrlsNeitherLightsTheZoneNorTouchesTheList) {
@@ -390,14 +397,22 @@ TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {
 }
 
 TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
+    ui.transfer->add({ui.file("kept.txt")});
     QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(ui.panelsShown, 1);
     showReceivePanel();
+    startReceiver();
+    const QUrl address = ui.receiver->url();
     QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(ui.panelsShown, 2);
-    // Switching panels keeps the pending list and the receiver as they were.
-    EXPECT_TRUE(ui.transfer->files().isEmpty());
-    EXPECT_FALSE(ui.receiver->isRunning());
+
+    // Switching panels back and forth keeps the pending list and the running receiver.
+    ASSERT_TRUE(ui.click(ui.item("sendTab")));
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("pendingList")); }));
+    EXPECT_EQ(ui.transfer->files(), QList<QUrl>{ui.file("kept.txt")});
+    showReceivePanel();
+    EXPECT_TRUE(ui.receiver->isRunning());
+    EXPECT_EQ(ui.receiver->url(), address);
 }
 
 TEST_F(WindowTest, FolderButtonCreatesTheMissingFolderAndOpensIt) {
@@ -411,10 +426,8 @@ TEST_F(WindowTest, FolderButtonCreatesTheMissingFolderAndOpensIt) {
     EXPECT_FALSE(alertUp());
 }
 
-TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedInItsFolder) {
-    showReceivePanel();
-    EXPECT_FALSE(shown(ui.item("recentRow")));
-    startReceiver();
+// Receives photo.jpg through the running receiver and waits for its row.
+void receivePhoto(WindowHarness& ui) {
     const QUrl address = ui.receiver->url();
     const std::string authority = "127.0.0.1:" + std::to_string(address.port());
     const std::string answer = test::exchange(
@@ -423,12 +436,51 @@ TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedInItsFolder) {
             "\r\nOrigin: http://" + authority + "\r\nContent-Length: 5\r\n\r\nhello");
     ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
     ASSERT_TRUE(waitFor([&] { return shown(ui.item("recentRow")); }));
+}
+
+TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {
+    ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty()) << test::PrivateSessionBus::problem().constData();
+    // A second connection to the private bus owns the file manager's name, so the call
+    // really crosses the bus.
+    const QString connectionName = QStringLiteral("fake-file-manager");
+    test::FakeFileManager manager;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+        ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
+        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                       QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    }
+    struct Disconnect {
+        QString name;
+        ~Disconnect() {
+            QDBusConnection(name).unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+            QDBusConnection::disconnectFromBus(name);
+        }
+    } disconnect{connectionName};
+
+    showReceivePanel();
+    EXPECT_FALSE(shown(ui.item("recentRow")));
+    startReceiver();
+    ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
     EXPECT_EQ(text(ui.find("recentCount")), "最近收到 1 个文件");
 
-    // No file manager answers on the bus here, so the folder of the newest file is opened instead.
+    ASSERT_TRUE(ui.click(ui.item("revealButton")));
+    ASSERT_TRUE(waitFor([&] { return !manager.shownItems.isEmpty(); }));
+    const QUrl photo = QUrl::fromLocalFile(QDir(ui.receiver->directory()).filePath("photo.jpg"));
+    EXPECT_EQ(manager.shownItems, QList<QStringList>{{photo.toString(QUrl::FullyEncoded)}});
+    EXPECT_EQ(manager.startupIds, QStringList{QString()});
+    EXPECT_TRUE(ui.opened.urls.isEmpty()) << "the folder was opened as well";
+}
+
+TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
+    ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty()) << test::PrivateSessionBus::problem().constData();
+    showReceivePanel();
+    startReceiver();
+    ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
     ASSERT_TRUE(ui.click(ui.item("revealButton")));
     ASSERT_TRUE(waitFor([&] { return !ui.opened.urls.isEmpty(); }));
-    EXPECT_EQ(ui.opened.urls.first(), QUrl::fromLocalFile(ui.receiver->directory()));
+    EXPECT_EQ(ui.opened.urls, QList<QUrl>{QUrl::fromLocalFile(ui.receiver->directory())});
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "AppTestSupport.h"
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(QuindlePlugin)
@@ -8,7 +11,8 @@ Q_IMPORT_QML_PLUGIN(QuindlePlugin)
 int main(int argc, char** argv) {
     // The window is loaded for real, on a screen that exists only in memory.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    quindle::test::PrivateSessionBus bus;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quindle::test::runAllTests();
 }

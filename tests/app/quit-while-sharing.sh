@@ -11,15 +11,22 @@ probe=${ITEM_POINT_BINARY:?ITEM_POINT_BINARY must name the app_item_point execut
 here=$(cd "$(dirname "$0")" && pwd)
 lan=192.168.77.5
 
+# A skip names its reason where the test command reads it.
+skip() {
+    echo "SKIP: $1"
+    [ -z "${QUINDLE_SKIP_LOG:-}" ] || echo "app_quit_while_sharing: $1" >>"$QUINDLE_SKIP_LOG"
+    exit 77
+}
+
 if [ -z "${QUINDLE_IN_NETNS:-}" ]; then
-    command -v unshare >/dev/null 2>&1 || { echo "SKIP: unshare missing"; exit 77; }
-    unshare --net true 2>/dev/null || { echo "SKIP: cannot create a network namespace"; exit 77; }
+    command -v unshare >/dev/null 2>&1 || { echo "unshare missing" >&2; exit 1; }
+    unshare --net true 2>/dev/null || skip "cannot create a network namespace"
     QUINDLE_IN_NETNS=1 exec unshare --net sh "$0" "$@"
 fi
 # Debian's Python, which python3-xlib belongs to, whatever else is first on the PATH.
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
-"$py" -c 'import Xlib.ext.xtest' 2>/dev/null || { echo "SKIP: python3-xlib missing"; exit 77; }
+"$py" -c 'import Xlib.ext.xtest' 2>/dev/null || { echo "python3-xlib missing: run scripts/setup.sh" >&2; exit 1; }
 drive() { "$py" "$here/xdrive.py" "$@"; }
 
 ip link set lo up

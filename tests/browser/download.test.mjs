@@ -6,30 +6,19 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { contentSecurityPolicy, launchBrowser, watchedPage } from './harness.mjs';
+import { contentSecurityPolicy, launchBrowser, startQuindle, waitFor, watchedPage } from './harness.mjs';
 
-const quindle = process.env.QUINDLE_BINARY;
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 
 let browser;
 let scratch;
 let share;
-
-async function waitFor(probe, what, timeout = 15000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 // Every entry under root by relative path: 'dir', 'link -> target' or the file's bytes as hex.
 async function describeTree(root) {
@@ -49,36 +38,10 @@ async function describeTree(root) {
   return tree;
 }
 
-// `quindle send` over the items, with its terminal output kept line by line.
-async function startShare(items) {
-  const child = spawn(quindle, ['send', '--bind', '127.0.0.1', ...items], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  let errors = '';
-  child.stdout.setEncoding('utf8');
-  child.stdout.on('data', (text) => (output += text));
-  child.stderr.setEncoding('utf8');
-  child.stderr.on('data', (text) => (errors += text));
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  const lines = () => output.split('\n');
-  const url = await waitFor(() => lines().find((line) => line.startsWith('http://')), 'the address').catch((error) => {
-    child.kill('SIGKILL');
-    throw new Error(`${error.message}; stderr: ${errors}`);
-  });
-  return {
-    url,
-    lines,
-    async stop() {
-      child.kill('SIGINT');
-      const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
-      const end = await exited;
-      clearTimeout(timer);
-      return end;
-    },
-  };
-}
+// `quindle send` over the items.
+const startShare = (items) => startQuindle(['send', '--bind', '127.0.0.1', ...items]);
 
 before(async () => {
-  if (!quindle) throw new Error('QUINDLE_BINARY must name the quindle executable');
   scratch = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-download-'));
   await fs.mkdir(artifacts, { recursive: true });
   const source = path.join(scratch, 'source');

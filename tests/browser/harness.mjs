@@ -1,16 +1,12 @@
-// Shared pieces of the browser tests: the system chromium in a fresh profile,
-// and the address of an upload page to open.
-//
-// By default the page is served by a small loopback server that answers with
-// exactly the bytes the product's page dump prints (QUINDLE_DUMP_PAGE) and the
-// product's response head. Setting QUINDLE_UPLOAD_URL points the same tests at
-// a running receiver instead.
+// Shared pieces of the browser tests: the system chromium in a fresh profile, the
+// quindle executable of this build on 127.0.0.1, and a page that records what
+// it complains about.
 
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import fs from 'node:fs/promises';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -24,67 +20,48 @@ export const contentSecurityPolicy =
   "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; " +
   "frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
 
-const reasons = { 200: 'OK', 403: 'Forbidden', 404: 'Not Found' };
-
-function answer(status, body, mediaType) {
-  const head =
-    `HTTP/1.1 ${status} ${reasons[status] ?? 'Error'}\r\n` +
-    `Content-Type: ${mediaType}; charset=utf-8\r\n` +
-    `Content-Length: ${body.length}\r\n` +
-    'Connection: close\r\n' +
-    'Cache-Control: no-store\r\n' +
-    'X-Content-Type-Options: nosniff\r\n' +
-    'Referrer-Policy: no-referrer\r\n' +
-    `Content-Security-Policy: ${contentSecurityPolicy}\r\n\r\n`;
-  return Buffer.concat([Buffer.from(head, 'utf8'), body]);
+// Polls probe every 50 ms until it returns something truthy.
+export async function waitFor(probe, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
-function message(status, text) {
-  return answer(status, Buffer.from(JSON.stringify({ message: text }), 'utf8'), 'application/json');
-}
-
-// Serves the dumped page at a tokened address, one request per connection,
-// and records every request line it reads. It never accepts an upload: any
-// request other than the page is refused the way the receiver refuses it.
-export async function serveDumpedPage(dumpTool = process.env.QUINDLE_DUMP_PAGE) {
-  if (!dumpTool) throw new Error('QUINDLE_DUMP_PAGE must name the quindle_dump_page executable');
-  const page = execFileSync(dumpTool, { maxBuffer: 1 << 20 });
-  const prefix = '/0123456789abcdef0123456789abcdef/';
-  const requests = [];
-  const server = net.createServer((socket) => {
-    let head = Buffer.alloc(0);
-    socket.on('error', () => socket.destroy());
-    socket.on('data', (chunk) => {
-      if (head === null) return;
-      head = Buffer.concat([head, chunk]);
-      const end = head.indexOf('\r\n\r\n');
-      if (end < 0 && head.length < 16384) return;
-      const [method, target] = head.subarray(0, Math.max(end, 0)).toString('latin1').split(' ');
-      head = null;
-      requests.push(`${method} ${target}`);
-      let response;
-      if (!target?.startsWith(prefix)) response = message(403, '接收链接无效或已失效');
-      else if (method === 'GET' && target === prefix) response = answer(200, page, 'text/html');
-      else response = message(404, '没有此接口');
-      socket.end(response);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
+// The quindle executable of this build run with args (`receive …` or `send …`), its
+// terminal output kept line by line, resolved once it has printed its address.
+export async function startQuindle(args) {
+  const quindle = process.env.QUINDLE_BINARY;
+  if (!quindle) throw new Error('QUINDLE_BINARY must name the quindle executable');
+  const child = spawn(quindle, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  let errors = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (text) => (output += text));
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (text) => (errors += text));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const lines = () => output.split('\n');
+  const url = await waitFor(() => lines().find((line) => line.startsWith('http://')), 'the address').catch(
+    (error) => {
+      child.kill('SIGKILL');
+      throw new Error(`${error.message}; stderr: ${errors}`);
+    },
+  );
   return {
-    url: `http://127.0.0.1:${port}${prefix}`,
-    page,
-    requests,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    url,
+    lines,
+    async stop() {
+      child.kill('SIGINT');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
+      const end = await exited;
+      clearTimeout(timer);
+      return end;
+    },
   };
-}
-
-// The page under test: a running receiver when QUINDLE_UPLOAD_URL names one,
-// else the dumped page. `requests` is null when the server is not ours to watch.
-export async function openTarget() {
-  const url = process.env.QUINDLE_UPLOAD_URL;
-  if (url) return { url, page: null, requests: null, close: async () => {} };
-  return serveDumpedPage();
 }
 
 export async function launchBrowser() {
@@ -131,4 +108,15 @@ export async function watchedPage(context) {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('request', (request) => requests.push(`${request.method()} ${request.url()}`));
   return { page, problems, requests };
+}
+
+// The console problems and policy violations of a watched page, less the failed loads
+// the test caused on purpose (each a pattern that must show up).
+export async function assertNoComplaints({ page, problems }, expectedFailures = []) {
+  const violations = await page.evaluate(() => window.__violations);
+  assert.deepEqual(violations, [], 'content security policy violations');
+  const unexpected = problems.filter((line) => !expectedFailures.some((pattern) => pattern.test(line)));
+  assert.deepEqual(unexpected, [], 'console problems');
+  for (const pattern of expectedFailures)
+    assert.ok(problems.some((line) => pattern.test(line)), `no console line matches ${pattern}: ${problems}`);
 }

@@ -4,21 +4,19 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, platform, watchedPage } from './harness.mjs';
+import { assertNoComplaints, launchBrowser, platform, startQuindle, waitFor, watchedPage } from './harness.mjs';
 
-const quindle = process.env.QUINDLE_BINARY;
 const networkError = platform.texts.uploadNetworkError;
 
 let browser;
 let scratch;
 
 before(async () => {
-  if (!quindle) throw new Error('QUINDLE_BINARY must name the quindle executable');
   browser = await launchBrowser();
   scratch = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-e2e-'));
 });
@@ -28,55 +26,18 @@ after(async () => {
   if (scratch) await fs.rm(scratch, { recursive: true, force: true });
 });
 
-async function waitFor(probe, what, timeout = 15000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-// `quindle receive` into a fresh folder, with its terminal output kept line by line.
+// `quindle receive` into a fresh folder.
 async function startReceiver(name) {
   const folder = path.join(scratch, name);
   await fs.mkdir(folder);
-  const child = spawn(quindle, ['receive', '--bind', '127.0.0.1', '--dir', folder], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let output = '';
-  let errors = '';
-  child.stdout.setEncoding('utf8');
-  child.stdout.on('data', (text) => (output += text));
-  child.stderr.setEncoding('utf8');
-  child.stderr.on('data', (text) => (errors += text));
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  const lines = () => output.split('\n');
-  const address = () => lines().find((line) => line.startsWith('http://'));
-  const url = await waitFor(address, 'the upload address').catch((error) => {
-    child.kill('SIGKILL');
-    throw new Error(`${error.message}; stderr: ${errors}`);
-  });
-  return {
-    folder,
-    url,
-    lines,
-    async stop() {
-      child.kill('SIGINT');
-      const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
-      const end = await exited;
-      clearTimeout(timer);
-      return end;
-    },
-  };
+  return { folder, ...(await startQuindle(['receive', '--bind', '127.0.0.1', '--dir', folder])) };
 }
 
 async function openPage(url) {
   const watched = await watchedPage(browser.context);
   const response = await watched.page.goto(url, { waitUntil: 'load' });
   assert.equal(response.status(), 200);
-  return watched.page;
+  return watched;
 }
 
 async function finalStatus(page, timeout = 120000) {
@@ -123,7 +84,8 @@ describe('receiving end to end', () => {
         'empty.dat': '',
         'report.pdf': randomBytes(20000),
       });
-      const page = await openPage(receiver.url);
+      const watched = await openPage(receiver.url);
+      const { page } = watched;
       const started = Math.floor(Date.now() / 1000);
       await page.setInputFiles('#files', chosen);
       await page.click('#upload');
@@ -157,6 +119,7 @@ describe('receiving end to end', () => {
       }
       await waitFor(() => receiver.lines().includes('已收到：report (2).pdf'), 'the last saved line');
       for (const name of stored) assert.ok(receiver.lines().includes(`已收到：${name}`), name);
+      await assertNoComplaints(watched);
     } finally {
       assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
     }
@@ -166,7 +129,8 @@ describe('receiving end to end', () => {
   test('a name the server refuses is reported with its text', async () => {
     const receiver = await startReceiver('refuse');
     try {
-      const page = await openPage(receiver.url);
+      const watched = await openPage(receiver.url);
+      const { page } = watched;
       const [colon, hidden] = await sources('refuse', { 'a:b.txt': 64 << 20, '.hidden': 'small' });
       await page.setInputFiles('#files', colon);
       await page.click('#upload');
@@ -178,6 +142,8 @@ describe('receiving end to end', () => {
       await page.click('#upload');
       assert.equal((await finalStatus(page)).status, '完成：0 个成功，1 个失败\n✕ .hidden：文件名无效，请更名后重试');
       assert.deepEqual(await entries(receiver.folder), []);
+      const refused = /Failed to load resource: the server responded with a status of 400 \(Bad Request\)$/;
+      await assertNoComplaints(watched, [refused]);
     } finally {
       assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
     }
@@ -196,7 +162,8 @@ describe('receiving end to end', () => {
 // A slow upload of 200 MB, cut off by SIGINT once its first megabyte is on disk.
 async function stopMidUpload(receiver) {
   const [big, later] = await sources('stop', { 'big.bin': 200 << 20, 'later.txt': 'later' });
-  const page = await openPage(receiver.url);
+  const watched = await openPage(receiver.url);
+  const { page } = watched;
   // Slow enough that the upload is surely still running when the signal comes.
   const devtools = await browser.context.newCDPSession(page);
   await devtools.send('Network.enable');
@@ -235,4 +202,6 @@ async function stopMidUpload(receiver) {
   await page.setInputFiles('#files', later);
   await page.click('#upload');
   assert.equal((await finalStatus(page, 30000)).status, `完成：0 个成功，1 个失败\n✕ later.txt：${networkError}`);
+  const cutOff = /Failed to load resource: net::ERR_CONNECTION_(REFUSED|RESET|CLOSED|ABORTED)$/;
+  await assertNoComplaints(watched, [cutOff]);
 }

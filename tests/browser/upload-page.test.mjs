@@ -1,39 +1,50 @@
-// The upload page in the system chromium: it must load under the server's
-// content security policy without a complaint, start in its documented state,
+// The upload page as `quindle receive` serves it on 127.0.0.1, in the system
+// chromium: it must load under the receiver's content security policy without a complaint, start in its documented state,
 // list a choice of files, ignore a cancelled picker and refuse an oversized
 // file without sending anything.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { contentSecurityPolicy, launchBrowser, openTarget, platform, watchedPage } from './harness.mjs';
+import {
+  assertNoComplaints,
+  contentSecurityPolicy,
+  launchBrowser,
+  platform,
+  startQuindle,
+  watchedPage,
+} from './harness.mjs';
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 const initialStatus = '先选择图片或文件，每个最多 2 GB。';
 
 let browser;
-let target;
+let receiver;
 let scratch;
+let folder;
 
 before(async () => {
-  target = await openTarget();
-  browser = await launchBrowser();
   scratch = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-page-'));
+  folder = path.join(scratch, 'received');
+  await fs.mkdir(folder);
+  receiver = await startQuindle(['receive', '--bind', '127.0.0.1', '--dir', folder]);
+  browser = await launchBrowser();
   await fs.mkdir(artifacts, { recursive: true });
 });
 
 after(async () => {
   await browser?.close();
-  await target?.close();
+  if (receiver) assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
   if (scratch) await fs.rm(scratch, { recursive: true, force: true });
 });
 
 async function open() {
   const watched = await watchedPage(browser.context);
-  const response = await watched.page.goto(target.url, { waitUntil: 'load' });
+  const response = await watched.page.goto(receiver.url, { waitUntil: 'load' });
   assert.equal(response.status(), 200);
   return { ...watched, response };
 }
@@ -50,18 +61,19 @@ const uploads = (requests) => requests.filter((line) => !line.startsWith('GET ')
 
 describe('upload page', () => {
   test('loads under the policy without console errors or violations', async () => {
-    const { page, problems, response, requests } = await open();
+    const watched = await open();
+    const { page, response, requests } = watched;
     assert.equal(response.headers()['content-security-policy'], contentSecurityPolicy);
     assert.equal(response.headers()['content-type'], 'text/html; charset=utf-8');
-    if (target.page) assert.deepEqual(await response.body(), target.page);
+    const dumped = execFileSync(process.env.QUINDLE_DUMP_PAGE, { maxBuffer: 1 << 20 });
+    assert.ok((await response.body()).equals(dumped), 'the receiver serves the page byte for byte');
     assert.equal(await page.title(), platform.texts.uploadTitle);
     // Give a late favicon fetch or a deferred script error time to show up.
     await page.waitForTimeout(1000);
-    assert.deepEqual(problems, []);
-    assert.deepEqual(await page.evaluate(() => window.__violations), []);
+    await assertNoComplaints(watched);
     assert.deepEqual(
       requests.filter((line) => !line.endsWith('/favicon.ico')),
-      [`GET ${target.url}`],
+      [`GET ${receiver.url}`],
     );
     await page.screenshot({ path: path.join(artifacts, 'initial.png') });
 
@@ -92,7 +104,7 @@ describe('upload page', () => {
       await page.locator('footer').innerText(),
       `${platform.texts.uploadFooterSaved}\n${platform.texts.uploadFooterNetwork}\n局域网 HTTP 传输不加密，请在可信网络中使用。`,
     );
-    const source = target.page ? target.page.toString('utf8') : await page.content();
+    const source = execFileSync(process.env.QUINDLE_DUMP_PAGE, { maxBuffer: 1 << 20 }).toString('utf8');
     for (const word of platform.neverShown) assert.equal(source.includes(word), false, word);
     assert.equal(await page.locator('#photos').isVisible(), false);
     assert.equal(await page.locator('#files').isVisible(), false);
@@ -155,7 +167,7 @@ describe('upload page', () => {
       if (route.request().url().includes('broken')) return route.abort('connectionreset');
       held = route; // never answered
     });
-    await page.goto(target.url, { waitUntil: 'load' });
+    await page.goto(receiver.url, { waitUntil: 'load' });
     const file = (name) => ({ name, mimeType: 'text/plain', buffer: Buffer.from('x') });
     await page.setInputFiles('#files', [file('broken.txt'), file('silent.txt')]);
     await page.click('#upload');
@@ -194,7 +206,8 @@ describe('upload page', () => {
     await page.waitForFunction(() => document.getElementById('upload').disabled === false);
     assert.equal((await state(page)).status, '完成：0 个成功，1 个失败\n✕ big.bin：超过 2 GB');
     assert.deepEqual(uploads(requests), []);
-    if (target.requests) assert.deepEqual(uploads(target.requests), []);
+    assert.deepEqual(await fs.readdir(folder), []);
+    assert.ok(!receiver.lines().some((line) => line.includes('big.bin')), 'the receiver heard of the file');
     await page.close();
   });
 });

@@ -50,9 +50,10 @@ TEST(Connection, UnterminatedHeadWaitsUntilOneByteTooMany) {
     UploadServer server;
     LoopbackClient client(server.port(), 2s);
     ASSERT_TRUE(client.send(std::string(16384, 'a')));
-    // Nothing may come back while the head can still end in time.
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(server.waitForEnds(1, 10ms).empty());
+    // Nothing may come back while the head can still end in time: neither an answer nor
+    // a close within a window far longer than reading 16 KiB takes.
+    EXPECT_TRUE(client.quietFor(500ms));
+    EXPECT_TRUE(server.waitForEnds(1, 0ms).empty());
     ASSERT_TRUE(client.send("a"));
     EXPECT_EQ(client.readAll(), headTooLarge);
 }
@@ -69,34 +70,31 @@ TEST(Connection, HeadSentOneByteAtATimeIsGatheredAndEachReadRestartsTheIdleTimer
     EXPECT_EQ(client.readAll(), pageAnswer());
 }
 
-TEST(Connection, SilentClientIsClosedAfterTheIdleTimeoutWithoutAByte) {
-    UploadServer server("/nonexistent", 300ms);
-    LoopbackClient client(server.port(), 5s);
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.readAll(), "");
-    EXPECT_TRUE(client.closedByPeer());
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms);
-    auto ends = server.waitForEnds(1);
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_FALSE(ends[0].file);
-    EXPECT_FALSE(ends[0].failure);
-}
-
-TEST(Connection, ClientThatStopsIsClosedOneTimeoutAfterItsLastRead) {
-    UploadServer server("/nonexistent", 300ms);
-    LoopbackClient client(server.port(), 5s);
-    // The last read comes before the first deadline and moves it; the wait armed
-    // for the first one must carry on to the later one and then fire.
-    auto lastSend = std::chrono::steady_clock::now();
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) std::this_thread::sleep_for(100ms);
-        lastSend = std::chrono::steady_clock::now();
-        ASSERT_TRUE(client.send("G"));
+TEST(Connection, AQuietClientIsClosedOneIdleTimeoutAfterItsLastByteWithoutAnAnswer) {
+    // Bytes sent 100 ms apart; each read moves the deadline, so the wait armed for the
+    // first deadline must carry on to the later one and then fire.
+    struct Case {
+        const char* label;
+        int bytes;
+    };
+    const Case cases[] = {{"silent from the start", 0}, {"three bytes, then silent", 3}};
+    for (const auto& c : cases) {
+        UploadServer server("/nonexistent", 300ms);
+        LoopbackClient client(server.port(), 5s);
+        auto lastActivity = std::chrono::steady_clock::now();
+        for (int i = 0; i < c.bytes; ++i) {
+            if (i > 0) std::this_thread::sleep_for(100ms);
+            lastActivity = std::chrono::steady_clock::now();
+            ASSERT_TRUE(client.send("G")) << c.label;
+        }
+        EXPECT_EQ(client.readAll(), "") << c.label;
+        EXPECT_TRUE(client.closedByPeer()) << c.label;
+        EXPECT_GE(std::chrono::steady_clock::now() - lastActivity, 250ms) << c.label;
+        auto ends = server.waitForEnds(1);
+        ASSERT_EQ(ends.size(), 1u) << c.label;
+        EXPECT_FALSE(ends[0].file) << c.label;
+        EXPECT_FALSE(ends[0].failure) << c.label;
     }
-    EXPECT_EQ(client.readAll(), "");
-    EXPECT_TRUE(client.closedByPeer());
-    EXPECT_GE(std::chrono::steady_clock::now() - lastSend, 250ms);
-    ASSERT_EQ(server.waitForEnds(1).size(), 1u);
 }
 
 TEST(Connection, PeerClosingMidHeadEndsSilently) {

@@ -169,8 +169,15 @@ TEST(Load, ShortRequestsAndBurstsLeaveTheReceiverAtRest) {
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(quindle::test::exchange(process.port(), request), page);
     ASSERT_EQ(burstThenRequests(process, request, page).answered, 4u);
-    std::this_thread::sleep_for(200ms);
-    const std::size_t descriptorsAtRest = process.openDescriptors();
+    // At rest once the dropped connections of the burst are gone: the count holds still.
+    std::size_t descriptorsAtRest = process.openDescriptors();
+    int unchanged = 0;
+    ASSERT_TRUE(eventually([&] {
+        const std::size_t now = process.openDescriptors();
+        unchanged = now == descriptorsAtRest ? unchanged + 1 : 0;
+        descriptorsAtRest = now;
+        return unchanged >= 10;
+    }));
     const std::size_t memoryAtRest = process.residentKilobytes();
     ASSERT_GT(descriptorsAtRest, 0u);
 

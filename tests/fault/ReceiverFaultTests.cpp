@@ -154,31 +154,43 @@ TEST(ReceiverFault, FolderWithoutExtendedAttributesStillReceives) {
     EXPECT_EQ(std::filesystem::file_size(folder + "/photo.jpg"), 5u);
 }
 
-TEST(ReceiverFault, FolderRemovedUnderARunningUploadLeavesNoFile) {
-    QTemporaryDir temp;
-    std::string folder = temp.filePath("Quindle").toStdString();
-    Running running = startIn(folder);
-    auto& receiver = running.receiver;
-    const QUrl url = running.url;
-    ASSERT_TRUE(receiver->isRunning());
+TEST(ReceiverFault, ARemovedFolderLeavesNoFileAndTheAnswerSaysWhy) {
+    struct Case {
+        const char* label;
+        bool midUpload;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        // The open file still takes the rest; only the final name has nowhere to go.
+        {"removed under a running upload", true, messages::linkFailed},
+        // No folder to create the temporary file in.
+        {"removed before the upload", false, messages::cannotCreate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir temp;
+        std::string folder = temp.filePath("Quindle").toStdString();
+        Running running = startIn(folder);
+        auto& receiver = running.receiver;
+        const QUrl url = running.url;
+        ASSERT_TRUE(receiver->isRunning());
 
-    LoopbackClient client(test::portOf(url));
-    ASSERT_TRUE(client.send(uploadHead(url, "late.txt", 1000) + std::string(400, 'a')));
-    ASSERT_TRUE(temporaryHolds(folder, 400));
-    std::filesystem::remove_all(folder);
-    // The open file still takes the rest; only the final name has nowhere to go.
-    ASSERT_TRUE(client.send(std::string(600, 'b')));
-    EXPECT_EQ(client.readAll(), answer(500, messages::linkFailed));
-    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::linkFailed); }));
-    EXPECT_FALSE(std::filesystem::exists(folder));
-    EXPECT_TRUE(receiver->received().isEmpty());
-
-    // A later upload finds no folder to create its file in.
-    EXPECT_EQ(test::exchange(test::portOf(url), uploadHead(url, "next.txt", 3) + "abc"),
-              answer(500, messages::cannotCreate));
-    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::cannotCreate); }));
-    EXPECT_TRUE(receiver->isRunning());
-    EXPECT_FALSE(std::filesystem::exists(folder));
+        LoopbackClient client(test::portOf(url));
+        if (c.midUpload) {
+            ASSERT_TRUE(client.send(uploadHead(url, "late.txt", 1000) + std::string(400, 'a')));
+            ASSERT_TRUE(temporaryHolds(folder, 400));
+            std::filesystem::remove_all(folder);
+            ASSERT_TRUE(client.send(std::string(600, 'b')));
+        } else {
+            std::filesystem::remove_all(folder);
+            ASSERT_TRUE(client.send(uploadHead(url, "next.txt", 3) + "abc"));
+        }
+        EXPECT_EQ(client.readAll(), answer(500, c.message));
+        ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(c.message); }));
+        EXPECT_TRUE(receiver->isRunning());
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_TRUE(receiver->received().isEmpty());
+    }
 }
 
 TEST(ReceiverFault, PeersThatLeaveMidBodyChangeNothingAndFreeTheirPlaces) {
@@ -232,19 +244,10 @@ TEST(ReceiverFault, FourIdleConnectionsHoldTheTableOnlyUntilTheirTimeout) {
     ASSERT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
     std::size_t atRest = openDescriptors();
 
-    std::vector<std::unique_ptr<LoopbackClient>> idle;
     auto opened = std::chrono::steady_clock::now();
-    for (int i = 0; i < 4; ++i) {
-        idle.push_back(std::make_unique<LoopbackClient>(test::portOf(url), 10s));
-        ASSERT_TRUE(idle.back()->connected());
-    }
-    std::this_thread::sleep_for(200ms);
-    {
-        LoopbackClient fifth(test::portOf(url), 5s);
-        fifth.send(pageRequest(url));
-        EXPECT_EQ(fifth.readAll(), "");
-        EXPECT_TRUE(fifth.closedByPeer());
-    }
+    auto table = test::fillConnectionTable(test::portOf(url), pageRequest(url));
+    ASSERT_EQ(table.problem, "");
+    auto& idle = table.idle;
     for (auto& client : idle) {
         EXPECT_EQ(client->readAll(), "");
         EXPECT_TRUE(client->closedByPeer());

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
     {
         QCoreApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
+        result = quindle::test::runAllTests();
     }
     quindle::test::unmountTinyDisk();
     return result;

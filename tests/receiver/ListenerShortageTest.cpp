@@ -19,15 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::chrono::microseconds processCpuTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto micros = [](const timeval& t) {
-        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
-    };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
-
 int highestOpenDescriptor() {
     int highest = 2;
     if (DIR* dir = opendir("/proc/self/fd")) {
@@ -105,9 +96,16 @@ TEST(Listener, WaitsOutADescriptorShortage) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int connected = connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 
-    auto cpuBefore = processCpuTime();
-    std::this_thread::sleep_for(400ms);
-    auto cpuSpent = processCpuTime() - cpuBefore;
+    auto attempts = [&] {
+        std::size_t count = 0;
+        queue.runSync([&] { count = listener->acceptAttempts(); });
+        return count;
+    };
+    // The shortage lasts this long; a paced retry makes a handful of attempts in it,
+    // a busy loop thousands.
+    const auto shortage = 400ms;
+    std::this_thread::sleep_for(shortage);
+    const std::size_t attemptsInShortage = attempts();
     int acceptedInShortage = 0;
     {
         std::lock_guard lock(mutex);
@@ -121,7 +119,8 @@ TEST(Listener, WaitsOutADescriptorShortage) {
     ASSERT_FALSE(fillers.empty());
     ASSERT_EQ(connected, 0);
     EXPECT_EQ(acceptedInShortage, 0) << "nothing can be accepted without a free descriptor";
-    EXPECT_LT(cpuSpent, 30ms) << "the listener retried accepting without pause";
+    EXPECT_GE(attemptsInShortage, 1u) << "the waiting connection was never tried";
+    EXPECT_LE(attemptsInShortage, 12u) << "the listener retried accepting without pause";
     {
         std::unique_lock lock(mutex);
         EXPECT_TRUE(changed.wait_for(lock, 5s, [&] { return accepted == 1; }));

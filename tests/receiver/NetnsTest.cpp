@@ -8,6 +8,8 @@
 #include "receiver/net/WorkQueue.h"
 #include "tests/support/IpCommand.h"
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -215,5 +217,5 @@ int main(int argc, char** argv) {
             std::string("cannot make a network namespace (needs root or CAP_SYS_ADMIN): ") +
             std::strerror(errno);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quindle::test::runAllTests();
 }

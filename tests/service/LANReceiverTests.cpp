@@ -100,23 +100,13 @@ TEST_F(Fixture, FourIdleConnectionsFillTheTableUntilOneEnds) {
     receiver->start();
     ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
     QUrl url = receiver->url();
-    std::vector<std::unique_ptr<LoopbackClient>> idle;
-    for (int i = 0; i < 4; ++i) {
-        idle.push_back(std::make_unique<LoopbackClient>(test::portOf(url)));
-        ASSERT_TRUE(idle.back()->connected());
-    }
-    test::settle(200ms);
-    {
-        LoopbackClient fifth(test::portOf(url), 5s);
-        fifth.send(pageRequest(url));
-        EXPECT_EQ(fifth.readAll(), "");
-        EXPECT_TRUE(fifth.closedByPeer());
-    }
+    auto table = test::fillConnectionTable(test::portOf(url), pageRequest(url));
+    ASSERT_EQ(table.problem, "");
     // One ends: its place is free again.
-    idle.front()->shutdownSend();
-    EXPECT_EQ(idle.front()->readAll(), "");
-    test::settle(200ms);
-    EXPECT_NE(test::exchange(test::portOf(url), pageRequest(url)).find("HTTP/1.1 200 OK"), std::string::npos);
+    table.idle.front()->shutdownSend();
+    EXPECT_EQ(table.idle.front()->readAll(), "");
+    auto isPage = [](const std::string& answer) { return answer.starts_with("HTTP/1.1 200 OK"); };
+    EXPECT_TRUE(isPage(test::exchangeUntil(test::portOf(url), pageRequest(url), isPage)));
 }
 
 namespace {
@@ -184,9 +174,13 @@ TEST_F(Fixture, DiskFailureBecomesTheStatusUntilTheNextSavedFile) {
     EXPECT_NE(answer.find("500 Internal Server Error"), std::string::npos) << answer;
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == "无法创建文件，请检查下载文件夹权限或剩余空间"; }));
     EXPECT_TRUE(receiver->isRunning());
-    // Refusals leave the status alone.
+    // Refusals leave the status alone: from here on, the one change is the next saved file.
+    QStringList statuses;
+    QObject::connect(receiver.get(), &LANReceiver::statusChanged,
+                     [&] { statuses.append(receiver->status()); });
     EXPECT_NE(upload(url, ".hidden", "abc").find("400 Bad Request"), std::string::npos);
     ASSERT_TRUE(QDir().mkpath(folder()));
     EXPECT_NE(upload(url, "b.txt", "abc").find("201 Created"), std::string::npos);
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：b.txt"; }));
+    EXPECT_EQ(statuses, QStringList{"已收到：b.txt"});
 }

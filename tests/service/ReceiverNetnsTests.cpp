@@ -4,6 +4,8 @@
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/IpCommand.h"
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -50,5 +52,5 @@ int main(int argc, char** argv) {
         namespaceProblem = std::string("cannot make a network namespace (needs root): ") + std::strerror(errno);
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quindle::test::runAllTests();
 }

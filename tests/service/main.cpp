@@ -1,9 +1,11 @@
 #include <QCoreApplication>
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quindle::test::runAllTests();
 }

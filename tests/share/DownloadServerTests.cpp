@@ -4,8 +4,11 @@
 #include "share/DownloadPage.h"
 #include "share/DownloadServer.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/upload/HeadCases.h"
 #include "upload/Messages.h"
 #include "upload/Response.h"
+
+#include "tests/upload/HeadCases.h"
 
 #include <gtest/gtest.h>
 
@@ -201,37 +204,78 @@ protected:
 
 } // namespace
 
-TEST_F(ShareServer, AddressCarriesAFreshTokenAndRefusesLikeTheUploadServer) {
+TEST_F(ShareServer, AddressCarriesAFreshToken) {
     EXPECT_EQ(prefix.size(), 34u);
     EXPECT_EQ(prefix.find_first_not_of("0123456789abcdef", 1), 33u) << prefix;
+}
+
+// Every check before the route is the upload server's: the shared table of heads, less its
+// route rows (each server routes its own way), through the live download server.
+TEST_F(ShareServer, RefusesEveryHeadOfTheSharedTableLikeTheUploadServer) {
+    int checked = 0;
+    for (const auto& row : headcases::headCases) {
+        const auto* refusal = std::get_if<Refusal>(&row.expected);
+        if (refusal && (*refusal == headcases::noSuchRoute || *refusal == headcases::pageWithBody)) continue;
+        if (!refusal && std::get<UploadRoute>(row.expected) != UploadRoute::page) continue;
+        const std::string answer = test::exchange(port, headcases::renderHead(row.head, authority, prefix) + "\r\n\r\n");
+        if (refusal)
+            EXPECT_EQ(answer, buildResponse(refusal->status, refusal->message)) << row.label;
+        else
+            EXPECT_EQ(parse(answer).body, downloadPage(server->items())) << row.label;
+        ++checked;
+    }
+    EXPECT_GT(checked, 80);
     const std::string host = "Host: " + authority + "\r\n";
-    struct Case {
-        std::string request;
-        int status;
-        std::string_view message;
-    };
-    const Case cases[] = {
-        {"GET /0123456789abcdef0123456789abcdef/ HTTP/1.1\r\n" + host + "\r\n", 403, messages::linkInvalid},
-        {"GET " + prefix + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n", 403,
-         messages::originRefused},
-        {"GET " + prefix + " HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n\r\n", 403,
-         messages::originRefused},
-        {"GET " + prefix + " HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n\r\n", 403,
-         messages::originRefused},
-        {"POST " + prefix + " HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 404, messages::noSuchRoute},
-        {"POST " + prefix + "upload?name=x HTTP/1.1\r\n" + host + "Content-Length: 1\r\n\r\nx", 404,
-         messages::noSuchRoute},
-        {"GET " + prefix + " HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 400,
-         messages::unsupportedTransfer},
-        {"GET " + prefix + " HTTP/1.0\r\n" + host + "\r\n", 400, messages::badRequestLine},
-        {"GET " + prefix + " HTTP/1.1\r\n" + host + "X: \xE9\r\n\r\n", 400, messages::badHeader},
-        {"GET " + prefix + " HTTP/1.1\r\n" + host + "X: " + std::string(16384, 'a') + "\r\n\r\n", 431,
-         messages::headTooLarge},
-        {"GET " + prefix + "files/3/x HTTP/1.1\r\n" + host + "\r\n", 404, messages::noSuchFile},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(test::exchange(port, c.request), buildResponse(c.status, c.message))
-            << c.request.substr(0, 80);
+    EXPECT_EQ(test::exchange(port, "GET " + prefix + " HTTP/1.1\r\n" + host + "X: " + std::string(16384, 'a') + "\r\n\r\n"),
+              buildResponse(431, messages::headTooLarge));
+    EXPECT_EQ(get(prefix + "files/3/x"), buildResponse(404, messages::noSuchFile));
+}
+
+TEST_F(ShareServer, EveryMethodButGetIsRefusedAndNothingIsCounted) {
+    const std::string file = prefix + "files/1/empty.txt";
+    for (const std::string method : {"HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
+        for (const std::string& target : {prefix, file, prefix + "upload?name=x"}) {
+            EXPECT_EQ(test::exchange(port, method + " " + target + " HTTP/1.1\r\nHost: " + authority +
+                                               "\r\nContent-Length: 0\r\n\r\n"),
+                      buildResponse(404, messages::noSuchRoute))
+                << method << " " << target;
+        }
+    }
+    // Reports arrive in order: the GET's is the first, so none of the above counted.
+    EXPECT_EQ(parse(get(file)).statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(waitForDownloads(1), (std::vector<std::size_t>{1}));
+}
+
+TEST_F(ShareServer, TwoClientsAtOnceGetTheSameFileAndTheSameZipAndBothAreCounted) {
+    for (const std::string target : {"files/0/%E6%95%B0%E6%8D%AE%201.bin", "files/2/%E7%9B%B8%E5%86%8C.zip"}) {
+        RawClient first(port);
+        RawClient second(port);
+        const std::string request = "GET " + prefix + target + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+        ASSERT_TRUE(first.send(request));
+        ASSERT_TRUE(second.send(request));
+        // Both are under way before either is read to its end.
+        std::string a = first.read(30000);
+        std::string b = second.read(30000);
+        ASSERT_GE(a.size(), 30000u) << target;
+        ASSERT_GE(b.size(), 30000u) << target;
+        a += first.read(std::size_t{64} << 20);
+        b += second.read(std::size_t{64} << 20);
+        Answer one = parse(a);
+        Answer two = parse(b);
+        EXPECT_EQ(one.statusLine, "HTTP/1.1 200 OK") << target;
+        EXPECT_EQ(two.statusLine, "HTTP/1.1 200 OK") << target;
+        if (target.ends_with(".bin")) {
+            EXPECT_TRUE(one.body == data);
+            EXPECT_TRUE(two.body == data);
+        } else {
+            const std::string archive = unchunk(one.body);
+            EXPECT_FALSE(archive.empty());
+            EXPECT_TRUE(archive == unchunk(two.body)) << "the two zips differ";
+        }
+    }
+    auto counted = waitForDownloads(4);
+    std::sort(counted.begin(), counted.end());
+    EXPECT_EQ(counted, (std::vector<std::size_t>{0, 0, 2, 2}));
 }
 
 TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
@@ -435,17 +479,12 @@ TEST_F(ShareServer, StopCutsOffLiveDownloadsAndKillsTheAddress) {
 }
 
 TEST_F(ShareServer, FifthConnectionIsDroppedWithoutAnAnswer) {
-    std::vector<std::unique_ptr<LoopbackClient>> idle;
-    for (int i = 0; i < 4; ++i)
-        idle.push_back(std::make_unique<LoopbackClient>(port));
-    LoopbackClient fifth(port, 5s);
-    ASSERT_TRUE(fifth.connected());
-    fifth.send("GET " + prefix + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n");
-    EXPECT_EQ(fifth.readAll(), "");
-    EXPECT_TRUE(fifth.closedByPeer());
-    idle.pop_back();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(parse(get(prefix)).statusLine, "HTTP/1.1 200 OK");
+    const std::string request = "GET " + prefix + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
+    auto table = test::fillConnectionTable(port, request);
+    ASSERT_EQ(table.problem, "");
+    table.idle.pop_back();
+    auto isPage = [&](const std::string& answer) { return parse(answer).statusLine == "HTTP/1.1 200 OK"; };
+    EXPECT_TRUE(isPage(test::exchangeUntil(port, request, isPage)));
 }
 
 class ShortIdleServer : public ShareServer {
@@ -554,6 +593,12 @@ struct HeldDownload {
         queue.runSync([&] { download->cancel(); });
     }
 
+    // Runs everything already on the queue, and what that lines up in turn, a few rounds deep.
+    void drain() {
+        for (int round = 0; round < 4; ++round)
+            queue.runSync([] {});
+    }
+
     // Waits (bounded) until the connection has sent count pieces.
     bool waitForSends(std::size_t count) {
         for (int i = 0; i < 1000; ++i) {
@@ -616,8 +661,9 @@ TEST(DownloadConnection, SendsOnePieceAtATime) {
         std::size_t pieces = 0;
         while (!held.isFinished()) {
             ASSERT_TRUE(held.waitForSends(pieces + 1)) << target;
-            // Settle, then check that nothing more was sent while this piece is still out.
-            std::this_thread::sleep_for(5ms);
+            // Let the queue run everything the download had lined up, then check that
+            // nothing more was sent while this piece is still out.
+            held.drain();
             {
                 std::lock_guard lock(held.connection->mutex);
                 ASSERT_EQ(held.connection->sent.size(), pieces + 1) << target;

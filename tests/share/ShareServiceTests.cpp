@@ -4,6 +4,8 @@
 #include "transfer/LanShareService.h"
 #include "transfer/ShareItems.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -102,15 +104,17 @@ TEST_F(LanShareTest, CancellingOrClosingDecidesByWhatWasDownloaded) {
                 ASSERT_TRUE(waitUntil([&] { return shown->completedDownloads() == 1; })) << c.label;
             }
         }
-        // A late count must not turn a partial download into a made share.
-        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        // A late count must not turn a partial download into a made share. Nothing marks
+        // that no count is coming, so the main thread gets a window to take one in.
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        const QPointer<ShareSession> session = shown;
         c.closeWindow ? shown->close() : shown->cancel();
         EXPECT_FALSE(model.sharing()) << c.label;
         EXPECT_EQ(model.message(), c.message) << c.label;
         EXPECT_EQ(model.files(), files) << c.label;
         EXPECT_TRUE(addressIsDead()) << c.label;
         // The service is let go once control is back in the event loop; the next send starts anew.
-        waitUntil([] { return false; }, std::chrono::milliseconds(20));
+        ASSERT_TRUE(waitUntil([&] { return !session; })) << c.label;
     }
     EXPECT_EQ(presented, 7);
 }

@@ -116,8 +116,9 @@ protected:
 
     void TearDown() override {
         // A share still open goes with its window before the window's engine does.
-        if (presented && presented->isActive()) presented->cancel();
-        waitUntil([] { return false; }, std::chrono::milliseconds(20));
+        const QPointer<ShareSession> session = presented;
+        if (session && session->isActive()) session->cancel();
+        EXPECT_TRUE(waitUntil([&] { return !session; })) << "the ended share was never let go";
         engine.reset();
     }
 
@@ -227,30 +228,40 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
 }
 
 TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {
-    QQuickWindow* window = open();
-    ASSERT_TRUE(window);
-    const std::uint16_t port = portOf(*presented);
-    QPointer<QQuickWindow> ended(window);
-    ASSERT_TRUE(click(window, find(window, "shareCancelButton")));
-    EXPECT_EQ(transfer.message(), cancelledMessage);
-    EXPECT_TRUE(!ended || !ended->isVisible());
-    EXPECT_FALSE(LoopbackClient(port).connected());
-    waitUntil([] { return false; }, std::chrono::milliseconds(20));
-
-    window = open();
-    ASSERT_TRUE(window);
-    window->close();
-    EXPECT_EQ(transfer.message(), cancelledMessage);
-    EXPECT_FALSE(transfer.sharing());
-    waitUntil([] { return false; }, std::chrono::milliseconds(20));
-
-    window = open();
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(download("files/1/notes.txt").starts_with("HTTP/1.1 200 OK"));
-    ASSERT_TRUE(waitUntil([&] { return presented->completedDownloads() == 1; }));
-    window->close();
-    EXPECT_EQ(transfer.message(), sharedMessage);
-    EXPECT_EQ(transfer.files(), files);
+    // How the window ends the share; the outcomes themselves are the pending list's (LanShareTest).
+    struct Case {
+        const char* label;
+        bool downloadFirst;
+        bool cancelButton;
+        QString message;
+    };
+    const Case cases[] = {
+        {"cancel button", false, true, cancelledMessage},
+        {"window closed", false, false, cancelledMessage},
+        {"window closed after a download", true, false, sharedMessage},
+    };
+    for (const auto& c : cases) {
+        QQuickWindow* window = open();
+        ASSERT_TRUE(window) << c.label;
+        const QPointer<ShareSession> session = presented;
+        const std::uint16_t port = portOf(*presented);
+        QPointer<QQuickWindow> ended(window);
+        if (c.downloadFirst) {
+            ASSERT_TRUE(download("files/1/notes.txt").starts_with("HTTP/1.1 200 OK")) << c.label;
+            ASSERT_TRUE(waitUntil([&] { return presented->completedDownloads() == 1; })) << c.label;
+        }
+        if (c.cancelButton)
+            ASSERT_TRUE(click(window, find(window, "shareCancelButton"))) << c.label;
+        else
+            window->close();
+        EXPECT_FALSE(transfer.sharing()) << c.label;
+        EXPECT_EQ(transfer.message(), c.message) << c.label;
+        EXPECT_EQ(transfer.files(), files) << c.label;
+        EXPECT_TRUE(!ended || !ended->isVisible()) << c.label;
+        EXPECT_FALSE(LoopbackClient(port).connected()) << c.label;
+        // The ended share is let go from the event loop; the next send starts anew after that.
+        ASSERT_TRUE(waitUntil([&] { return !session; })) << c.label;
+    }
 }
 
 TEST_F(ShareWindowTest, QuittingCancelsTheShareAndTakesItsWindowAtOnce) {

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(QuindlePlugin)
@@ -10,5 +12,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quindle::test::runAllTests();
 }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,46 @@ std::string exchange(std::uint16_t port, std::string_view request) {
     LoopbackClient client(port);
     if (!client.connected() || !client.send(request)) return {};
     return client.readAll();
+}
+
+bool LoopbackClient::quietFor(std::chrono::milliseconds time) {
+    pollfd entry{fd_, POLLIN, 0};
+    return ::poll(&entry, 1, static_cast<int>(time.count())) == 0;
+}
+
+std::string exchangeUntil(std::uint16_t port, std::string_view request,
+                          const std::function<bool(const std::string&)>& accepted,
+                          std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::string answer = exchange(port, request);
+        if (accepted(answer) || std::chrono::steady_clock::now() >= deadline) return answer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+FullTable fillConnectionTable(std::uint16_t port, std::string_view request, std::chrono::milliseconds timeout) {
+    FullTable table;
+    // Accepted in the order they connect, so the fifth comes after the four.
+    for (int i = 0; i < 4; ++i) {
+        table.idle.push_back(std::make_unique<LoopbackClient>(port, timeout));
+        if (!table.idle.back()->connected()) {
+            table.problem = "idle client " + std::to_string(i + 1) + " could not connect";
+            return table;
+        }
+    }
+    LoopbackClient fifth(port, std::chrono::seconds(5));
+    if (!fifth.connected()) {
+        table.problem = "the fifth client could not connect";
+        return table;
+    }
+    fifth.send(request);
+    std::string answer = fifth.readAll();
+    if (!answer.empty())
+        table.problem = "the fifth client was answered: " + answer.substr(0, 80);
+    else if (!fifth.closedByPeer())
+        table.problem = "the fifth client was neither answered nor closed";
+    return table;
 }
 
 } // namespace quindle::test

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quindle::test {
 
@@ -22,6 +25,8 @@ public:
     // Reads until the server closes or the timeout passes; closedByPeer tells which.
     std::string readAll();
     bool closedByPeer() const { return closedByPeer_; }
+    // True when neither a byte nor the end of the stream arrives within the time.
+    bool quietFor(std::chrono::milliseconds time);
     // Half-closes the sending side, as a client that has sent its whole request.
     void shutdownSend();
     // Ends the connection abruptly (RST).
@@ -35,5 +40,20 @@ private:
 
 // One request on its own connection: the whole answer, or "" if none came.
 std::string exchange(std::uint16_t port, std::string_view request);
+
+// Repeats request on fresh connections until accepted(answer) holds or the time is up;
+// answers the last answer received. For a server whose state changes off this thread.
+std::string exchangeUntil(std::uint16_t port, std::string_view request,
+                          const std::function<bool(const std::string&)>& accepted,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// A server that serves four connections at once: four idle clients fill its table, and a
+// fifth that sends request is closed without an answer. problem is empty when that held.
+struct FullTable {
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    std::string problem;
+};
+FullTable fillConnectionTable(std::uint16_t port, std::string_view request,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace quindle::test

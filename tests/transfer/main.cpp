@@ -1,5 +1,7 @@
 #include <QGuiApplication>
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -7,5 +9,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return quindle::test::runAllTests();
 }
