@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receiver/LocalAddress.h"
 #include "transfer/SharingService.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWindow;
 
@@ -39,6 +41,11 @@ public:
     // delegate when the share ends.
     void perform(const QList<QUrl>& items) override;
 
+    // The addresses a running share offers to move to; the product asks the system.
+    void setCandidateSource(std::function<std::vector<LocalAddress>()> source) {
+        candidates_ = std::move(source);
+    }
+
     // The running or ended share, once perform has started one.
     ShareSession* session() const { return session_.get(); }
 
@@ -47,6 +54,7 @@ private:
 
     SharePresenter presenter_;
     AddressSource addresses_;
+    std::function<std::vector<LocalAddress>()> candidates_ = localIPv4Candidates;
     std::unique_ptr<ShareSession> session_;
 };
 

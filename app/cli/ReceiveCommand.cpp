@@ -1,5 +1,6 @@
 #include "app/cli/ReceiveCommand.h"
 
+#include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
 #include "receiver/LANReceiver.h"
@@ -25,21 +26,29 @@ void printLine(const QString& text) {
 int runReceiveCommand(int argc, char** argv) {
     std::optional<QString> directory;
     std::optional<QString> bindHost;
+    std::optional<std::uint16_t> port = 0;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
             directory = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
             bindHost = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            if (!(port = parsePort(argv[++i]))) break;
         } else {
-            std::fprintf(stderr, "usage: quindle receive [--dir DIR] [--bind ADDRESS]\n");
-            return 2;
+            port.reset(); // an unknown argument is as wrong as a bad port: show the usage
+            break;
         }
+    }
+    if (!port) {
+        std::fprintf(stderr, "usage: quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]\n");
+        return 2;
     }
 
     blockTerminationSignals();
     QCoreApplication app(argc, argv);
     SignalWatch signalWatch;
     LANReceiver receiver(directory, bindHost);
+    receiver.setPort(*port);
     bool stopping = false;
 
     QObject::connect(&receiver, &LANReceiver::urlChanged, &app, [&] {
@@ -47,9 +56,12 @@ int runReceiveCommand(int argc, char** argv) {
         QString address = receiver.url().toString(QUrl::FullyEncoded);
         std::fputs(terminalQr(address.toStdString()).c_str(), stdout);
         printLine(address);
+        for (const QString& line : otherAddressLines(receiver.addresses(), receiver.url().host().toStdString()))
+            printLine(line);
     });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());
+        if (auto problem = portProblem(*port, receiver.startError())) printLine(*problem);
         // A start that fails, or a service that stops by itself, ends the command.
         if (!stopping && !receiver.isRunning()) QCoreApplication::exit(1);
     });

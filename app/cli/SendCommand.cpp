@@ -1,5 +1,6 @@
 #include "app/cli/SendCommand.h"
 
+#include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
 #include "receiver/LocalAddress.h"
@@ -38,10 +39,13 @@ std::string resolvedPath(const char* argument) {
 
 int runSendCommand(int argc, char** argv) {
     std::optional<std::string> bindHost;
+    std::optional<std::uint16_t> port = 0;
     std::vector<const char*> paths;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
             bindHost = argv[++i];
+        } else if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            if (!(port = parsePort(argv[++i]))) break;
         } else if (std::strcmp(argv[i], "--") == 0) {
             for (++i; i < argc; ++i)
                 paths.push_back(argv[i]);
@@ -49,8 +53,8 @@ int runSendCommand(int argc, char** argv) {
             paths.push_back(argv[i]);
         }
     }
-    if (paths.empty()) {
-        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] FILE…\n");
+    if (paths.empty() || !port) {
+        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] [--port PORT] FILE…\n");
         return 2;
     }
 
@@ -72,9 +76,11 @@ int runSendCommand(int argc, char** argv) {
         return 1;
     }
     std::error_code error;
-    std::unique_ptr<ShareSession> session = ShareSession::start(std::move(items), *host, error);
+    std::unique_ptr<ShareSession> session =
+        ShareSession::start(std::move(items), *host, error, limits::idleTimeout, *port);
     if (!session) {
         printLine(QStringLiteral("发送未完成：") + QString::fromStdString(error.message()));
+        if (auto problem = portProblem(*port, error)) printLine(*problem);
         return 1;
     }
 
@@ -96,6 +102,8 @@ int runSendCommand(int argc, char** argv) {
     const QByteArray address = session->address().toUtf8();
     std::fputs(terminalQr(address.toStdString()).c_str(), stdout);
     printLine(session->address());
+    for (const QString& line : otherAddressLines(localIPv4Candidates(), *host))
+        printLine(line);
     return app.exec();
 }
 

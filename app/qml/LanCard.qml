@@ -50,7 +50,10 @@ Rectangle {
             Layout.fillWidth: true
             address: card.address
             services: card.services
+            addresses: card.receiver.addresses
+            host: card.receiver.url.host
             onNotify: text => card.notify(text)
+            onAddressChosen: address => card.receiver.useAddress(address)
         }
 
         Label {

@@ -8,7 +8,11 @@ RowLayout {
     id: block
     required property string address
     required property DesktopServices services
+    // The computer's usable addresses ([{address, interfaceName, label}]) and the one in use.
+    property var addresses: []
+    property string host: ""
     signal notify(string text)
+    signal addressChosen(string address)
 
     objectName: "qrBlock"
     spacing: 24
@@ -60,22 +64,32 @@ RowLayout {
                 block.notify("上传地址已复制。关闭接收后，这个地址会失效。")
             }
         }
-        TextEdit {
-            id: addressText
-            objectName: "uploadAddress"
+        RowLayout {
             Layout.fillWidth: true
-            // At most three lines; a longer address is cut off rather than pushing the card.
-            Layout.maximumHeight: addressMetrics.lineSpacing * 3
-            clip: true
-            text: block.address
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
-            font.family: Theme.monospace
-            font.pixelSize: Theme.caption
-            color: Theme.secondary
-            selectionColor: Theme.accent
-            selectedTextColor: "white"
+            spacing: 8
+            TextEdit {
+                id: addressText
+                objectName: "uploadAddress"
+                Layout.fillWidth: true
+                // At most three lines; a longer address is cut off rather than pushing the card.
+                Layout.maximumHeight: addressMetrics.lineSpacing * 3
+                clip: true
+                text: block.address
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: Theme.monospace
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+                selectionColor: Theme.accent
+                selectedTextColor: "white"
+            }
+            AddressMenu {
+                Layout.alignment: Qt.AlignTop
+                addresses: block.addresses
+                current: block.host
+                onChosen: address => block.addressChosen(address)
+            }
         }
         FontMetrics {
             id: addressMetrics

@@ -89,18 +89,28 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 spacing: 10
 
-                TextEdit {
-                    objectName: "shareAddress"
+                RowLayout {
                     Layout.fillWidth: true
-                    text: window.session.address
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    font.family: Theme.monospace
-                    font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                    selectionColor: Theme.accent
-                    selectedTextColor: "white"
+                    spacing: 8
+                    TextEdit {
+                        objectName: "shareAddress"
+                        Layout.fillWidth: true
+                        text: window.session.address
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        font.family: Theme.monospace
+                        font.pixelSize: Theme.caption
+                        color: Theme.secondary
+                        selectionColor: Theme.accent
+                        selectedTextColor: "white"
+                    }
+                    AddressMenu {
+                        Layout.alignment: Qt.AlignTop
+                        addresses: window.session.addresses
+                        current: window.session.host
+                        onChosen: address => window.session.useAddress(address)
+                    }
                 }
                 Button {
                     objectName: "copyAddressButton"

@@ -29,6 +29,8 @@ public:
     virtual void send(std::string bytes, SendHandler handler) = 0;
     // Closes at once; also allowed before start.
     virtual void cancel() = 0;
+    // The peer's IP address as text, or "" where there is none (connections without a network).
+    virtual std::string peerAddress() const { return {}; }
 };
 
 } // namespace quindle

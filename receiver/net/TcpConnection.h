@@ -18,6 +18,7 @@ public:
     void receive(std::size_t maximum, ReceiveHandler handler) override;
     void send(std::string bytes, SendHandler handler) override;
     void cancel() override;
+    std::string peerAddress() const override;
 
     asio::ip::tcp::socket& socket() { return socket_; }
 
