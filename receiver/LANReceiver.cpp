@@ -136,6 +136,7 @@ void LANReceiver::useAddress(const QString& address) {
         if (!self) return;
         LANReceiver* receiver = *self;
         receiver->chosenHost_ = host;
+        receiver->bindHost_.reset();
         if (!receiver->listener_) return;
         receiver->shutdown();
         receiver->startWork();

@@ -37,6 +37,7 @@ class LANReceiver : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    Q_PROPERTY(QString host READ host NOTIFY urlChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QVariantList received READ receivedList NOTIFY receivedChanged)
     Q_PROPERTY(QUrl directory READ directoryUrl CONSTANT)
@@ -52,6 +53,7 @@ public:
 
     bool isRunning() const { return isRunning_; }
     QUrl url() const { return url_; }
+    QString host() const { return url_.host(); }
     QString status() const { return status_; }
     const QList<ReceivedFile>& received() const { return received_; }
     QVariantList receivedList() const;
@@ -65,7 +67,8 @@ public:
 
     Q_INVOKABLE void start();
     // Serves on address from now on: a running receiver starts over there with a new token,
-    // cutting off uploads in flight as a stop does. An address given at construction stays.
+    // cutting off uploads in flight as a stop does. The choice replaces an address given at
+    // construction and holds over later starts while the address is still there.
     Q_INVOKABLE void useAddress(const QString& address);
     // Waits until the work queue has shut the server down.
     Q_INVOKABLE void stop();

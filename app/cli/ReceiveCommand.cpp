@@ -59,6 +59,9 @@ int runReceiveCommand(int argc, char** argv) {
         for (const QString& line : otherAddressLines(receiver.addresses(), receiver.url().host().toStdString()))
             printLine(line);
     });
+    QObject::connect(&receiver, &LANReceiver::peerConnected, &app, [](const QString& peer) {
+        printLine(QStringLiteral("手机已连接：") + peer);
+    });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());
         if (auto problem = portProblem(*port, receiver.startError())) printLine(*problem);

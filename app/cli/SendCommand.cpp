@@ -88,6 +88,9 @@ int runSendCommand(int argc, char** argv) {
     QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
         printLine(QStringLiteral("已下载：") + session->items().downloadName(row));
     });
+    QObject::connect(session.get(), &ShareSession::peerConnected, &app, [](const QString& peer) {
+        printLine(QStringLiteral("手机已连接：") + peer);
+    });
     QObject::connect(session.get(), &ShareSession::ended, &app,
                      [](ShareSession::Outcome outcome, int, const QString& description) {
                          if (outcome != ShareSession::Outcome::failed) {

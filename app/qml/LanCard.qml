@@ -51,7 +51,8 @@ Rectangle {
             address: card.address
             services: card.services
             addresses: card.receiver.addresses
-            host: card.receiver.url.host
+            host: card.receiver.host
+            connected: card.receiver.connected
             onNotify: text => card.notify(text)
             onAddressChosen: address => card.receiver.useAddress(address)
         }

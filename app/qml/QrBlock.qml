@@ -11,6 +11,8 @@ RowLayout {
     // The computer's usable addresses ([{address, interfaceName, label}]) and the one in use.
     property var addresses: []
     property string host: ""
+    // "已连接：…" once a phone has opened the page.
+    property string connected: ""
     signal notify(string text)
     signal addressChosen(string address)
 
@@ -90,6 +92,15 @@ RowLayout {
                 current: block.host
                 onChosen: address => block.addressChosen(address)
             }
+        }
+        Label {
+            objectName: "connectedLine"
+            visible: block.connected !== ""
+            Layout.fillWidth: true
+            text: block.connected
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.caption
+            color: Theme.green
         }
         FontMetrics {
             id: addressMetrics

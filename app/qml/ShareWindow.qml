@@ -112,6 +112,15 @@ ApplicationWindow {
                         onChosen: address => window.session.useAddress(address)
                     }
                 }
+                Label {
+                    objectName: "shareConnectedLine"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: window.session.connected
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Theme.caption
+                    color: Theme.green
+                }
                 Button {
                     objectName: "copyAddressButton"
                     text: "复制下载地址"

@@ -25,6 +25,7 @@ using test::waitUntil;
 using test::authorityOf;
 using test::pathOf;
 using test::portOf;
+using test::settle;
 
 namespace {
 
@@ -145,6 +146,7 @@ TEST(ReceiverInNamespace, ChoosingAnotherAddressStartsOverThere) {
 
     // The choice holds over a stop and a new start while the address is there.
     receiver.stop();
+    ASSERT_TRUE(waitUntil([&] { return !receiver.isRunning(); }));
     receiver.start();
     ASSERT_TRUE(waitUntil([&] { return receiver.isRunning(); }));
     EXPECT_EQ(receiver.url().host(), "10.0.0.5");
@@ -187,6 +189,85 @@ TEST(ShareInNamespace, ChoosingAnotherAddressStartsOverThere) {
     EXPECT_FALSE(session->useAddress("192.168.99.9"));
     EXPECT_TRUE(session->isActive());
     EXPECT_EQ(QUrl(session->address()).host(), "10.0.0.5");
+    session->finish();
+    removeTwoAdapters();
+}
+
+TEST(ReceiverInNamespace, PageLoadsFromTwoAddressesShowBothAndARefusalDoesNotCount) {
+    if (!namespaceProblem.empty()) GTEST_SKIP() << namespaceProblem;
+    if (!makeTwoAdapters() || !ip({"address", "add", "192.168.77.6/24", "dev", "en0"})) {
+        removeTwoAdapters();
+        GTEST_SKIP() << "cannot create veth pairs in the namespace";
+    }
+    QTemporaryDir temp;
+    LANReceiver receiver(temp.filePath("Quindle"));
+    QStringList announced;
+    QObject::connect(&receiver, &LANReceiver::peerConnected, [&](const QString& peer) { announced << peer; });
+    receiver.start();
+    ASSERT_TRUE(waitUntil([&] { return receiver.isRunning(); })) << receiver.status().toStdString();
+    const QUrl url = receiver.url();
+    QUrl wrongToken = url;
+    wrongToken.setPath("/0123456789abcdef0123456789abcdef/");
+
+    auto refused = fetch("192.168.77.5", portOf(url), pageRequest(wrongToken), "192.168.77.6");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->find("200 OK"), std::string::npos);
+    for (const char* source : {"10.0.0.5", "192.168.77.5", "10.0.0.5"}) {
+        auto page = fetch("192.168.77.5", portOf(url), pageRequest(url), source);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_NE(page->find("200 OK"), std::string::npos) << source;
+    }
+    ASSERT_TRUE(waitUntil([&] { return receiver.peers().size() == 2; }));
+    settle();
+    EXPECT_EQ(receiver.peers(), (QStringList{"10.0.0.5", "192.168.77.5"}));
+    EXPECT_EQ(announced, receiver.peers());
+    EXPECT_EQ(receiver.connectedText(), "已连接：10.0.0.5、192.168.77.5");
+    EXPECT_EQ(receiver.status(), "等待手机传入 · 文件保存在下载文件夹") << "the status line stays as it was";
+
+    // A new start is a new session.
+    receiver.stop();
+    ASSERT_TRUE(waitUntil([&] { return !receiver.isRunning(); }));
+    receiver.start();
+    ASSERT_TRUE(waitUntil([&] { return receiver.isRunning(); }));
+    EXPECT_TRUE(receiver.peers().isEmpty());
+    EXPECT_EQ(receiver.connectedText(), "");
+    receiver.stop();
+    removeTwoAdapters();
+}
+
+TEST(ShareInNamespace, PageLoadsFromTwoAddressesShowBothAndARefusalDoesNotCount) {
+    if (!namespaceProblem.empty()) GTEST_SKIP() << namespaceProblem;
+    if (!makeTwoAdapters() || !ip({"address", "add", "192.168.77.6/24", "dev", "en0"})) {
+        removeTwoAdapters();
+        GTEST_SKIP() << "cannot create veth pairs in the namespace";
+    }
+    QTemporaryDir temp;
+    const std::string path = temp.filePath("note.txt").toStdString();
+    std::ofstream(path) << "hello";
+    std::vector<SharedItem> items;
+    items.push_back(*describeItem(path));
+    std::error_code error;
+    auto session = ShareSession::start(std::move(items), "192.168.77.5", error);
+    ASSERT_TRUE(session) << error.message();
+    const QUrl url(session->address());
+    QUrl wrongToken = url;
+    wrongToken.setPath("/0123456789abcdef0123456789abcdef/");
+
+    auto refused = fetch("192.168.77.5", portOf(url), pageRequest(wrongToken), "192.168.77.6");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->find("200 OK"), std::string::npos);
+    for (const char* source : {"192.168.77.5", "10.0.0.5", "10.0.0.5"})
+        EXPECT_NE(fetch("192.168.77.5", portOf(url), pageRequest(url), source).value_or("").find("200 OK"),
+                  std::string::npos)
+            << source;
+    ASSERT_TRUE(waitUntil([&] { return session->peers().size() == 2; }));
+    settle();
+    EXPECT_EQ(session->peers(), (std::vector<std::string>{"192.168.77.5", "10.0.0.5"}));
+    EXPECT_EQ(session->connectedText(), "已连接：192.168.77.5、10.0.0.5");
+
+    // Moving to another address starts a new session there.
+    ASSERT_TRUE(session->useAddress("10.0.0.5"));
+    EXPECT_TRUE(session->peers().empty());
     session->finish();
     removeTwoAdapters();
 }

@@ -1,5 +1,5 @@
-// --port on the terminal commands: the port asked for is the one served, and a port that
-// another program holds ends the command with a clear line and status 1. All on 127.0.0.1.
+// The terminal commands as a user runs them: --port, and what they print as phones connect.
+// All on 127.0.0.1.
 
 #include "tests/fault/ReceiveProcess.h"
 #include "tests/support/LoopbackClient.h"
@@ -167,4 +167,34 @@ TEST(PortOption, ABadPortValueIsAUsageError) {
         EXPECT_TRUE(exitedWith(send.status, 2)) << send.output;
         EXPECT_NE(send.output.find("usage: quindle send"), std::string::npos) << send.output;
     }
+}
+
+TEST(ConnectedPhones, ReceivePrintsAPhoneOnceWhenItOpensThePage) {
+    QTemporaryDir temp;
+    ReceiveProcess process(temp.filePath("Quindle").toStdString());
+    ASSERT_TRUE(process.waitUntilListening());
+    const std::string page = "GET " + process.path() + " HTTP/1.1\r\nHost: " + process.authority() + "\r\n\r\n";
+    const std::string badToken = "GET /0123456789abcdef0123456789abcdef/ HTTP/1.1\r\nHost: " +
+                                 process.authority() + "\r\n\r\n";
+    // A refused request first: had it counted, its line would come before the page's.
+    EXPECT_EQ(quindle::test::exchange(process.port(), badToken).find("200 OK"), std::string::npos);
+    EXPECT_NE(quindle::test::exchange(process.port(), page).find("200 OK"), std::string::npos);
+    EXPECT_NE(quindle::test::exchange(process.port(), page).find("200 OK"), std::string::npos);
+    auto upload = "POST " + process.path() + "upload?name=a.txt HTTP/1.1\r\nHost: " + process.authority() +
+                  "\r\nContent-Length: 2\r\n\r\nok";
+    EXPECT_NE(quindle::test::exchange(process.port(), upload).find("201 Created"), std::string::npos);
+
+    std::vector<std::string> lines;
+    auto saved = process.waitForLine([&](const std::string& line) {
+        lines.push_back(line);
+        return line.starts_with("已收到：");
+    });
+    ASSERT_TRUE(saved.has_value());
+    const std::vector<std::string> connected = {"手机已连接：127.0.0.1"};
+    std::vector<std::string> seen;
+    for (const auto& line : lines)
+        if (line.starts_with("手机已连接：")) seen.push_back(line);
+    EXPECT_EQ(seen, connected);
+    process.signal(SIGTERM);
+    EXPECT_TRUE(process.wait().has_value());
 }
