@@ -18,7 +18,7 @@ packages=(
   uuid-dev libarchive-dev
   # tests
   libgtest-dev libgmock-dev zbar-tools xvfb xauth curl attr chromium
-  fonts-noto-cjk iproute2 unzip
+  fonts-noto-cjk iproute2 unzip dbus-daemon
   # the Debian package: icons rendered from the drawing, its dependencies, its checks
   librsvg2-bin dpkg-dev file man-db lintian desktop-file-utils appstream
   # the fuzzer (libFuzzer comes with clang's runtime) and readable sanitizer stacks
