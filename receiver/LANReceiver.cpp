@@ -27,8 +27,9 @@ QString fromStd(const std::string& text) {
 } // namespace
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
-    : QObject(parent), status_(texts::initial), directory_(directory ? *directory : defaultDirectory()),
-      addressSource_(localIPv4), candidateSource_(localIPv4Candidates), alive_(std::make_shared<LANReceiver*>(this)) {
+    : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
+      directory_(directory ? *directory : defaultDirectory()), addressSource_(localIPv4),
+      candidateSource_(localIPv4Candidates), alive_(std::make_shared<LANReceiver*>(this)) {
     if (bindHost) bindHost_ = bindHost->toStdString();
 }
 
@@ -74,6 +75,10 @@ QVariantList LANReceiver::addressList() const {
     return list;
 }
 
+QObject* LANReceiver::firewallObject() const {
+    return firewall_;
+}
+
 QString LANReceiver::connectedText() const {
     std::vector<std::string> addresses;
     for (const QString& peer : peers_)
@@ -113,6 +118,14 @@ void LANReceiver::publish(bool running, std::optional<QUrl> url, QString status)
         if (url_ != url) {
             url_ = url;
             emit urlChanged();
+            if (url_.isEmpty()) {
+                firewall_->clear();
+            } else {
+                QString interfaceName;
+                for (const auto& candidate : addresses_)
+                    if (fromStd(candidate.address) == url_.host()) interfaceName = fromStd(candidate.interfaceName);
+                firewall_->check(static_cast<std::uint16_t>(url_.port()), interfaceName);
+            }
         }
         setStatus(status);
     });

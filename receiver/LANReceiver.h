@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receiver/FirewallCheck.h"
 #include "receiver/LocalAddress.h"
 #include "receiver/PeerList.h"
 #include "receiver/net/Listener.h"
@@ -45,6 +46,8 @@ class LANReceiver : public QObject {
     Q_PROPERTY(QVariantList addresses READ addressList NOTIFY addressesChanged)
     // Who opened the upload page since the last start: "已连接：…", or "" before anyone has.
     Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
+    // The command that would let phones through a host firewall, checked at each start.
+    Q_PROPERTY(QObject* firewall READ firewallObject CONSTANT)
 
 public:
     explicit LANReceiver(std::optional<QString> directory = std::nullopt,
@@ -63,6 +66,8 @@ public:
     QVariantList addressList() const;
     const QStringList& peers() const { return peers_; }
     QString connectedText() const;
+    FirewallCheck& firewall() const { return *firewall_; }
+    QObject* firewallObject() const;
     const std::vector<LocalAddress>& addresses() const { return addresses_; }
 
     Q_INVOKABLE void start();
@@ -115,6 +120,7 @@ private:
     QList<ReceivedFile> received_;
     std::vector<LocalAddress> addresses_;
     QStringList peers_;
+    FirewallCheck* firewall_;
 
     QString directory_;
     std::optional<std::string> bindHost_;

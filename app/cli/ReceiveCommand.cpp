@@ -59,6 +59,12 @@ int runReceiveCommand(int argc, char** argv) {
         for (const QString& line : otherAddressLines(receiver.addresses(), receiver.url().host().toStdString()))
             printLine(line);
     });
+    QString firewallUndo;
+    QObject::connect(&receiver.firewall(), &FirewallCheck::hintChanged, &app, [&] {
+        if (receiver.firewall().hint().isEmpty()) return;
+        printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + receiver.firewall().hint());
+        firewallUndo = receiver.firewall().undo();
+    });
     QObject::connect(&receiver, &LANReceiver::peerConnected, &app, [](const QString& peer) {
         printLine(QStringLiteral("手机已连接：") + peer);
     });
@@ -73,7 +79,14 @@ int runReceiveCommand(int argc, char** argv) {
         stopping = true;
         receiver.stop();
         // Queued behind the stopped status, so that line is printed first.
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app,
+            [&firewallUndo] {
+                if (!firewallUndo.isEmpty())
+                    printLine(QStringLiteral("不再需要时可撤销放行：") + firewallUndo);
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
     });
 
     receiver.start();

@@ -3,6 +3,7 @@
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
+#include "receiver/FirewallCheck.h"
 #include "receiver/LocalAddress.h"
 #include "receiver/ReceiverTexts.h"
 #include "share/SharedItem.h"
@@ -105,8 +106,19 @@ int runSendCommand(int argc, char** argv) {
     const QByteArray address = session->address().toUtf8();
     std::fputs(terminalQr(address.toStdString()).c_str(), stdout);
     printLine(session->address());
-    for (const QString& line : otherAddressLines(localIPv4Candidates(), *host))
+    const std::vector<LocalAddress> candidates = localIPv4Candidates();
+    for (const QString& line : otherAddressLines(candidates, *host))
         printLine(line);
+
+    FirewallCheck firewall;
+    QObject::connect(&firewall, &FirewallCheck::hintChanged, &app, [&] {
+        if (!firewall.hint().isEmpty())
+            printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + firewall.hint());
+    });
+    QString interfaceName;
+    for (const auto& candidate : candidates)
+        if (candidate.address == *host) interfaceName = QString::fromStdString(candidate.interfaceName);
+    firewall.check(static_cast<std::uint16_t>(QUrl(session->address()).port()), interfaceName);
     return app.exec();
 }
 

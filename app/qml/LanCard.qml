@@ -53,6 +53,7 @@ Rectangle {
             addresses: card.receiver.addresses
             host: card.receiver.host
             connected: card.receiver.connected
+            firewallHint: card.receiver.firewall.hint
             onNotify: text => card.notify(text)
             onAddressChosen: address => card.receiver.useAddress(address)
         }

@@ -13,6 +13,8 @@ RowLayout {
     property string host: ""
     // "已连接：…" once a phone has opened the page.
     property string connected: ""
+    // The command that would let phones through this computer's firewall; "" when none is needed.
+    property string firewallHint: ""
     signal notify(string text)
     signal addressChosen(string address)
 
@@ -101,6 +103,44 @@ RowLayout {
             wrapMode: Text.Wrap
             font.pixelSize: Theme.caption
             color: Theme.green
+        }
+        ColumnLayout {
+            objectName: "firewallHint"
+            visible: block.firewallHint !== ""
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: "手机打不开地址？防火墙可能拦截了这个端口，可在终端运行："
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                TextEdit {
+                    objectName: "firewallCommand"
+                    Layout.fillWidth: true
+                    text: block.firewallHint
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.family: Theme.monospace
+                    font.pixelSize: Theme.caption
+                    selectionColor: Theme.accent
+                    selectedTextColor: "white"
+                }
+                Button {
+                    objectName: "copyFirewallButton"
+                    text: "复制命令"
+                    horizontalPadding: 10
+                    font.pixelSize: Theme.caption
+                    onClicked: {
+                        block.services.copyText(block.firewallHint)
+                        block.notify("命令已复制。Quindle 不会自行更改防火墙。")
+                    }
+                }
+            }
         }
         FontMetrics {
             id: addressMetrics

@@ -202,6 +202,30 @@ TEST_F(WindowTest, OtherAddressesAreOfferedAndWhoOpenedThePageIsShown) {
     EXPECT_FALSE(shown(ui.item("connectedLine"))) << "a new address is a new session";
 }
 
+TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
+    // ufw as the test's files say, and no firewalld: the bus address leads nowhere.
+    const QString conf = ui.scratch.filePath("ufw.conf"), defaults = ui.scratch.filePath("default-ufw");
+    for (const auto& [path, line] : {std::pair{conf, QByteArray("ENABLED=yes\n")},
+                                     std::pair{defaults, QByteArray("DEFAULT_INPUT_POLICY=\"DROP\"\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(line);
+    }
+    ui.receiver->firewall().setUfwFiles({conf, defaults, ui.scratch.filePath("user.rules")});
+    ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
+    showReceivePanel();
+    startReceiver();
+    const QString command = QString("sudo ufw allow %1/tcp").arg(ui.receiver->url().port());
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("firewallHint")); }));
+    EXPECT_EQ(text(ui.find("firewallCommand")), command);
+    ASSERT_TRUE(ui.click(ui.item("copyFirewallButton")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+
+    ui.receiver->stop();
+    EXPECT_TRUE(waitFor([&] { return ui.receiver->firewall().hint().isEmpty(); }));
+    EXPECT_FALSE(shown(ui.item("firewallHint")));
+}
+
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
     ui.receiver->start();
     EXPECT_TRUE(waitFor([&] { return shown(ui.item("runningBadge")); }));
