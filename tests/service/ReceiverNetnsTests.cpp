@@ -86,6 +86,18 @@ void removeTwoAdapters() {
     ip({"link", "del", "wl0"}, true);
 }
 
+// A share of one small file on host, or null when its server cannot start.
+std::unique_ptr<ShareSession> shareNote(const QTemporaryDir& temp, const std::string& host) {
+    const std::string path = temp.filePath("note.txt").toStdString();
+    std::ofstream(path) << "hello";
+    std::vector<SharedItem> items;
+    items.push_back(*describeItem(path));
+    std::error_code error;
+    auto session = ShareSession::start(std::move(items), host, error);
+    EXPECT_TRUE(session) << error.message();
+    return session;
+}
+
 const std::vector<LocalAddress> twoAdapters = {{"192.168.77.5", "en0"}, {"10.0.0.5", "wl0"}};
 
 TEST(ReceiverInNamespace, ServesTheDiscoveredAddressAndStopsWhenItGoes) {
@@ -161,13 +173,8 @@ TEST(ShareInNamespace, ChoosingAnotherAddressStartsOverThere) {
         GTEST_SKIP() << "cannot create veth pairs in the namespace";
     }
     QTemporaryDir temp;
-    const std::string path = temp.filePath("note.txt").toStdString();
-    std::ofstream(path) << "hello";
-    std::vector<SharedItem> items;
-    items.push_back(*describeItem(path));
-    std::error_code error;
-    auto session = ShareSession::start(std::move(items), "192.168.77.5", error);
-    ASSERT_TRUE(session) << error.message();
+    auto session = shareNote(temp, "192.168.77.5");
+    ASSERT_TRUE(session);
     session->setAddresses(localIPv4Candidates());
     EXPECT_EQ(session->addresses().size(), 2);
     const QUrl first(session->address());
@@ -242,13 +249,8 @@ TEST(ShareInNamespace, PageLoadsFromTwoAddressesShowBothAndARefusalDoesNotCount)
         GTEST_SKIP() << "cannot create veth pairs in the namespace";
     }
     QTemporaryDir temp;
-    const std::string path = temp.filePath("note.txt").toStdString();
-    std::ofstream(path) << "hello";
-    std::vector<SharedItem> items;
-    items.push_back(*describeItem(path));
-    std::error_code error;
-    auto session = ShareSession::start(std::move(items), "192.168.77.5", error);
-    ASSERT_TRUE(session) << error.message();
+    auto session = shareNote(temp, "192.168.77.5");
+    ASSERT_TRUE(session);
     const QUrl url(session->address());
     QUrl wrongToken = url;
     wrongToken.setPath("/0123456789abcdef0123456789abcdef/");
