@@ -13,14 +13,16 @@ namespace {
 
 constexpr const char* helpText =
     "usage: quindle [FILE…]\n"
-    "       quindle receive [--dir DIR] [--bind ADDRESS]\n"
-    "       quindle send [--bind ADDRESS] FILE…\n"
+    "       quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]\n"
+    "       quindle send [--bind ADDRESS] [--port PORT] FILE…\n"
     "\n"
     "Moves files between this computer and nearby phones.\n"
     "\n"
     "  quindle [FILE…]  open the window; the files given join the list to send\n"
     "  receive          receive files from phone browsers without a window\n"
     "  send             offer files to a phone's browser without a window\n"
+    "  --bind ADDRESS   serve on this address of the computer instead of the first found\n"
+    "  --port PORT      serve on this port (0, the default, lets the system choose)\n"
     "  --help           show this help\n"
     "  --version        show the version\n";
 

@@ -28,8 +28,9 @@ QString fromStd(const std::string& text) {
 } // namespace
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
-    : QObject(parent), status_(texts::initial), directory_(directory ? *directory : defaultDirectory()),
-      addressSource_(localIPv4), alive_(std::make_shared<LANReceiver*>(this)) {
+    : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
+      directory_(directory ? *directory : defaultDirectory()), addressSource_(localIPv4),
+      candidateSource_(localIPv4Candidates), alive_(std::make_shared<LANReceiver*>(this)) {
     if (bindHost) bindHost_ = bindHost->toStdString();
 }
 
@@ -61,6 +62,29 @@ QVariantList LANReceiver::receivedList() const {
         });
     }
     return list;
+}
+
+QVariantList LANReceiver::addressList() const {
+    QVariantList list;
+    for (const auto& candidate : addresses_) {
+        list.append(QVariantMap{
+            {"address", fromStd(candidate.address)},
+            {"interfaceName", fromStd(candidate.interfaceName)},
+            {"label", fromStd(candidate.address + " · " + candidate.interfaceName)},
+        });
+    }
+    return list;
+}
+
+QObject* LANReceiver::firewallObject() const {
+    return firewall_;
+}
+
+QString LANReceiver::connectedText() const {
+    std::vector<std::string> addresses;
+    for (const QString& peer : peers_)
+        addresses.push_back(peer.toStdString());
+    return fromStd(connectedLine(addresses));
 }
 
 void LANReceiver::onMain(std::function<void()> block) {
@@ -95,6 +119,14 @@ void LANReceiver::publish(bool running, std::optional<QUrl> url, QString status)
         if (url_ != url) {
             url_ = url;
             emit urlChanged();
+            if (url_.isEmpty()) {
+                firewall_->clear();
+            } else {
+                QString interfaceName;
+                for (const auto& candidate : addresses_)
+                    if (fromStd(candidate.address) == url_.host()) interfaceName = fromStd(candidate.interfaceName);
+                firewall_->check(static_cast<std::uint16_t>(url_.port()), interfaceName);
+            }
         }
         setStatus(status);
     });
@@ -112,9 +144,38 @@ void LANReceiver::start() {
     });
 }
 
+void LANReceiver::useAddress(const QString& address) {
+    queue_.post([alive = std::weak_ptr<LANReceiver*>(alive_), host = address.toStdString()] {
+        auto self = alive.lock();
+        if (!self) return;
+        LANReceiver* receiver = *self;
+        receiver->chosenHost_ = host;
+        receiver->bindHost_.reset();
+        if (!receiver->listener_) return;
+        receiver->shutdown();
+        receiver->startWork();
+    });
+}
+
 void LANReceiver::startWork() {
     if (listener_) return;
-    std::optional<std::string> host = bindHost_ ? bindHost_ : addressSource_();
+    std::vector<LocalAddress> candidates = candidateSource_();
+    seen_.clear();
+    onMain([this] {
+        if (peers_.isEmpty()) return;
+        peers_.clear();
+        emit peersChanged();
+    });
+    onMain([this, candidates] {
+        if (addresses_ == candidates) return;
+        addresses_ = candidates;
+        emit addressesChanged();
+    });
+    // A choice from the menu holds while that address is still there; then the first again.
+    bool chosenThere = chosenHost_ && std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) {
+                           return c.address == *chosenHost_;
+                       });
+    std::optional<std::string> host = bindHost_ ? bindHost_ : chosenThere ? chosenHost_ : addressSource_();
     if (!host) {
         publish(false, std::nullopt, texts::noAddress);
         return;
@@ -129,13 +190,15 @@ void LANReceiver::startWork() {
                                   std::chrono::duration_cast<std::chrono::system_clock::duration>(2 * idle));
     }
     std::shared_ptr<Listener> listener;
-    if (!error) listener = Listener::create(queue_, *host, error);
+    if (!error) listener = Listener::create(queue_, *host, error, port_);
     if (!listener) {
         shutdown();
+        onMain([this, error] { startError_ = error; });
         publish(false, std::nullopt, texts::cannotStart + fromStd(error.message()));
         return;
     }
     listener_ = listener;
+    onMain([this] { startError_.clear(); });
     std::string token = randomToken();
     std::weak_ptr<LANReceiver*> alive = alive_;
     std::weak_ptr<Listener> weakListener = listener;
@@ -195,6 +258,17 @@ void LANReceiver::accept(const std::shared_ptr<Listener>& listener, std::shared_
     std::weak_ptr<LANReceiver*> alive = alive_;
     std::weak_ptr<UploadConnection> weakUpload = upload;
     std::weak_ptr<Listener> acceptedBy = listener;
+    upload->setPageServed([alive, acceptedBy, peer = connection->peerAddress()] {
+        auto self = alive.lock();
+        auto listener = acceptedBy.lock();
+        if (!self || !listener || listener != (*self)->listener_ || !(*self)->seen_.note(peer)) return;
+        LANReceiver* receiver = *self;
+        receiver->onMain([receiver, peer = fromStd(peer)] {
+            receiver->peers_.append(peer);
+            emit receiver->peersChanged();
+            emit receiver->peerConnected(peer);
+        });
+    });
     upload->setFinished([alive, weakUpload, acceptedBy](std::optional<ReceivedFile> file,
                                                         std::optional<std::string> failure) {
         auto self = alive.lock();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "receiver/FirewallCheck.h"
+#include "receiver/LocalAddress.h"
+#include "receiver/PeerList.h"
 #include "receiver/net/Listener.h"
 #include "receiver/net/WorkQueue.h"
 #include "upload/Limits.h"
@@ -8,10 +11,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -19,6 +24,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace quindle {
 
@@ -31,9 +38,16 @@ class LANReceiver : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    Q_PROPERTY(QString host READ host NOTIFY urlChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QVariantList received READ receivedList NOTIFY receivedChanged)
     Q_PROPERTY(QUrl directory READ directoryUrl CONSTANT)
+    // Every usable address found at the last start, first-ranked first: {address, interfaceName, label}.
+    Q_PROPERTY(QVariantList addresses READ addressList NOTIFY addressesChanged)
+    // Who opened the upload page since the last start: "已连接：…", or "" before anyone has.
+    Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
+    // The command that would let phones through a host firewall, checked at each start.
+    Q_PROPERTY(QObject* firewall READ firewallObject CONSTANT)
 
 public:
     explicit LANReceiver(std::optional<QString> directory = std::nullopt,
@@ -42,20 +56,39 @@ public:
 
     bool isRunning() const { return isRunning_; }
     QUrl url() const { return url_; }
+    QString host() const { return url_.host(); }
     QString status() const { return status_; }
     const QList<ReceivedFile>& received() const { return received_; }
     QVariantList receivedList() const;
     QString directory() const { return directory_; }
     QUrl directoryUrl() const { return QUrl::fromLocalFile(directory_); }
 
+    QVariantList addressList() const;
+    const QStringList& peers() const { return peers_; }
+    QString connectedText() const;
+    FirewallCheck& firewall() const { return *firewall_; }
+    QObject* firewallObject() const;
+    const std::vector<LocalAddress>& addresses() const { return addresses_; }
+
     Q_INVOKABLE void start();
+    // Serves on address from now on: a running receiver starts over there with a new token,
+    // cutting off uploads in flight as a stop does. The choice replaces an address given at
+    // construction and holds over later starts while the address is still there.
+    Q_INVOKABLE void useAddress(const QString& address);
     // Waits until the work queue has shut the server down.
     Q_INVOKABLE void stop();
 
     // Tests shorten the idle time-out; the product keeps 30 seconds.
     void setIdleTimeout(std::chrono::steady_clock::duration timeout) { idleTimeout_ = timeout; }
+    // The port to bind on the next start; 0 lets the system choose.
+    void setPort(std::uint16_t port) { port_ = port; }
+    // Why the last start failed, set as its status is published; empty while none has failed.
+    std::error_code startError() const { return startError_; }
     // Tests stand in for the machine's interfaces; the product asks the system.
     void setAddressSource(std::function<std::optional<std::string>()> source) { addressSource_ = std::move(source); }
+    void setCandidateSource(std::function<std::vector<LocalAddress>()> source) {
+        candidateSource_ = std::move(source);
+    }
     static QString defaultDirectory();
 
 signals:
@@ -63,6 +96,10 @@ signals:
     void urlChanged();
     void statusChanged();
     void receivedChanged();
+    void addressesChanged();
+    void peersChanged();
+    // A phone at this address opened the page for the first time since the start.
+    void peerConnected(const QString& address);
 
 private:
     void startWork();
@@ -81,11 +118,21 @@ private:
     QUrl url_;
     QString status_;
     QList<ReceivedFile> received_;
+    std::vector<LocalAddress> addresses_;
+    QStringList peers_;
+    FirewallCheck* firewall_;
 
     QString directory_;
     std::optional<std::string> bindHost_;
+    std::uint16_t port_ = 0;
+    std::error_code startError_;
     std::chrono::steady_clock::duration idleTimeout_ = limits::idleTimeout;
     std::function<std::optional<std::string>()> addressSource_;
+    std::function<std::vector<LocalAddress>()> candidateSource_;
+
+    // Work queue only.
+    std::optional<std::string> chosenHost_;
+    PeerList seen_;
 
     // Work queue only.
     std::shared_ptr<Listener> listener_;

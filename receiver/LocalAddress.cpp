@@ -81,8 +81,8 @@ bool naturalLess(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& entries) {
-    std::vector<std::pair<std::string, std::string>> pairs;
+std::vector<LocalAddress> rankLocalIPv4(const std::vector<InterfaceEntry>& entries) {
+    std::vector<LocalAddress> ranked;
     for (const auto& entry : entries) {
         if (entry.family != AF_INET) continue;
         if (!(entry.flags & IFF_UP) || (entry.flags & IFF_LOOPBACK)) continue;
@@ -94,17 +94,25 @@ std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& en
         std::string text(buffer);
         auto numbers = dottedNumbers(text);
         if (numbers.size() != 4 || !isPrivate(numbers)) continue;
-        pairs.emplace_back(entry.name, std::move(text));
+        ranked.push_back({std::move(text), entry.name});
     }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return naturalLess(a.first, b.first); });
-    if (pairs.empty()) return std::nullopt;
-    return pairs.front().second;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return naturalLess(a.interfaceName, b.interfaceName);
+    });
+    return ranked;
 }
 
-std::optional<std::string> localIPv4() {
+std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& entries) {
+    auto ranked = rankLocalIPv4(entries);
+    if (ranked.empty()) return std::nullopt;
+    return ranked.front().address;
+}
+
+namespace {
+
+std::vector<InterfaceEntry> systemInterfaces() {
     ifaddrs* head = nullptr;
-    if (getifaddrs(&head) != 0) return std::nullopt;
+    if (getifaddrs(&head) != 0) return {};
     std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> list(head, &freeifaddrs);
     std::vector<InterfaceEntry> entries;
     for (const ifaddrs* item = head; item; item = item->ifa_next) {
@@ -116,8 +124,17 @@ std::optional<std::string> localIPv4() {
         }
         entries.push_back(std::move(entry));
     }
-    list.reset();
-    return chooseLocalIPv4(entries);
+    return entries;
+}
+
+} // namespace
+
+std::optional<std::string> localIPv4() {
+    return chooseLocalIPv4(systemInterfaces());
+}
+
+std::vector<LocalAddress> localIPv4Candidates() {
+    return rankLocalIPv4(systemInterfaces());
 }
 
 } // namespace quindle

@@ -16,6 +16,17 @@ struct InterfaceEntry {
     std::array<std::uint8_t, 4> ipv4{}; // the address in network order when family is AF_INET
 };
 
+// A usable address of this computer and the interface that holds it.
+struct LocalAddress {
+    std::string address; // as inet_ntop writes it
+    std::string interfaceName;
+    bool operator==(const LocalAddress&) const = default;
+};
+
+// Every private-range IPv4 address of an up, non-loopback wired or wireless interface, in
+// natural name order (en2 before en10; same names keep list order).
+std::vector<LocalAddress> rankLocalIPv4(const std::vector<InterfaceEntry>& entries);
+
 // The private-range IPv4 address of an up, non-loopback wired or wireless interface,
 // the first in natural name order (en2 before en10; same names keep list order), as
 // inet_ntop writes it. Nothing when no entry qualifies.
@@ -23,5 +34,8 @@ std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& en
 
 // The same choice over the system's interface list as it is now.
 std::optional<std::string> localIPv4();
+
+// The whole ranking over the system's interface list as it is now; the first is localIPv4().
+std::vector<LocalAddress> localIPv4Candidates();
 
 } // namespace quindle

@@ -121,6 +121,7 @@ void DownloadConnection::parse(std::string_view bytes) {
     }
     const auto& chosen = std::get<DownloadRoute>(route);
     if (chosen.kind == DownloadRoute::Kind::page) {
+        if (pageServed_) pageServed_();
         respond(200, content_->page, true);
     } else if (content_->items[chosen.index].isFolder) {
         serveFolder(chosen.index);

@@ -50,6 +50,8 @@ public:
     const std::string& id() const { return id_; }
     // Called at most once, as the connection ends.
     void setFinished(Finished finished) { finished_ = std::move(finished); }
+    // Called each time the download page is answered; refusals never call it.
+    void setPageServed(std::function<void()> served) { pageServed_ = std::move(served); }
 
     void start();
     // Ends the connection; safe to call any number of times, acts once.
@@ -89,6 +91,7 @@ private:
 
     std::string id_;
     Finished finished_;
+    std::function<void()> pageServed_;
     std::shared_ptr<Connection> connection_;
     WorkQueue& queue_;
     std::shared_ptr<const ShareContent> content_;

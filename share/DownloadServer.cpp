@@ -36,13 +36,14 @@ void DownloadServer::setSize(std::size_t item, std::int64_t size) {
     });
 }
 
-std::variant<std::error_code, std::string> DownloadServer::start(const std::string& host, Events events) {
+std::variant<std::error_code, std::string> DownloadServer::start(const std::string& host, Events events,
+                                                                 std::uint16_t port) {
     std::variant<std::error_code, std::string> result =
         std::make_error_code(std::errc::operation_not_permitted);
     queue_.runSync([&] {
         if (listener_ || !token_.empty()) return;
         std::error_code error;
-        auto listener = Listener::create(queue_, host, error);
+        auto listener = Listener::create(queue_, host, error, port);
         if (!listener) {
             result = error;
             return;
@@ -71,13 +72,13 @@ std::variant<std::error_code, std::string> DownloadServer::start(const std::stri
         });
         listener->start();
         // The port is known once the listener has started, before its ready report.
-        auto port = listener->port();
-        if (!port) {
+        auto bound = listener->port();
+        if (!bound) {
             shutdown();
             result = std::make_error_code(std::errc::address_not_available);
             return;
         }
-        authority_ = host + ":" + std::to_string(*port);
+        authority_ = host + ":" + std::to_string(*bound);
         result = "http://" + authority_ + "/" + token_ + "/";
     });
     return result;
@@ -94,6 +95,13 @@ void DownloadServer::accept(const std::shared_ptr<Listener>& listener,
     clients_[download->id()] = download;
     std::weak_ptr<DownloadServer*> alive = alive_;
     std::weak_ptr<DownloadConnection> weakDownload = download;
+    download->setPageServed([alive, peer = connection->peerAddress()] {
+        auto self = alive.lock();
+        if (!self) return;
+        DownloadServer* server = *self;
+        if (server->listener_ && server->seen_.note(peer) && server->events_.connected)
+            server->events_.connected(peer);
+    });
     download->setFinished([alive, weakDownload](std::optional<std::size_t> completedItem) {
         auto self = alive.lock();
         auto download = weakDownload.lock();

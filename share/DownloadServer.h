@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receiver/PeerList.h"
 #include "receiver/net/Listener.h"
 #include "receiver/net/WorkQueue.h"
 #include "share/SharedItem.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +34,8 @@ public:
         // The listener can serve no more (its address went away, or it failed); the server
         // has stopped itself.
         std::function<void(std::error_code error)> stopped;
+        // A phone at this address opened the page for the first time in this server's life.
+        std::function<void(const std::string& peer)> connected;
     };
 
     explicit DownloadServer(std::vector<SharedItem> items,
@@ -40,10 +44,11 @@ public:
     DownloadServer(const DownloadServer&) = delete;
     DownloadServer& operator=(const DownloadServer&) = delete;
 
-    // Binds host on a port the system chooses with a fresh token and starts serving; returns
+    // Binds host on port (0: one the system chooses) with a fresh token and starts serving; returns
     // "http://" + host + ":" + port + "/" + token + "/", or why it cannot. Starts once; waits for
     // the work queue, so never call it there.
-    std::variant<std::error_code, std::string> start(const std::string& host, Events events);
+    std::variant<std::error_code, std::string> start(const std::string& host, Events events,
+                                                     std::uint16_t port = 0);
     // Closes the listener and cuts off every live download at once; waits for the work queue.
     void stop();
 
@@ -65,6 +70,7 @@ private:
     // Work queue only.
     std::shared_ptr<Listener> listener_;
     std::map<std::string, std::shared_ptr<DownloadConnection>> clients_;
+    PeerList seen_;
 
     // Lets queued work tell whether the server still exists.
     std::shared_ptr<DownloadServer*> alive_;

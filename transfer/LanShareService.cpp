@@ -71,6 +71,7 @@ void LanShareService::perform(const QList<QUrl>& items) {
         failLater(items, {failureCode(error.value()), errorDomain, QString::fromStdString(error.message())});
         return;
     }
+    session_->setAddresses(candidates_());
     connect(session_.get(), &ShareSession::ended, this,
             [this, items](ShareSession::Outcome outcome, int code, const QString& description) {
                 SharingServiceDelegate* told = delegate();

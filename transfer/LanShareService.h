@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transfer/FolderWalk.h"
+#include "receiver/LocalAddress.h"
 #include "transfer/SharingService.h"
 
 #include <QObject>
@@ -44,6 +45,11 @@ public:
     void perform(const QList<QUrl>& items) override;
     void cancel() override;
 
+    // The addresses a running share offers to move to; the product asks the system.
+    void setCandidateSource(std::function<std::vector<LocalAddress>()> source) {
+        candidates_ = std::move(source);
+    }
+
     // The running or ended share, once perform has started one.
     ShareSession* session() const { return session_.get(); }
 
@@ -54,6 +60,7 @@ private:
     SharePresenter presenter_;
     AddressSource addresses_;
     FolderSizer sizer_;
+    std::function<std::vector<LocalAddress>()> candidates_ = localIPv4Candidates;
     std::unique_ptr<ShareSession> session_;
 };
 

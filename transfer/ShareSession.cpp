@@ -4,16 +4,16 @@
 #include "transfer/ShareItems.h"
 
 #include <QMetaObject>
+#include <QVariantMap>
 
 namespace quindle {
 
 ShareSession::ShareSession(std::vector<SharedItem> items, std::chrono::steady_clock::duration idleTimeout)
-    : server_(std::make_unique<DownloadServer>(items, idleTimeout)),
-      items_(new ShareItems(std::move(items), this)) {}
+    : items_(new ShareItems(items, this)), shared_(std::move(items)), idleTimeout_(idleTimeout) {}
 
 ShareSession::~ShareSession() {
     // After this no event of the server is queued, and queued ones die with this object.
-    server_->stop();
+    if (server_) server_->stop();
     // What shows the share (its window) goes first, while the share it binds to is still whole.
     const QObjectList children = this->children();
     for (QObject* child : children)
@@ -22,31 +22,85 @@ ShareSession::~ShareSession() {
 
 std::unique_ptr<ShareSession> ShareSession::start(std::vector<SharedItem> items, const std::string& host,
                                                   std::error_code& error,
-                                                  std::chrono::steady_clock::duration idleTimeout) {
+                                                  std::chrono::steady_clock::duration idleTimeout,
+                                                  std::uint16_t port) {
     std::unique_ptr<ShareSession> session(new ShareSession(std::move(items), idleTimeout));
-    ShareSession* self = session.get();
+    session->server_ = session->serve(host, port, error);
+    if (!session->server_) return nullptr;
+    return session;
+}
+
+std::unique_ptr<DownloadServer> ShareSession::serve(const std::string& host, std::uint16_t port,
+                                                    std::error_code& error) {
+    auto server = std::make_unique<DownloadServer>(shared_, idleTimeout_);
+    const int generation = generation_ + 1;
     DownloadServer::Events events;
     // The server's events arrive on its work queue; the session changes only on its own thread.
-    events.downloaded = [self](std::size_t item) {
+    events.downloaded = [this](std::size_t item) {
         QMetaObject::invokeMethod(
-            self, [self, row = static_cast<int>(item)] { self->countDownload(row); }, Qt::QueuedConnection);
+            this, [this, row = static_cast<int>(item)] { countDownload(row); }, Qt::QueuedConnection);
     };
-    events.stopped = [self](std::error_code failure) {
+    events.stopped = [this, generation](std::error_code failure) {
         QMetaObject::invokeMethod(
-            self,
-            [self, code = failure.value(), description = QString::fromStdString(failure.message())] {
-                self->end(Outcome::failed, code, description);
+            this,
+            [this, generation, code = failure.value(), description = QString::fromStdString(failure.message())] {
+                if (generation == generation_) end(Outcome::failed, code, description);
             },
             Qt::QueuedConnection);
     };
-    auto started = session->server_->start(host, std::move(events));
+    events.connected = [this, generation](const std::string& peer) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, peer] {
+                if (generation != generation_ || !active_) return;
+                peers_.push_back(peer);
+                emit peersChanged();
+                emit peerConnected(QString::fromStdString(peer));
+            },
+            Qt::QueuedConnection);
+    };
+    auto started = server->start(host, std::move(events), port);
     if (auto* failure = std::get_if<std::error_code>(&started)) {
         error = *failure;
         return nullptr;
     }
     error.clear();
-    session->address_ = QString::fromStdString(std::get<std::string>(started));
-    return session;
+    generation_ = generation;
+    host_ = host;
+    if (!peers_.empty()) {
+        peers_.clear();
+        emit peersChanged();
+    }
+    address_ = QString::fromStdString(std::get<std::string>(started));
+    return server;
+}
+
+bool ShareSession::useAddress(const QString& host) {
+    if (!active_ || host.toStdString() == host_) return false;
+    // The old server goes first: its port may be the one asked for again.
+    server_->stop();
+    std::error_code error;
+    server_ = serve(host.toStdString(), 0, error);
+    const bool moved = server_ != nullptr;
+    if (!moved) server_ = serve(host_, 0, error);
+    if (!server_) {
+        // A share with no server must still end once; the destructor copes with no server.
+        end(Outcome::failed, error.value(), QString::fromStdString(error.message()));
+        return false;
+    }
+    emit addressChanged();
+    return moved;
+}
+
+void ShareSession::setAddresses(const std::vector<LocalAddress>& candidates) {
+    addresses_.clear();
+    for (const auto& candidate : candidates) {
+        const QString address = QString::fromStdString(candidate.address);
+        const QString name = QString::fromStdString(candidate.interfaceName);
+        addresses_.append(QVariantMap{
+            {"address", address}, {"interfaceName", name}, {"label", address + " · " + name}});
+    }
+    emit addressesChanged();
 }
 
 QObject* ShareSession::itemsObject() const {
@@ -69,14 +123,18 @@ void ShareSession::end(Outcome outcome, int code, const QString& description) {
     if (!active_) return;
     active_ = false;
     // At once: live downloads are cut off and the address is dead before anyone hears of the end.
-    server_->stop();
+    if (server_) server_->stop();
     emit activeChanged();
     emit ended(outcome, code, description);
 }
 
 void ShareSession::setSize(int row, std::optional<std::int64_t> size) {
     items_->setSize(row, size);
-    if (size && row >= 0) server_->setSize(static_cast<std::size_t>(row), *size);
+    if (!size || row < 0 || static_cast<std::size_t>(row) >= shared_.size()) return;
+    // A server started later, on another address, lists the size from the start.
+    shared_[static_cast<std::size_t>(row)].size = *size;
+    shared_[static_cast<std::size_t>(row)].sizeKnown = true;
+    if (server_) server_->setSize(static_cast<std::size_t>(row), *size);
 }
 
 void ShareSession::countDownload(int row) {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "receiver/LocalAddress.h"
+#include "receiver/PeerList.h"
 #include "share/SharedItem.h"
 #include "upload/Limits.h"
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +27,12 @@ class ShareItems;
 // the share ends exactly once, by finish, cancel, close, or the server failing. Main thread only.
 class ShareSession : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString address READ address CONSTANT)
+    Q_PROPERTY(QString address READ address NOTIFY addressChanged)
+    // The computer's usable addresses ({address, interfaceName, label}) the share may move to.
+    Q_PROPERTY(QVariantList addresses READ addresses NOTIFY addressesChanged)
+    Q_PROPERTY(QString host READ host NOTIFY addressChanged)
+    // Who opened the download page at the current address: "已连接：…", or "" before anyone has.
+    Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
     Q_PROPERTY(QObject* items READ itemsObject CONSTANT)
     Q_PROPERTY(int completedDownloads READ completedDownloads NOTIFY completedDownloadsChanged)
     Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
@@ -32,14 +41,19 @@ public:
     enum class Outcome { shared, cancelled, failed };
     Q_ENUM(Outcome)
 
-    // Serves the items on host at a port the system chooses; null with error set when the
-    // server cannot start.
+    // Serves the items on host at port (0: one the system chooses); null with error set when
+    // the server cannot start.
     static std::unique_ptr<ShareSession>
     start(std::vector<SharedItem> items, const std::string& host, std::error_code& error,
-          std::chrono::steady_clock::duration idleTimeout = limits::idleTimeout);
+          std::chrono::steady_clock::duration idleTimeout = limits::idleTimeout, std::uint16_t port = 0);
     ~ShareSession() override;
 
     QString address() const { return address_; }
+    QString host() const { return QString::fromStdString(host_); }
+    QVariantList addresses() const { return addresses_; }
+    void setAddresses(const std::vector<LocalAddress>& candidates);
+    const std::vector<std::string>& peers() const { return peers_; }
+    QString connectedText() const { return QString::fromStdString(connectedLine(peers_)); }
     ShareItems& items() const { return *items_; }
     int completedDownloads() const { return completedDownloads_; }
     bool isActive() const { return active_; }
@@ -47,6 +61,10 @@ public:
     // A folder's walk has ended: the window and later download pages show its size, or none
     // when the walk failed.
     void setSize(int row, std::optional<std::int64_t> size);
+
+    // Serves the same items on another address of this computer: a new server with a new
+    // token, downloads in flight cut off. The share goes on where it was if that fails.
+    Q_INVOKABLE bool useAddress(const QString& host);
 
     // The user is done: the share counts as made.
     Q_INVOKABLE void finish();
@@ -59,19 +77,32 @@ signals:
     // An item went out through its last byte; its count has gone up already.
     void downloaded(int row);
     void completedDownloadsChanged();
+    void addressChanged();
+    void addressesChanged();
+    void peersChanged();
+    // A phone at this address opened the page for the first time at the current address.
+    void peerConnected(const QString& address);
     void activeChanged();
     // Once, as the share ends; code and description say why a failed share failed.
     void ended(quindle::ShareSession::Outcome outcome, int code, const QString& description);
 
 private:
     explicit ShareSession(std::vector<SharedItem> items, std::chrono::steady_clock::duration idleTimeout);
+    std::unique_ptr<DownloadServer> serve(const std::string& host, std::uint16_t port, std::error_code& error);
     QObject* itemsObject() const;
     void end(Outcome outcome, int code = 0, const QString& description = {});
     void countDownload(int row);
 
     std::unique_ptr<DownloadServer> server_;
     ShareItems* items_;
+    std::vector<SharedItem> shared_;
+    std::chrono::steady_clock::duration idleTimeout_;
     QString address_;
+    std::string host_;
+    QVariantList addresses_;
+    std::vector<std::string> peers_;
+    // Counts the servers this share has had: a failure queued by one already replaced is stale.
+    int generation_ = 0;
     int completedDownloads_ = 0;
     bool active_ = true;
 };

@@ -93,6 +93,7 @@ bool UploadConnection::parse(std::string_view bytes) {
         return false;
     }
     if (std::get<UploadRoute>(route) == UploadRoute::page) {
+        if (pageServed_) pageServed_();
         respond(200, uploadPage(), true);
         return false;
     }

@@ -1,7 +1,9 @@
 #include "app/cli/SendCommand.h"
 
+#include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
+#include "receiver/FirewallCheck.h"
 #include "receiver/LocalAddress.h"
 #include "receiver/ReceiverTexts.h"
 #include "share/SharedItem.h"
@@ -38,10 +40,13 @@ std::string resolvedPath(const char* argument) {
 
 int runSendCommand(int argc, char** argv) {
     std::optional<std::string> bindHost;
+    std::optional<std::uint16_t> port = 0;
     std::vector<const char*> paths;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
             bindHost = argv[++i];
+        } else if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+            if (!(port = parsePort(argv[++i]))) break;
         } else if (std::strcmp(argv[i], "--") == 0) {
             for (++i; i < argc; ++i)
                 paths.push_back(argv[i]);
@@ -49,8 +54,8 @@ int runSendCommand(int argc, char** argv) {
             paths.push_back(argv[i]);
         }
     }
-    if (paths.empty()) {
-        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] FILE…\n");
+    if (paths.empty() || !port) {
+        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] [--port PORT] FILE…\n");
         return 2;
     }
 
@@ -72,15 +77,20 @@ int runSendCommand(int argc, char** argv) {
         return 1;
     }
     std::error_code error;
-    std::unique_ptr<ShareSession> session = ShareSession::start(std::move(items), *host, error);
+    std::unique_ptr<ShareSession> session =
+        ShareSession::start(std::move(items), *host, error, limits::idleTimeout, *port);
     if (!session) {
         printLine(QStringLiteral("发送未完成：") + QString::fromStdString(error.message()));
+        if (auto problem = portProblem(*port, error)) printLine(*problem);
         return 1;
     }
 
     SignalWatch signalWatch;
     QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
         printLine(QStringLiteral("已下载：") + session->items().downloadName(row));
+    });
+    QObject::connect(session.get(), &ShareSession::peerConnected, &app, [](const QString& peer) {
+        printLine(QStringLiteral("手机已连接：") + peer);
     });
     QObject::connect(session.get(), &ShareSession::ended, &app,
                      [](ShareSession::Outcome outcome, int, const QString& description) {
@@ -98,6 +108,19 @@ int runSendCommand(int argc, char** argv) {
     const QByteArray address = session->address().toUtf8();
     std::fputs(terminalQr(address.toStdString()).c_str(), stdout);
     printLine(session->address());
+    const std::vector<LocalAddress> candidates = localIPv4Candidates();
+    for (const QString& line : otherAddressLines(candidates, *host))
+        printLine(line);
+
+    FirewallCheck firewall;
+    QObject::connect(&firewall, &FirewallCheck::hintChanged, &app, [&] {
+        if (!firewall.hint().isEmpty())
+            printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + firewall.hint());
+    });
+    QString interfaceName;
+    for (const auto& candidate : candidates)
+        if (candidate.address == *host) interfaceName = QString::fromStdString(candidate.interfaceName);
+    firewall.check(static_cast<std::uint16_t>(QUrl(session->address()).port()), interfaceName);
     return app.exec();
 }
 

@@ -50,7 +50,12 @@ Rectangle {
             Layout.fillWidth: true
             address: card.address
             services: card.services
+            addresses: card.receiver.addresses
+            host: card.receiver.host
+            connected: card.receiver.connected
+            firewallHint: card.receiver.firewall.hint
             onNotify: text => card.notify(text)
+            onAddressChosen: address => card.receiver.useAddress(address)
         }
 
         Label {

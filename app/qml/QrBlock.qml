@@ -8,7 +8,15 @@ RowLayout {
     id: block
     required property string address
     required property DesktopServices services
+    // The computer's usable addresses ([{address, interfaceName, label}]) and the one in use.
+    property var addresses: []
+    property string host: ""
+    // "已连接：…" once a phone has opened the page.
+    property string connected: ""
+    // The command that would let phones through this computer's firewall; "" when none is needed.
+    property string firewallHint: ""
     signal notify(string text)
+    signal addressChosen(string address)
 
     objectName: "qrBlock"
     spacing: 24
@@ -60,22 +68,79 @@ RowLayout {
                 block.notify("上传地址已复制。关闭接收后，这个地址会失效。")
             }
         }
-        TextEdit {
-            id: addressText
-            objectName: "uploadAddress"
+        RowLayout {
             Layout.fillWidth: true
-            // At most three lines; a longer address is cut off rather than pushing the card.
-            Layout.maximumHeight: addressMetrics.lineSpacing * 3
-            clip: true
-            text: block.address
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
-            font.family: Theme.monospace
+            spacing: 8
+            TextEdit {
+                id: addressText
+                objectName: "uploadAddress"
+                Layout.fillWidth: true
+                // At most three lines; a longer address is cut off rather than pushing the card.
+                Layout.maximumHeight: addressMetrics.lineSpacing * 3
+                clip: true
+                text: block.address
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: Theme.monospace
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+                selectionColor: Theme.accent
+                selectedTextColor: "white"
+            }
+            AddressMenu {
+                Layout.alignment: Qt.AlignTop
+                addresses: block.addresses
+                current: block.host
+                onChosen: address => block.addressChosen(address)
+            }
+        }
+        Label {
+            objectName: "connectedLine"
+            visible: block.connected !== ""
+            Layout.fillWidth: true
+            text: block.connected
+            wrapMode: Text.Wrap
             font.pixelSize: Theme.caption
-            color: Theme.secondary
-            selectionColor: Theme.accent
-            selectedTextColor: "white"
+            color: Theme.green
+        }
+        ColumnLayout {
+            objectName: "firewallHint"
+            visible: block.firewallHint !== ""
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                text: "手机打不开地址？防火墙可能拦截了这个端口，可在终端运行："
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                TextEdit {
+                    objectName: "firewallCommand"
+                    Layout.fillWidth: true
+                    text: block.firewallHint
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.family: Theme.monospace
+                    font.pixelSize: Theme.caption
+                    selectionColor: Theme.accent
+                    selectedTextColor: "white"
+                }
+                Button {
+                    objectName: "copyFirewallButton"
+                    text: "复制命令"
+                    horizontalPadding: 10
+                    font.pixelSize: Theme.caption
+                    onClicked: {
+                        block.services.copyText(block.firewallHint)
+                        block.notify("命令已复制。Quindle 不会自行更改防火墙。")
+                    }
+                }
+            }
         }
         FontMetrics {
             id: addressMetrics

@@ -91,18 +91,37 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 spacing: 10
 
-                TextEdit {
-                    objectName: "shareAddress"
+                RowLayout {
                     Layout.fillWidth: true
-                    text: window.session.address
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    font.family: Theme.monospace
+                    spacing: 8
+                    TextEdit {
+                        objectName: "shareAddress"
+                        Layout.fillWidth: true
+                        text: window.session.address
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        font.family: Theme.monospace
+                        font.pixelSize: Theme.caption
+                        color: Theme.secondary
+                        selectionColor: Theme.accent
+                        selectedTextColor: "white"
+                    }
+                    AddressMenu {
+                        Layout.alignment: Qt.AlignTop
+                        addresses: window.session.addresses
+                        current: window.session.host
+                        onChosen: address => window.session.useAddress(address)
+                    }
+                }
+                Label {
+                    objectName: "shareConnectedLine"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: window.session.connected
+                    wrapMode: Text.Wrap
                     font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                    selectionColor: Theme.accent
-                    selectedTextColor: "white"
+                    color: Theme.green
                 }
                 Button {
                     objectName: "copyAddressButton"

@@ -35,6 +35,8 @@ public:
     virtual void sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) = 0;
     // Closes at once; also allowed before start.
     virtual void cancel() = 0;
+    // The peer's IP address as text, or "" where there is none (connections without a network).
+    virtual std::string peerAddress() const { return {}; }
 };
 
 } // namespace quindle

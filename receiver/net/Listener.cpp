@@ -57,7 +57,7 @@ constexpr auto shortageRetryDelay = std::chrono::milliseconds(50);
 } // namespace
 
 std::shared_ptr<Listener> Listener::create(WorkQueue& queue, const std::string& host,
-                                           std::error_code& error) {
+                                           std::error_code& error, std::uint16_t port) {
     error.clear();
     auto address = asio::ip::make_address_v4(host, error);
     if (error) return nullptr;
@@ -67,7 +67,7 @@ std::shared_ptr<Listener> Listener::create(WorkQueue& queue, const std::string& 
     std::error_code watchError;
     auto watcher = AddressWatcher::create(queue, address, watchError);
     asio::ip::tcp::acceptor acceptor(queue.context());
-    asio::ip::tcp::endpoint endpoint(address, 0);
+    asio::ip::tcp::endpoint endpoint(address, port);
     acceptor.open(endpoint.protocol(), error);
     if (!error) acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
     if (!error) acceptor.bind(endpoint, error);

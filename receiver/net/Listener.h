@@ -25,16 +25,16 @@ enum class ListenerState { ready, waiting, failed };
 enum class AcceptFailure { retryNow, retryLater, fatal };
 AcceptFailure classifyAcceptFailure(const std::error_code& error);
 
-// A TCP listener bound to one IPv4 address on a port the system chooses.
+// A TCP listener bound to one IPv4 address, on a given port or one the system chooses.
 // Every handler runs on the work queue.
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     using StateHandler = std::function<void(ListenerState, std::error_code)>;
     using ConnectionHandler = std::function<void(std::shared_ptr<Connection>)>;
 
-    // Binds host:0. On failure returns null and sets error.
+    // Binds host:port (0: the system chooses). On failure returns null and sets error.
     static std::shared_ptr<Listener> create(WorkQueue& queue, const std::string& host,
-                                            std::error_code& error);
+                                            std::error_code& error, std::uint16_t port = 0);
     ~Listener();
 
     void setStateHandler(StateHandler handler) { stateHandler_ = std::move(handler); }

@@ -10,6 +10,12 @@
 
 namespace quindle {
 
+std::string TcpConnection::peerAddress() const {
+    std::error_code error;
+    auto endpoint = socket_.remote_endpoint(error);
+    return error ? std::string() : endpoint.address().to_string();
+}
+
 TcpConnection::TcpConnection(asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
 
 void TcpConnection::setFailedHandler(std::function<void(std::error_code)> handler) {

@@ -19,6 +19,7 @@ public:
     void send(std::string bytes, SendHandler handler) override;
     void sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) override;
     void cancel() override;
+    std::string peerAddress() const override;
 
     asio::ip::tcp::socket& socket() { return socket_; }
 

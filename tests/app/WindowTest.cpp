@@ -177,6 +177,63 @@ TEST(BuiltTexts, NameNoOtherPlatform) {
                 << name.toStdString() << " names " << word;
 }
 
+TEST_F(WindowTest, OtherAddressesAreOfferedAndWhoOpenedThePageIsShown) {
+    ui.receiver->setCandidateSource([] {
+        return std::vector<LocalAddress>{{"127.0.0.1", "lo"}, {"127.0.0.2", "lo2"}};
+    });
+    showReceivePanel();
+    startReceiver();
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("addressMenuButton")); }));
+    EXPECT_FALSE(shown(ui.item("connectedLine")));
+
+    // Someone opens the page: the line names the address.
+    const QUrl first = ui.receiver->url();
+    const std::string page = "GET " + first.path().toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                             std::to_string(first.port()) + "\r\n\r\n";
+    EXPECT_NE(test::exchange(static_cast<std::uint16_t>(first.port()), page).find("200 OK"), std::string::npos);
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("connectedLine")); }));
+    EXPECT_EQ(text(ui.find("connectedLine")), "已连接：127.0.0.1");
+    EXPECT_EQ(text(ui.find("receiverStatus")), platformQString("receiverReady"));
+
+    // The menu lists only the address not in use, and choosing it starts over there.
+    ASSERT_TRUE(ui.click(ui.item("addressMenuButton")));
+    QList<QObject*> items;
+    ASSERT_TRUE(waitFor([&] {
+        items = ui.findAll("addressMenuItem");
+        return items.size() == 1 && shown(qobject_cast<QQuickItem*>(items[0]));
+    }));
+    EXPECT_EQ(text(items[0]), "127.0.0.2 · lo2");
+    ASSERT_TRUE(ui.click(qobject_cast<QQuickItem*>(items[0])));
+    ASSERT_TRUE(waitFor([&] { return ui.receiver->url().host() == "127.0.0.2"; }));
+    EXPECT_NE(ui.receiver->url().path(), first.path());
+    EXPECT_TRUE(waitFor([&] { return text(ui.find("uploadAddress")) == ui.receiver->url().toString(); }));
+    EXPECT_FALSE(shown(ui.item("connectedLine"))) << "a new address is a new session";
+}
+
+TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
+    // ufw as the test's files say, and no firewalld: the bus address leads nowhere.
+    const QString conf = ui.scratch.filePath("ufw.conf"), defaults = ui.scratch.filePath("default-ufw");
+    for (const auto& [path, line] : {std::pair{conf, QByteArray("ENABLED=yes\n")},
+                                     std::pair{defaults, QByteArray("DEFAULT_INPUT_POLICY=\"DROP\"\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(line);
+    }
+    ui.receiver->firewall().setUfwFiles({conf, defaults, ui.scratch.filePath("user.rules")});
+    ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
+    showReceivePanel();
+    startReceiver();
+    const QString command = QString("sudo ufw allow %1/tcp").arg(ui.receiver->url().port());
+    ASSERT_TRUE(waitFor([&] { return shown(ui.item("firewallHint")); }));
+    EXPECT_EQ(text(ui.find("firewallCommand")), command);
+    ASSERT_TRUE(ui.click(ui.item("copyFirewallButton")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+
+    ui.receiver->stop();
+    EXPECT_TRUE(waitFor([&] { return ui.receiver->firewall().hint().isEmpty(); }));
+    EXPECT_FALSE(shown(ui.item("firewallHint")));
+}
+
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
     ui.receiver->start();
     EXPECT_TRUE(waitFor([&] { return shown(ui.item("runningBadge")); }));

@@ -1,8 +1,10 @@
 #include "AppTestSupport.h"
 #include "WindowHarness.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -50,6 +52,32 @@ int main(int argc, char** argv) {
         ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
         ok &= waitFor([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
         ok &= save(ui, dir, "notice.png");
+    }
+    {
+        // Two adapters, a phone that opened the page, and ufw in the way.
+        quindle::test::WindowHarness ui;
+        if (!ui.window()) return 1;
+        ui.window()->resize(830, 900);
+        ui.receiver->setCandidateSource([] {
+            return std::vector<quindle::LocalAddress>{{"127.0.0.1", "enp3s0"}, {"10.0.0.5", "wlp2s0"}};
+        });
+        QFile conf(ui.scratch.filePath("ufw.conf")), defaults(ui.scratch.filePath("default-ufw"));
+        ok &= conf.open(QIODevice::WriteOnly) && conf.write("ENABLED=yes\n") > 0;
+        ok &= defaults.open(QIODevice::WriteOnly) && defaults.write("DEFAULT_INPUT_POLICY=\"DROP\"\n") > 0;
+        conf.close();
+        defaults.close();
+        ui.receiver->firewall().setUfwFiles({conf.fileName(), defaults.fileName(), ui.scratch.filePath("none")});
+        ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
+        ui.find("mainView")->setProperty("tab", 1);
+        ui.receiver->start();
+        ok &= waitFor([&] { return ui.receiver->isRunning(); });
+        const QUrl url = ui.receiver->url();
+        quindle::test::exchange(static_cast<std::uint16_t>(url.port()),
+                                "GET " + url.path().toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(url.port()) + "\r\n\r\n");
+        ok &= waitFor([&] { return !ui.receiver->connectedText().isEmpty(); });
+        ok &= waitFor([&] { return !ui.receiver->firewall().hint().isEmpty(); });
+        ok &= save(ui, dir, "receive-addresses.png");
     }
     return ok ? 0 : 1;
 }

@@ -18,7 +18,7 @@ extern char** environ;
 
 namespace quindle::test {
 
-ReceiveProcess::ReceiveProcess(const std::string& directory) {
+ReceiveProcess::ReceiveProcess(const std::string& directory, const std::vector<std::string>& extra) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -26,6 +26,7 @@ ReceiveProcess::ReceiveProcess(const std::string& directory) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     std::string binary = QUINDLE_BINARY;
     std::vector<std::string> arguments = {binary, "receive", "--bind", "127.0.0.1", "--dir", directory};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());

@@ -7,14 +7,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quindle::test {
 
-// `quindle receive --bind 127.0.0.1 --dir DIR` as a child process whose output is read
+// `quindle receive --bind 127.0.0.1 --dir DIR [EXTRA…]` as a child process whose output is read
 // line by line; every wait is bounded. A child still running at the end is killed.
 class ReceiveProcess {
 public:
-    explicit ReceiveProcess(const std::string& directory);
+    explicit ReceiveProcess(const std::string& directory, const std::vector<std::string>& extra = {});
     ~ReceiveProcess();
     ReceiveProcess(const ReceiveProcess&) = delete;
     ReceiveProcess& operator=(const ReceiveProcess&) = delete;

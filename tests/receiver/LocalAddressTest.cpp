@@ -107,5 +107,20 @@ TEST(ChooseLocalIPv4, OrderOfNamesIsNaturalWhereverTheyStand) {
     }
 }
 
+// The whole ranking: every usable address once, with its interface, the filtered ones left
+// out, two addresses of one interface in list order.
+TEST(RankLocalIPv4, ListsEveryCandidateInRankOrder) {
+    const std::vector<InterfaceEntry> entries = {
+        v4("wl0", up, 10, 0, 0, 5),         v4("docker0", up, 172, 17, 0, 1), v4("en10", up, 192, 168, 7, 2),
+        v6("en0", up),                      v4("en0", down, 192, 168, 9, 9),  v4("en2", up, 192, 168, 77, 5),
+        v4("en2", up, 172, 16, 3, 4),       v4("en3", up, 8, 8, 8, 8),        v4("lo", loopback, 10, 1, 1, 1),
+    };
+    const std::vector<LocalAddress> expected = {
+        {"192.168.77.5", "en2"}, {"172.16.3.4", "en2"}, {"192.168.7.2", "en10"}, {"10.0.0.5", "wl0"}};
+    EXPECT_EQ(rankLocalIPv4(entries), expected);
+    EXPECT_EQ(chooseLocalIPv4(entries), expected.front().address);
+    EXPECT_TRUE(rankLocalIPv4({}).empty());
+}
+
 } // namespace
 } // namespace quindle

@@ -1,0 +1,121 @@
+#include "receiver/FirewallCheck.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QUuid>
+
+namespace quindle {
+
+namespace {
+
+const QString service = QStringLiteral("org.fedoraproject.FirewallD1");
+const QString objectPath = QStringLiteral("/org/fedoraproject/FirewallD1");
+const QString zoneInterface = QStringLiteral("org.fedoraproject.FirewallD1.zone");
+
+// KEY=value lines of a shell-style settings file, quotes dropped; "" when the key is absent.
+QString setting(const QString& path, const QString& key) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QString value;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(key + '=')) value = line.mid(key.size() + 1).remove('"').remove('\'').trimmed();
+    }
+    return value;
+}
+
+std::optional<QVariant> call(QDBusConnection& bus, const QString& interface, const QString& method,
+                             const QVariantList& arguments, int timeoutMs) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, objectPath, interface, method);
+    message.setArguments(arguments);
+    QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return reply.arguments().first();
+}
+
+} // namespace
+
+std::optional<FirewallHint> ufwHint(std::uint16_t port, const UfwFiles& files) {
+    if (setting(files.conf, QStringLiteral("ENABLED")).compare("yes", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString policy = setting(files.defaults, QStringLiteral("DEFAULT_INPUT_POLICY"));
+    if (policy.compare("ACCEPT", Qt::CaseInsensitive) == 0) return std::nullopt;
+    // ufw writes each rule the user added as a "### tuple ###" comment line.
+    QFile rules(files.userRules);
+    if (rules.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QRegularExpression allowed(
+            QStringLiteral("^### tuple ### allow (tcp|any) %1 0\\.0\\.0\\.0/0 any 0\\.0\\.0\\.0/0 in\\b").arg(port));
+        while (!rules.atEnd())
+            if (allowed.match(QString::fromUtf8(rules.readLine())).hasMatch()) return std::nullopt;
+    }
+    return FirewallHint{QStringLiteral("sudo ufw allow %1/tcp").arg(port),
+                        QStringLiteral("sudo ufw delete allow %1/tcp").arg(port)};
+}
+
+std::optional<FirewallHint> firewalldHint(std::uint16_t port, const QString& interfaceName,
+                                          const QString& busAddress, int timeoutMs) {
+    // A connection of this call's own: the check runs on a pool thread.
+    const QString name = QStringLiteral("quindle-firewall-") + QUuid::createUuid().toString(QUuid::Id128);
+    std::optional<FirewallHint> hint;
+    {
+        QDBusConnection bus = busAddress.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
+                                                   : QDBusConnection::connectToBus(busAddress, name);
+        if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service).value()) {
+            QString zone;
+            if (auto answer = call(bus, zoneInterface, QStringLiteral("getZoneOfInterface"), {interfaceName},
+                                   timeoutMs))
+                zone = answer->toString();
+            if (zone.isEmpty()) {
+                if (auto answer = call(bus, service, QStringLiteral("getDefaultZone"), {}, timeoutMs))
+                    zone = answer->toString();
+            }
+            if (!zone.isEmpty()) {
+                auto open = call(bus, zoneInterface, QStringLiteral("queryPort"),
+                                 {zone, QString::number(port), QStringLiteral("tcp")}, timeoutMs);
+                if (open && !open->toBool())
+                    hint = FirewallHint{
+                        QStringLiteral("sudo firewall-cmd --zone=%1 --add-port=%2/tcp").arg(zone).arg(port), {}};
+            }
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return hint;
+}
+
+FirewallCheck::FirewallCheck(QObject* parent) : QObject(parent) {}
+
+void FirewallCheck::check(std::uint16_t port, const QString& interfaceName) {
+    const int generation = ++generation_;
+    QPointer<FirewallCheck> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, generation, port, interfaceName, bus = busAddress_, files = ufwFiles_, timeout = timeoutMs_] {
+            std::optional<FirewallHint> hint = firewalldHint(port, interfaceName, bus, timeout);
+            if (!hint) hint = ufwHint(port, files);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, generation, hint = hint.value_or(FirewallHint{})] {
+                    if (!self || generation != self->generation_) return;
+                    if (self->hint_ != hint) {
+                        self->hint_ = hint;
+                        emit self->hintChanged();
+                    }
+                    emit self->checked();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void FirewallCheck::clear() {
+    ++generation_;
+    if (hint_ == FirewallHint{}) return;
+    hint_ = {};
+    emit hintChanged();
+}
+
+} // namespace quindle
