@@ -3,6 +3,7 @@
 #include "tests/support/LoopbackClient.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QtQml/qqmlextensionplugin.h>
@@ -14,7 +15,12 @@ Q_IMPORT_QML_PLUGIN(QuindlePlugin)
 namespace {
 
 bool save(quindle::test::WindowHarness& ui, const QDir& dir, const QString& name) {
-    QCoreApplication::processEvents();
+    // Layouts settle over a few turns of the event loop after a change; a picture is taken
+    // of the window as a person would see it a moment later.
+    QElapsedTimer settled;
+    settled.start();
+    while (settled.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QString path = dir.filePath(name);
     const bool saved = ui.window()->grabWindow().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
