@@ -5,6 +5,7 @@
 #include <cassert>
 #include <future>
 #include <pthread.h>
+#include <signal.h>
 
 namespace quindle {
 
@@ -13,6 +14,12 @@ WorkQueue::WorkQueue(std::string label)
           // Thread names are limited to 15 bytes; the tail of the label is the telling part.
           std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
           pthread_setname_np(pthread_self(), name.c_str());
+          // sendfile has no MSG_NOSIGNAL: a phone that goes away mid-file would end the whole
+          // process with SIGPIPE. Blocked on this thread, the call just fails with EPIPE.
+          sigset_t pipe;
+          sigemptyset(&pipe);
+          sigaddset(&pipe, SIGPIPE);
+          pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
           io_.run();
       }) {}
 

@@ -1,10 +1,15 @@
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/UploadServer.h"
 #include "upload/Response.h"
+#include "receiver/net/WorkQueue.h"
 #include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <thread>
 
 using namespace quindle;
@@ -143,4 +148,22 @@ TEST(Connection, CancelActsOnceAndRespondAnswersAtMostOnce) {
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(server.waitForEnds(2).size(), 2u);
+}
+
+// A file sent to a peer that has gone (sendfile cannot ask for MSG_NOSIGNAL) fails with EPIPE
+// on the work queue instead of ending the process with SIGPIPE.
+TEST(Connection, WritingToAGonePeerOnTheWorkQueueFailsWithoutASignal) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ::close(pair[1]);
+    quindle::WorkQueue queue("test.pipe");
+    ssize_t written = 0;
+    int error = 0;
+    queue.runSync([&] {
+        written = ::write(pair[0], "x", 1);
+        error = errno;
+    });
+    ::close(pair[0]);
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(error, EPIPE);
 }
