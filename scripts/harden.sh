@@ -23,14 +23,17 @@ job() {
 
 [ "${1:-}" = --no-setup ] || bash scripts/setup.sh
 
-# The browser drives the page, not the server's memory; it stays out of the sanitizer runs.
+# The browser drives the page, not the server's memory; it stays out of the sanitizer runs. So
+# does the test on a real X screen: the X platform's own libxkbcommon-x11 trips the strict string
+# checks before any of Quindle runs, and the same quit is checked offscreen under ASan
+# (ShareWindowTest.QuittingCancelsTheShareAndTakesItsWindowAtOnce).
 # Full stacks on every allocation let the few suppressions of Qt's own caches match.
 asan() {
     BUILD_DIR=build-asan bash scripts/build.sh -DQUINDLE_SANITIZE=address,undefined
     ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_string_checks=1 \
         LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        bash scripts/ctest-no-skips.sh build-asan --output-on-failure --timeout 900 --label-exclude browser
+        bash scripts/ctest-no-skips.sh build-asan --output-on-failure --timeout 900 --label-exclude 'browser|x11'
 }
 
 # Only what runs on more than one thread is worth the slow build: the network layer, the
