@@ -81,8 +81,8 @@ program=$(PATH="$root/usr/bin:/usr/bin:/bin" command -v "$(cut -d' ' -f1 <<<"${e
 [ -x "$program" ] || fail "$program is not executable"
 
 help=$("$program" --help)
-for line in "usage: quindle [FILE…]" "       quindle receive [--dir DIR] [--bind ADDRESS]" \
-    "       quindle send [--bind ADDRESS] FILE…"; do
+for line in "usage: quindle [FILE…]" "       quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]" \
+    "       quindle send [--bind ADDRESS] [--port PORT] FILE…"; do
     grep -qxF -- "$line" <<<"$help" || fail "--help lacks '$line': $help"
 done
 [ "$("$program" --version)" = "quindle $version" ] || fail "--version says $("$program" --version)"
