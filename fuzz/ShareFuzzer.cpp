@@ -14,8 +14,8 @@
 #include "share/DownloadRoute.h"
 #include "share/SharedItem.h"
 #include "share/ZipStream.h"
-#include "upload/RequestHead.h"
-#include "upload/UniqueFd.h"
+#include "http/RequestHead.h"
+#include "net/UniqueFd.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -7,13 +7,14 @@
 // chooses a disk call that fails (low half) and seeds the read sizes (high half); the
 // rest is the byte stream of the connection.
 
-#include "receiver/net/Connection.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/Connection.h"
+#include "net/WorkQueue.h"
 #include "upload/Admission.h"
 #include "upload/FileSink.h"
-#include "upload/Limits.h"
-#include "upload/Messages.h"
-#include "upload/RequestHead.h"
+#include "http/Limits.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
+#include "http/RequestHead.h"
 #include "upload/SysCalls.h"
 #include "upload/UploadConnection.h"
 #include "upload/UploadPage.h"

@@ -1,10 +1,10 @@
 #include "receiver/LANReceiver.h"
 
-#include "receiver/LocalAddress.h"
-#include "receiver/ReceiverTexts.h"
+#include "net/LocalAddress.h"
+#include "texts/Texts.h"
 #include "upload/FileSink.h"
 #include "upload/UploadConnection.h"
-#include "upload/Uuid.h"
+#include "http/Uuid.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "receiver/FirewallCheck.h"
-#include "receiver/LocalAddress.h"
-#include "receiver/PeerList.h"
-#include "receiver/net/Listener.h"
-#include "receiver/net/WorkQueue.h"
-#include "upload/Limits.h"
+#include "net/LocalAddress.h"
+#include "http/PeerList.h"
+#include "net/Listener.h"
+#include "net/WorkQueue.h"
+#include "http/Limits.h"
 #include "upload/ReceivedFile.h"
 
 #include <QList>

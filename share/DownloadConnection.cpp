@@ -1,15 +1,18 @@
 #include "share/DownloadConnection.h"
 
-#include "receiver/net/Connection.h"
-#include "receiver/net/IdleTimer.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/Connection.h"
+#include "net/IdleTimer.h"
+#include "net/WorkQueue.h"
 #include "share/DownloadPage.h"
 #include "share/DownloadRoute.h"
 #include "share/ZipStream.h"
-#include "upload/Messages.h"
-#include "upload/RequestHead.h"
-#include "upload/Response.h"
-#include "upload/Uuid.h"
+#include "http/Limits.h"
+#include "http/Messages.h"
+#include "share/ShareLimits.h"
+#include "share/ShareMessages.h"
+#include "http/RequestHead.h"
+#include "http/Response.h"
+#include "http/Uuid.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "share/SharedItem.h"
-#include "upload/HeadBuffer.h"
-#include "upload/Limits.h"
+#include "http/HeadBuffer.h"
+#include "http/Limits.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "share/DownloadRoute.h"
 
-#include "upload/Messages.h"
+#include "http/Messages.h"
+#include "share/ShareMessages.h"
 
 #include <optional>
 

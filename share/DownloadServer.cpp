@@ -1,7 +1,7 @@
 #include "share/DownloadServer.h"
 
 #include "share/DownloadConnection.h"
-#include "upload/Uuid.h"
+#include "http/Uuid.h"
 
 
 namespace quindle {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "receiver/PeerList.h"
-#include "receiver/net/Listener.h"
-#include "receiver/net/WorkQueue.h"
+#include "http/PeerList.h"
+#include "net/Listener.h"
+#include "net/WorkQueue.h"
 #include "share/SharedItem.h"
-#include "upload/Limits.h"
+#include "http/Limits.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "share/ZipStream.h"
 
+#include "http/CandidateName.h"
 #include "share/SharedItem.h"
-#include "upload/FileSink.h"
-#include "upload/Limits.h"
+#include "share/ShareLimits.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/UniqueFd.h"
+#include "net/UniqueFd.h"
 
 #include <cstdint>
 #include <memory>

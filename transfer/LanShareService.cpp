@@ -1,7 +1,7 @@
 #include "transfer/LanShareService.h"
 
-#include "receiver/LocalAddress.h"
-#include "receiver/ReceiverTexts.h"
+#include "net/LocalAddress.h"
+#include "texts/Texts.h"
 #include "share/SharedItem.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"

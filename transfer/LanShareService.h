@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transfer/FolderWalk.h"
-#include "receiver/LocalAddress.h"
+#include "net/LocalAddress.h"
 #include "transfer/SharingService.h"
 
 #include <QObject>

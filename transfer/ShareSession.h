@@ -1,9 +1,9 @@
 #pragma once
 
-#include "receiver/LocalAddress.h"
-#include "receiver/PeerList.h"
+#include "net/LocalAddress.h"
+#include "http/PeerList.h"
 #include "share/SharedItem.h"
-#include "upload/Limits.h"
+#include "http/Limits.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "upload/Admission.h"
 
-#include "upload/Limits.h"
-#include "upload/Messages.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
 
 #include <uriparser/Uri.h>
 #include <utf8proc.h>

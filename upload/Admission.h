@@ -1,7 +1,7 @@
 #pragma once
 
-#include "upload/Refusal.h"
-#include "upload/RequestHead.h"
+#include "http/Refusal.h"
+#include "http/RequestHead.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "upload/FileSink.h"
 
-#include "upload/Limits.h"
-#include "upload/Messages.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
 #include "upload/SysCalls.h"
-#include "upload/UniqueFd.h"
-#include "upload/Uuid.h"
+#include "net/UniqueFd.h"
+#include "http/Uuid.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -62,16 +62,6 @@ std::string quarantineValue(std::chrono::system_clock::time_point moment) {
     char hex[24];
     auto end = std::to_chars(hex, hex + sizeof hex, seconds, 16).ptr;
     return "0083;" + std::string(hex, end) + ";Quindle;";
-}
-
-std::string candidateName(std::string_view filename, int n) {
-    if (n <= 1) return std::string(filename);
-    auto dot = filename.rfind('.');
-    bool hasExtension = dot != std::string_view::npos && dot + 1 < filename.size();
-    std::string_view base = hasExtension ? filename.substr(0, dot) : filename;
-    std::string name = std::string(base) + " (" + std::to_string(n) + ")";
-    if (hasExtension) name.append(filename.substr(dot));
-    return name;
 }
 
 std::variant<DiskFailure, CommittedFile> commitFile(int& fd, const std::optional<std::string>& temporary,

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "http/CandidateName.h"
+
 // The disk work of one upload: the temporary file, its bytes and the commit under
 // a final name. Every system call goes through sys(), so tests can make it fail.
 namespace quindle {
@@ -50,10 +52,6 @@ void startWriteBack(int fd, std::int64_t offset, std::int64_t length);
 
 // "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
 std::string quarantineValue(std::chrono::system_clock::time_point moment);
-
-// Candidate n for a file name: the name itself for 1, otherwise " (n)" put before
-// the extension (the text after the last ".", if any follows it).
-std::string candidateName(std::string_view filename, int n);
 
 // Stamps, syncs and closes the temporary file (fd is -1 afterwards whenever close
 // was reached), then gives it the first free candidate name in the folder.

@@ -1,6 +1,6 @@
 #include "upload/ReceivedFile.h"
 
-#include "upload/Uuid.h"
+#include "http/Uuid.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "upload/Route.h"
 
-#include "upload/Messages.h"
+#include "http/Messages.h"
 
 namespace quindle {
 

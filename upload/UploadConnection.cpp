@@ -1,16 +1,19 @@
 #include "upload/UploadConnection.h"
 
-#include "receiver/net/Connection.h"
-#include "receiver/net/IdleTimer.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/Connection.h"
+#include "net/IdleTimer.h"
+#include "net/WorkQueue.h"
 #include "upload/Admission.h"
 #include "upload/FileSink.h"
-#include "upload/Messages.h"
-#include "upload/RequestHead.h"
-#include "upload/Response.h"
+#include "http/Limits.h"
+#include "http/Messages.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
+#include "http/RequestHead.h"
+#include "http/Response.h"
 #include "upload/Route.h"
 #include "upload/UploadPage.h"
-#include "upload/Uuid.h"
+#include "http/Uuid.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "upload/HeadBuffer.h"
-#include "upload/Limits.h"
+#include "http/HeadBuffer.h"
+#include "http/Limits.h"
 #include "upload/ReceivedFile.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receiver/LocalAddress.h"
+#include "net/LocalAddress.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/UploadServer.h"
-#include "upload/Response.h"
-#include "receiver/net/WorkQueue.h"
+#include "http/Response.h"
+#include "net/WorkQueue.h"
 #include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "tests/fault/ReceiveProcess.h"
 #include "tests/support/LoopbackClient.h"
-#include "upload/Response.h"
+#include "http/Response.h"
 #include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>

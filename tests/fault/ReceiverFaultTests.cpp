@@ -5,8 +5,8 @@
 #include "tests/fault/TinyDisk.h"
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
-#include "upload/Messages.h"
-#include "upload/Response.h"
+#include "upload/UploadMessages.h"
+#include "http/Response.h"
 #include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>

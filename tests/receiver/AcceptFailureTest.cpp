@@ -1,4 +1,4 @@
-#include "receiver/net/Listener.h"
+#include "net/Listener.h"
 
 #include <asio/error.hpp>
 #include <gtest/gtest.h>

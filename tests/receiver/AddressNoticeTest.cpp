@@ -1,4 +1,4 @@
-#include "receiver/net/AddressWatcher.h"
+#include "net/AddressWatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "receiver/net/Listener.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/Listener.h"
+#include "net/WorkQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // namespace this executable makes for itself: its interfaces and addresses exist
 // nowhere else, and no traffic is sent to them.
 
-#include "receiver/LocalAddress.h"
-#include "receiver/net/AddressWatcher.h"
-#include "receiver/net/Listener.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/LocalAddress.h"
+#include "net/AddressWatcher.h"
+#include "net/Listener.h"
+#include "net/WorkQueue.h"
 #include "tests/support/IpCommand.h"
 
 #include "tests/support/TestMain.h"

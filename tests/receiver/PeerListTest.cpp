@@ -1,4 +1,4 @@
-#include "receiver/PeerList.h"
+#include "http/PeerList.h"
 
 #include <gtest/gtest.h>
 

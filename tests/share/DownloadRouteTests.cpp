@@ -1,8 +1,9 @@
 #include "share/DownloadPage.h"
 #include "share/DownloadRoute.h"
 #include "share/SharedItem.h"
-#include "upload/Messages.h"
-#include "upload/RequestHead.h"
+#include "http/Messages.h"
+#include "share/ShareMessages.h"
+#include "http/RequestHead.h"
 
 #include <gtest/gtest.h>
 

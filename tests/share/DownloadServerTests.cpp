@@ -1,12 +1,14 @@
-#include "receiver/net/Connection.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/Connection.h"
+#include "net/WorkQueue.h"
 #include "share/DownloadConnection.h"
 #include "share/DownloadPage.h"
 #include "share/DownloadServer.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/upload/HeadCases.h"
-#include "upload/Messages.h"
-#include "upload/Response.h"
+#include "http/Messages.h"
+#include "share/ShareLimits.h"
+#include "share/ShareMessages.h"
+#include "http/Response.h"
 
 #include "tests/upload/HeadCases.h"
 

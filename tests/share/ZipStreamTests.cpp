@@ -1,5 +1,5 @@
 #include "share/ZipStream.h"
-#include "upload/Limits.h"
+#include "share/ShareLimits.h"
 
 #include <gtest/gtest.h>
 

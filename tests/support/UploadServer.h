@@ -1,7 +1,7 @@
 #pragma once
 
-#include "receiver/net/Listener.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/Listener.h"
+#include "net/WorkQueue.h"
 #include "upload/UploadConnection.h"
 
 #include <chrono>

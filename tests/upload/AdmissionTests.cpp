@@ -1,5 +1,5 @@
 #include "upload/Admission.h"
-#include "upload/Messages.h"
+#include "upload/UploadMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "upload/FileSink.h"
-#include "upload/Limits.h"
-#include "upload/Messages.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
 #include "upload/ReceivedFile.h"
 #include "upload/SysCalls.h"
 

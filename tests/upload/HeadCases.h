@@ -6,8 +6,9 @@
 // {authority} (address ":" port), {address}, {port}, {prefix} ("/" token "/")
 // and {token}.
 
-#include "upload/Messages.h"
-#include "upload/Refusal.h"
+#include "http/Messages.h"
+#include "upload/UploadMessages.h"
+#include "http/Refusal.h"
 #include "upload/Route.h"
 
 #include <string>

@@ -7,8 +7,8 @@
 #include "tests/support/UploadServer.h"
 #include "tests/upload/HeadCases.h"
 #include "upload/FileSink.h"
-#include "upload/Messages.h"
-#include "upload/Response.h"
+#include "upload/UploadMessages.h"
+#include "http/Response.h"
 #include "upload/SysCalls.h"
 #include "upload/UploadPage.h"
 

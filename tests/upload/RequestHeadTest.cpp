@@ -1,4 +1,4 @@
-#include "upload/RequestHead.h"
+#include "http/RequestHead.h"
 #include "tests/upload/HeadCases.h"
 #include "upload/Route.h"
 

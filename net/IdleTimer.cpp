@@ -1,6 +1,6 @@
-#include "receiver/net/IdleTimer.h"
+#include "net/IdleTimer.h"
 
-#include "receiver/net/WorkQueue.h"
+#include "net/WorkQueue.h"
 
 #include <asio/steady_timer.hpp>
 

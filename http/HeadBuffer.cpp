@@ -1,6 +1,6 @@
-#include "upload/HeadBuffer.h"
+#include "http/HeadBuffer.h"
 
-#include "upload/Limits.h"
+#include "http/Limits.h"
 
 #include <algorithm>
 #include <string_view>

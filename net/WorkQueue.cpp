@@ -1,4 +1,4 @@
-#include "receiver/net/WorkQueue.h"
+#include "net/WorkQueue.h"
 
 #include <asio/post.hpp>
 

@@ -1,4 +1,4 @@
-#include "upload/Response.h"
+#include "http/Response.h"
 
 #include <nlohmann/json.hpp>
 

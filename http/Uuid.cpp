@@ -1,4 +1,4 @@
-#include "upload/Uuid.h"
+#include "http/Uuid.h"
 
 #include <uuid/uuid.h>
 

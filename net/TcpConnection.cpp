@@ -1,4 +1,4 @@
-#include "receiver/net/TcpConnection.h"
+#include "net/TcpConnection.h"
 
 #include <asio/error.hpp>
 #include <asio/post.hpp>

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The receiver's status line texts, in one place.
+// The texts the window and the terminal commands show, in one place.
 namespace quindle::texts {
 
 inline const QString initial = QStringLiteral("开启后，用手机浏览器扫码传文件");

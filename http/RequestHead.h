@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/Refusal.h"
+#include "http/Refusal.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "upload/RequestHead.h"
+#include "http/RequestHead.h"
 
-#include "upload/Messages.h"
+#include "http/Messages.h"
 
 #include <uriparser/Uri.h>
 #include <utf8proc.h>

@@ -1,4 +1,4 @@
-#include "receiver/LocalAddress.h"
+#include "net/LocalAddress.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

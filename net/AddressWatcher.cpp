@@ -1,6 +1,6 @@
-#include "receiver/net/AddressWatcher.h"
+#include "net/AddressWatcher.h"
 
-#include "receiver/net/WorkQueue.h"
+#include "net/WorkQueue.h"
 
 #include <asio/error.hpp>
 #include <asio/generic/raw_protocol.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receiver/net/Connection.h"
+#include "net/Connection.h"
 
 #include <asio/ip/tcp.hpp>
 

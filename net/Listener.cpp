@@ -1,8 +1,8 @@
-#include "receiver/net/Listener.h"
+#include "net/Listener.h"
 
-#include "receiver/net/AddressWatcher.h"
-#include "receiver/net/TcpConnection.h"
-#include "receiver/net/WorkQueue.h"
+#include "net/AddressWatcher.h"
+#include "net/TcpConnection.h"
+#include "net/WorkQueue.h"
 
 #include <asio/error.hpp>
 #include <asio/post.hpp>

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quindle {
+
+// Candidate n for a file name: the name itself for 1, otherwise " (n)" put before
+// the extension (the text after the last ".", if any follows it). A received file and a
+// zip entry that would take a name already there both take the next free candidate.
+std::string candidateName(std::string_view filename, int n);
+
+} // namespace quindle

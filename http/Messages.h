@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+// The texts both servers answer a malformed or unknown request with.
+namespace quindle::messages {
+
+inline constexpr std::string_view headTooLarge = "请求头过大";
+inline constexpr std::string_view badRequestLine = "请求格式无效";
+inline constexpr std::string_view badHeader = "请求头无效";
+inline constexpr std::string_view duplicateHeader = "不支持重复请求头";
+inline constexpr std::string_view unsupportedTransfer = "不支持此传输方式";
+inline constexpr std::string_view pageWithBody = "页面请求不应包含正文";
+inline constexpr std::string_view originRefused = "来源未获允许";
+inline constexpr std::string_view linkInvalid = "接收链接无效或已失效";
+inline constexpr std::string_view noSuchRoute = "没有此接口";
+
+} // namespace quindle::messages
