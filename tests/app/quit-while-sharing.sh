@@ -9,6 +9,7 @@ set -eu
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
 probe=${ITEM_POINT_BINARY:?ITEM_POINT_BINARY must name the app_item_point executable}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/process.sh"
 lan=192.168.77.5
 
 # A skip names its reason where the test command reads it.
@@ -97,15 +98,9 @@ for ending in TERM INT close; do
     close) drive close "$window" ;;
     *) kill -"$ending" "$pid" ;;
     esac
-    for _ in $(seq 150); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "$ending: still running 15 seconds later"
-    status=0
-    wait "$pid" || status=$?
+    await_exit "$pid" || fail "$ending: still running 15 seconds later"
     pid=
-    [ "$status" -eq 0 ] || fail "$ending: exit status $status"
+    [ "$exit_status" -eq 0 ] || fail "$ending: exit status $exit_status"
     if answers "$port"; then fail "$ending: the share's address still answers"; fi
     echo "ok: $ending while sharing ends with status 0 and a dead address"
 done

@@ -3,6 +3,7 @@
 # for byte and stamped; one that asks for "Expect: 100-continue" is refused and
 # leaves nothing behind; SIGINT ends the command with status 0.
 set -eu
+. "$(dirname "$0")/../support/process.sh"
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-curl-XXXXXX")
@@ -24,13 +25,7 @@ mkdir "$folder"
 "$quindle" receive --bind 127.0.0.1 --dir "$folder" >"$scratch/terminal" 2>&1 &
 pid=$!
 
-url=
-for _ in $(seq 150); do
-    url=$(grep -m1 '^http://' "$scratch/terminal" || true)
-    [ -n "$url" ] && break
-    sleep 0.1
-done
-[ -n "$url" ] || fail "no upload address within 15 seconds"
+url=$(first_address "$scratch/terminal") || fail "no upload address within 15 seconds"
 case "$url" in http://127.0.0.1:*/*/) ;; *) fail "unexpected address $url" ;; esac
 
 head -c 3000000 /dev/urandom >"$scratch/source"
@@ -54,14 +49,8 @@ code=$(curl -sS --max-time 60 -H 'Expect: 100-continue' --data-binary @"$scratch
 grep -qx '已收到：curl 数据.bin' "$scratch/terminal" || fail "no saved line in the terminal"
 
 kill -INT "$pid"
-for _ in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 15 seconds after SIGINT"
-status=0
-wait "$pid" || status=$?
+await_exit "$pid" || fail "still running 15 seconds after SIGINT"
 pid=
-[ "$status" = 0 ] || fail "exit status $status after SIGINT"
+[ "$exit_status" = 0 ] || fail "exit status $exit_status after SIGINT"
 [ "$(tail -n1 "$scratch/terminal")" = '接收已关闭，原二维码已失效' ] || fail "last line $(tail -n1 "$scratch/terminal")"
 echo "ok"

@@ -5,6 +5,7 @@
 # download is reported in the terminal, and SIGINT or SIGTERM ends the share with
 # status 0 and a dead address.
 set -eu
+. "$(dirname "$0")/../support/process.sh"
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-send-XXXXXX")
@@ -25,13 +26,7 @@ fail() {
 start_share() {
     "$quindle" send --bind 127.0.0.1 "$scratch/数据.bin" >"$scratch/terminal" 2>&1 &
     pid=$!
-    url=
-    for _ in $(seq 150); do
-        url=$(grep -m1 '^http://' "$scratch/terminal" || true)
-        [ -n "$url" ] && break
-        sleep 0.1
-    done
-    [ -n "$url" ] || fail "no download address within 15 seconds"
+    url=$(first_address "$scratch/terminal") || fail "no download address within 15 seconds"
 }
 
 head -c 5000000 /dev/urandom >"$scratch/数据.bin"
@@ -70,15 +65,9 @@ done
 # Ends the share with the signal: status 0 and a dead address.
 stop_share() {
     kill -"$1" "$pid"
-    for _ in $(seq 150); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "still running 15 seconds after SIG$1"
-    status=0
-    wait "$pid" || status=$?
+    await_exit "$pid" || fail "still running 15 seconds after SIG$1"
     pid=
-    [ "$status" = 0 ] || fail "exit status $status after SIG$1"
+    [ "$exit_status" = 0 ] || fail "exit status $exit_status after SIG$1"
     if curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null; then
         fail "the address still answers after SIG$1"
     fi

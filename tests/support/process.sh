@@ -1,0 +1,27 @@
+# What the shell tests do with the process under test; sourced, POSIX sh.
+
+# Prints the first address the process wrote to its terminal file, waiting up to 15 seconds;
+# fails when none came.
+first_address() {
+    for _ in $(seq 150); do
+        line=$(grep -m1 '^http://' "$1" || true)
+        if [ -n "$line" ]; then
+            echo "$line"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 15 seconds for the process to end and sets exit_status to its status; fails
+# when it is still running.
+await_exit() {
+    for _ in $(seq 150); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then return 1; fi
+    exit_status=0
+    wait "$1" || exit_status=$?
+}
