@@ -15,7 +15,7 @@ packages=(
   qt6-qpa-plugins
   # core libraries
   libasio-dev liburiparser-dev libutf8proc-dev libqrencode-dev nlohmann-json3-dev
-  uuid-dev libarchive-dev
+  uuid-dev libarchive-dev libmnl-dev
   # tests
   libgtest-dev libgmock-dev zbar-tools xvfb xauth curl attr chromium
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon
