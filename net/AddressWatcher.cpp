@@ -6,14 +6,13 @@
 #include <asio/generic/raw_protocol.hpp>
 #include <asio/post.hpp>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <libmnl/libmnl.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <netinet/in.h>
-#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,42 +55,51 @@ std::error_code addressGoneError(const asio::ip::address_v4& address) {
     return {static_cast<int>(address.to_uint()), addressCategory()};
 }
 
+namespace {
+
+// IFA_LOCAL is the interface's own address; IFA_ADDRESS is the peer's on a point-to-point
+// link and stands for the local one only when IFA_LOCAL is absent.
+struct Addresses {
+    const nlattr* local = nullptr;
+    const nlattr* other = nullptr;
+};
+
+int noteAddress(const nlattr* attribute, void* data) {
+    auto& addresses = *static_cast<Addresses*>(data);
+    if (mnl_attr_get_payload_len(attribute) != 4) return MNL_CB_OK;
+    if (mnl_attr_get_type(attribute) == IFA_LOCAL) addresses.local = attribute;
+    if (mnl_attr_get_type(attribute) == IFA_ADDRESS) addresses.other = attribute;
+    return MNL_CB_OK;
+}
+
+struct Search {
+    std::array<std::uint8_t, 4> wanted;
+    bool found = false;
+};
+
+int checkMessage(const nlmsghdr* header, void* data) {
+    auto& search = *static_cast<Search*>(data);
+    // The attribute walk runs to the padded end of the message; the kernel always pads, so an
+    // unpadded length is malformed and could reach past the datagram.
+    if (header->nlmsg_type != RTM_DELADDR || header->nlmsg_len % MNL_ALIGNTO != 0 ||
+        mnl_nlmsg_get_payload_len(header) < sizeof(ifaddrmsg))
+        return MNL_CB_OK;
+    if (static_cast<const ifaddrmsg*>(mnl_nlmsg_get_payload(header))->ifa_family != AF_INET) return MNL_CB_OK;
+    Addresses addresses;
+    mnl_attr_parse(header, sizeof(ifaddrmsg), noteAddress, &addresses);
+    const nlattr* removed = addresses.local ? addresses.local : addresses.other;
+    search.found = removed && std::memcmp(mnl_attr_get_payload(removed), search.wanted.data(), 4) == 0;
+    return search.found ? MNL_CB_STOP : MNL_CB_OK;
+}
+
+} // namespace
+
 bool announcesRemoval(std::span<const std::uint8_t> datagram, const asio::ip::address_v4& address) {
-    const auto wanted = address.to_bytes();
-    std::size_t offset = 0;
-    while (datagram.size() - offset >= sizeof(nlmsghdr)) {
-        nlmsghdr header;
-        std::memcpy(&header, datagram.data() + offset, sizeof header);
-        if (header.nlmsg_len < sizeof header || header.nlmsg_len > datagram.size() - offset) return false;
-        auto message = datagram.subspan(offset, header.nlmsg_len);
-        offset += std::min<std::size_t>(NLMSG_ALIGN(header.nlmsg_len), datagram.size() - offset);
-
-        if (header.nlmsg_type != RTM_DELADDR || message.size() < NLMSG_LENGTH(sizeof(ifaddrmsg))) continue;
-        ifaddrmsg info;
-        std::memcpy(&info, message.data() + NLMSG_HDRLEN, sizeof info);
-        if (info.ifa_family != AF_INET) continue;
-
-        // IFA_LOCAL is the interface's own address; IFA_ADDRESS is the peer's on a
-        // point-to-point link and stands for the local one only when IFA_LOCAL is absent.
-        std::optional<std::array<std::uint8_t, 4>> local, other;
-        auto attributes = message.subspan(NLMSG_LENGTH(sizeof(ifaddrmsg)));
-        std::size_t at = 0;
-        while (attributes.size() - at >= sizeof(rtattr)) {
-            rtattr attribute;
-            std::memcpy(&attribute, attributes.data() + at, sizeof attribute);
-            if (attribute.rta_len < sizeof attribute || attribute.rta_len > attributes.size() - at) break;
-            if (attribute.rta_len == RTA_LENGTH(4) &&
-                (attribute.rta_type == IFA_LOCAL || attribute.rta_type == IFA_ADDRESS)) {
-                std::array<std::uint8_t, 4> bytes;
-                std::memcpy(bytes.data(), attributes.data() + at + RTA_LENGTH(0), bytes.size());
-                (attribute.rta_type == IFA_LOCAL ? local : other) = bytes;
-            }
-            at += std::min<std::size_t>(RTA_ALIGN(attribute.rta_len), attributes.size() - at);
-        }
-        auto removed = local ? local : other;
-        if (removed && *removed == wanted) return true;
-    }
-    return false;
+    // libmnl reads the headers in place.
+    if (reinterpret_cast<std::uintptr_t>(datagram.data()) % alignof(nlmsghdr) != 0) return false;
+    Search search{address.to_bytes()};
+    mnl_cb_run(datagram.data(), datagram.size(), 0, 0, checkMessage, &search);
+    return search.found;
 }
 
 struct AddressWatcher::State {

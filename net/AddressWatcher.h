@@ -17,7 +17,8 @@ class WorkQueue;
 const std::error_category& addressCategory();
 std::error_code addressGoneError(const asio::ip::address_v4& address);
 
-// Whether one datagram of route notifications reports that the address was removed.
+// Whether one datagram of route notifications reports that the address was removed. The
+// datagram lies as received, aligned for its message headers; an unaligned one reports nothing.
 bool announcesRemoval(std::span<const std::uint8_t> datagram, const asio::ip::address_v4& address);
 
 // Watches the kernel's address notifications for the removal of one IPv4 address

@@ -21,8 +21,6 @@ public:
     void cancel() override;
     std::string peerAddress() const override;
 
-    asio::ip::tcp::socket& socket() { return socket_; }
-
 private:
     // One sendfile call; when the socket is full, waits until it can take more and tries again.
     void trySendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler);

@@ -10,9 +10,9 @@
 namespace quindle {
 
 WorkQueue::WorkQueue(std::string label)
-    : label_(std::move(label)), guard_(asio::make_work_guard(io_)), thread_([this] {
+    : guard_(asio::make_work_guard(io_)), thread_([this, label = std::move(label)] {
           // Thread names are limited to 15 bytes; the tail of the label is the telling part.
-          std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
+          std::string name = label.size() > 15 ? label.substr(label.size() - 15) : label;
           pthread_setname_np(pthread_self(), name.c_str());
           // sendfile has no MSG_NOSIGNAL: a phone that goes away mid-file would end the whole
           // process with SIGPIPE. Blocked on this thread, the call just fails with EPIPE.

@@ -25,10 +25,8 @@ public:
     bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
     asio::io_context& context() { return io_; }
-    const std::string& label() const { return label_; }
 
 private:
-    std::string label_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
     std::thread thread_;

@@ -11,13 +11,13 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-svg-dev libqt6svg6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
-  qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml
+  qml6-module-qtqml-workerscript qml6-module-qtqml
   qt6-qpa-plugins
   # core libraries
   libasio-dev liburiparser-dev libutf8proc-dev libqrencode-dev nlohmann-json3-dev
-  uuid-dev libarchive-dev
+  uuid-dev libarchive-dev libmnl-dev
   # tests
-  libgtest-dev libgmock-dev zbar-tools xvfb xauth curl attr chromium
+  libgtest-dev zbar-tools xvfb curl attr chromium
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon
   # the Debian package: icons rendered from the drawing, its dependencies, its checks
   librsvg2-bin dpkg-dev file man-db lintian desktop-file-utils appstream

@@ -60,7 +60,6 @@ public:
     void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
 
     bool isDone() const { return done_; }
-    bool isResponding() const { return responding_; }
 
 private:
     // A file's bytes from offset, sent one piece at a time.

@@ -15,6 +15,8 @@ ShareSession::~ShareSession() {
     // After this no event of the server is queued, and queued ones die with this object.
     if (server_) server_->stop();
     // What shows the share (its window) goes first, while the share it binds to is still whole.
+    // QObject deletes children only after this object's members are gone, when the window's
+    // bindings would already read a null session.
     const QObjectList children = this->children();
     for (QObject* child : children)
         if (child != items_) delete child;

@@ -46,7 +46,6 @@ public:
 
     // Read-only views for the receiver and for tests.
     bool isDone() const { return done_; }
-    bool isResponding() const { return responding_; }
 
 private:
     void readNext();

@@ -1,18 +1,76 @@
 #include "app/cli/CommandOptions.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
 #include <asio/error.hpp>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdio>
 
 namespace quindle {
 
-std::optional<std::uint16_t> parsePort(const char* text) {
-    const char* end = text + std::strlen(text);
+namespace {
+
+const QString bindName = QStringLiteral("bind");
+const QString portName = QStringLiteral("port");
+
+} // namespace
+
+void printLine(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool parseArguments(QCommandLineParser& parser, int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (!parser.parse(arguments)) return false;
+    const QStringList given = parser.optionNames();
+    for (const char* name : {"h", "help", "help-all", "v", "version"}) {
+        if (!given.contains(QLatin1String(name))) continue;
+        // Qt's help names the program as it was started and lists Qt's own options: both come
+        // from the application object.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("quindle"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(QUINDLE_VERSION));
+        parser.process(app); // answers, then ends the process
+    }
+    return true;
+}
+
+void addServeOptions(QCommandLineParser& parser, const QString& command, const QString& description,
+                     const QList<QCommandLineOption>& own) {
+    parser.addHelpOption();
+    parser.addOptions(own);
+    parser.addOption({bindName, QStringLiteral("serve on this address of the computer instead of the first found"),
+                      QStringLiteral("ADDRESS")});
+    parser.addOption({portName, QStringLiteral("serve on this port (0, the default, lets the system choose)"),
+                      QStringLiteral("PORT")});
+    parser.addPositionalArgument(command, description);
+}
+
+std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser, int argc, char** argv) {
+    if (!parseArguments(parser, argc, argv)) return std::nullopt;
+    ServeArguments arguments;
+    if (parser.isSet(bindName)) arguments.bindHost = parser.value(bindName);
+    if (parser.isSet(portName)) {
+        std::optional<std::uint16_t> port = parsePort(parser.value(portName));
+        if (!port) return std::nullopt;
+        arguments.port = *port;
+    }
+    arguments.positional = parser.positionalArguments().mid(1);
+    return arguments;
+}
+
+std::optional<std::uint16_t> parsePort(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const char* end = bytes.constData() + bytes.size();
     std::uint16_t port = 0;
-    auto [stop, error] = std::from_chars(text, end, port);
-    if (text == end || error != std::errc{} || stop != end) return std::nullopt;
+    auto [stop, error] = std::from_chars(bytes.constData(), end, port);
+    if (bytes.isEmpty() || error != std::errc{} || stop != end) return std::nullopt;
     return port;
 }
 

@@ -10,10 +10,37 @@
 #include <system_error>
 #include <vector>
 
+class QCommandLineOption;
+class QCommandLineParser;
+
 namespace quindle {
 
+// One line on standard output, written at once so that whoever reads the pipe sees it as it happens.
+void printLine(const QString& text);
+
+// Reads argv into the parser. A request for help (or the version, where the parser offers one) is
+// answered here and ends the process with status 0. False when the arguments are not understood.
+bool parseArguments(QCommandLineParser& parser, int argc, char** argv);
+
+// What both terminal commands take: --bind ADDRESS, --port PORT, and the command's name followed
+// by its own positional arguments.
+struct ServeArguments {
+    std::optional<QString> bindHost;
+    std::uint16_t port = 0;
+    QStringList positional; // after the command's name
+};
+
+// Adds --help, the command's own options, --bind and --port to a command's parser, and the
+// command's name as its first positional argument.
+void addServeOptions(QCommandLineParser& parser, const QString& command, const QString& description,
+                     const QList<QCommandLineOption>& own = {});
+
+// The arguments of a command set up with addServeOptions(), or nothing when they are not
+// understood (a bad --port value included).
+std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser, int argc, char** argv);
+
 // A --port value: a decimal number from 0 to 65535, nothing else.
-std::optional<std::uint16_t> parsePort(const char* text);
+std::optional<std::uint16_t> parsePort(const QString& text);
 
 // The line that explains a failed start with a fixed port, or nothing when the port was
 // the system's choice or the failure has another cause.

@@ -5,50 +5,36 @@
 #include "app/cli/TerminalQr.h"
 #include "receiver/LANReceiver.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace quindle {
 
-namespace {
-
-void printLine(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
-
 int runReceiveCommand(int argc, char** argv) {
-    std::optional<QString> directory;
-    std::optional<QString> bindHost;
-    std::optional<std::uint16_t> port = 0;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) {
-            directory = QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
-            bindHost = QString::fromLocal8Bit(argv[++i]);
-        } else if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            if (!(port = parsePort(argv[++i]))) break;
-        } else {
-            port.reset(); // an unknown argument is as wrong as a bad port: show the usage
-            break;
-        }
-    }
-    if (!port) {
+    QCommandLineParser parser;
+    const QCommandLineOption dirOption(
+        QStringLiteral("dir"),
+        QStringLiteral("store the received files in DIR instead of the Quindle folder in the download folder"),
+        QStringLiteral("DIR"));
+    addServeOptions(parser, QStringLiteral("receive"),
+                    QStringLiteral("receive files from phone browsers without a window"), {dirOption});
+    std::optional<ServeArguments> arguments = readServeArguments(parser, argc, argv);
+    if (!arguments || !arguments->positional.isEmpty()) {
         std::fprintf(stderr, "usage: quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]\n");
         return 2;
     }
+    std::optional<QString> directory;
+    if (parser.isSet(dirOption)) directory = parser.value(dirOption);
+    const std::uint16_t port = arguments->port;
 
     blockTerminationSignals();
     QCoreApplication app(argc, argv);
     SignalWatch signalWatch;
-    LANReceiver receiver(directory, bindHost);
-    receiver.setPort(*port);
+    LANReceiver receiver(directory, arguments->bindHost);
+    receiver.setPort(port);
     bool stopping = false;
 
     QObject::connect(&receiver, &LANReceiver::urlChanged, &app, [&] {
@@ -70,7 +56,7 @@ int runReceiveCommand(int argc, char** argv) {
     });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());
-        if (auto problem = portProblem(*port, receiver.startError())) printLine(*problem);
+        if (auto problem = portProblem(port, receiver.startError())) printLine(*problem);
         // A start that fails, or a service that stops by itself, ends the command.
         if (!stopping && !receiver.isRunning()) QCoreApplication::exit(1);
     });

@@ -10,12 +10,12 @@
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -23,15 +23,9 @@ namespace quindle {
 
 namespace {
 
-void printLine(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 // As the window's list holds it: absolute, cleaned, links resolved.
-std::string resolvedPath(const char* argument) {
-    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argument)));
+std::string resolvedPath(const QString& argument) {
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(argument));
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return (canonical.isEmpty() ? path : canonical).toStdString();
 }
@@ -39,49 +33,40 @@ std::string resolvedPath(const char* argument) {
 } // namespace
 
 int runSendCommand(int argc, char** argv) {
-    std::optional<std::string> bindHost;
-    std::optional<std::uint16_t> port = 0;
-    std::vector<const char*> paths;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
-            bindHost = argv[++i];
-        } else if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            if (!(port = parsePort(argv[++i]))) break;
-        } else if (std::strcmp(argv[i], "--") == 0) {
-            for (++i; i < argc; ++i)
-                paths.push_back(argv[i]);
-        } else {
-            paths.push_back(argv[i]);
-        }
-    }
-    if (paths.empty() || !port) {
+    QCommandLineParser parser;
+    addServeOptions(parser, QStringLiteral("send"), QStringLiteral("offer files to a phone's browser without a window"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a file, or a folder sent as a zip archive"),
+                                 QStringLiteral("FILE…"));
+    std::optional<ServeArguments> arguments = readServeArguments(parser, argc, argv);
+    if (!arguments || arguments->positional.isEmpty()) {
         std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] [--port PORT] FILE…\n");
         return 2;
     }
+    const std::uint16_t port = arguments->port;
 
     blockTerminationSignals();
     QCoreApplication app(argc, argv);
 
     std::vector<SharedItem> items;
-    for (const char* path : paths) {
+    for (const QString& path : arguments->positional) {
         std::optional<SharedItem> item = describeItem(resolvedPath(path));
         if (!item) {
-            printLine(QStringLiteral("无法读取：") + QString::fromLocal8Bit(path));
+            printLine(QStringLiteral("无法读取：") + path);
             return 1;
         }
         items.push_back(std::move(*item));
     }
-    std::optional<std::string> host = bindHost ? bindHost : localIPv4();
+    std::optional<std::string> host = arguments->bindHost ? arguments->bindHost->toStdString() : localIPv4();
     if (!host) {
         printLine(texts::noAddress);
         return 1;
     }
     std::error_code error;
     std::unique_ptr<ShareSession> session =
-        ShareSession::start(std::move(items), *host, error, limits::idleTimeout, *port);
+        ShareSession::start(std::move(items), *host, error, limits::idleTimeout, port);
     if (!session) {
         printLine(QStringLiteral("发送未完成：") + QString::fromStdString(error.message()));
-        if (auto problem = portProblem(*port, error)) printLine(*problem);
+        if (auto problem = portProblem(port, error)) printLine(*problem);
         return 1;
     }
 

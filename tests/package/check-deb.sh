@@ -81,9 +81,13 @@ program=$(PATH="$root/usr/bin:/usr/bin:/bin" command -v "$(cut -d' ' -f1 <<<"${e
 [ -x "$program" ] || fail "$program is not executable"
 
 help=$("$program" --help)
-for line in "usage: quindle [FILE…]" "       quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]" \
-    "       quindle send [--bind ADDRESS] [--port PORT] FILE…"; do
+for line in "Usage: $program [options] [FILE…]" "  receive  receive files from phone browsers without a window" \
+    "  send     offer files to a phone's browser without a window"; do
     grep -qxF -- "$line" <<<"$help" || fail "--help lacks '$line': $help"
+done
+for command in "receive --dir" "send --bind"; do
+    help=$("$program" ${command% *} --help)
+    grep -qF -- "${command#* }" <<<"$help" || fail "$command --help lacks ${command#* }: $help"
 done
 [ "$("$program" --version)" = "quindle $version" ] || fail "--version says $("$program" --version)"
 
