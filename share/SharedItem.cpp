@@ -14,12 +14,10 @@ namespace quindle {
 namespace {
 
 // The bytes of the regular files under an open folder, links never followed.
-std::int64_t folderSize(int folder) {
-    DIR* stream = fdopendir(folder);
-    if (stream == nullptr) {
-        ::close(folder);
-        return 0;
-    }
+std::int64_t folderSize(UniqueFd folder) {
+    DIR* stream = folder ? fdopendir(folder.get()) : nullptr;
+    if (stream == nullptr) return 0;
+    folder.release();
     std::int64_t total = 0;
     std::vector<std::string> folders;
     while (dirent* entry = readdir(stream)) {
@@ -31,8 +29,8 @@ std::int64_t folderSize(int folder) {
         if (S_ISDIR(info.st_mode)) folders.emplace_back(name);
     }
     for (const std::string& name : folders) {
-        int child = openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) total += folderSize(child);
+        total += folderSize(
+            UniqueFd(openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
     }
     closedir(stream);
     return total;
@@ -162,9 +160,9 @@ std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder)
         item.isFolder = true;
         item.sizeKnown = sizeFolder;
         if (sizeFolder) {
-            int folder = open(item.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folder < 0) return std::nullopt;
-            item.size = folderSize(folder);
+            UniqueFd folder(open(item.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder) return std::nullopt;
+            item.size = folderSize(std::move(folder));
         }
         return item;
     }

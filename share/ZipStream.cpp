@@ -163,7 +163,7 @@ std::unique_ptr<ZipStream> ZipStream::open(UniqueFd folder, std::error_code& err
 
 ZipStream::~ZipStream() {
     Utf8Locale utf8;
-    closeFile();
+    file_.reset();
     // Freed without closing: an unfinished archive writes nothing more.
     if (archive_ != nullptr) {
         out_ = nullptr;
@@ -180,11 +180,6 @@ long ZipStream::write(archive*, void* client, const void* buffer, std::size_t le
 std::error_code ZipStream::archiveError() {
     int number = archive_errno(archive_);
     return errorOf(number > 0 ? number : EIO);
-}
-
-void ZipStream::closeFile() {
-    if (file_ >= 0) ::close(file_);
-    file_ = -1;
 }
 
 int ZipStream::folderFd() const {
@@ -205,7 +200,7 @@ std::error_code ZipStream::next(std::string& out) {
 }
 
 std::error_code ZipStream::step() {
-    if (file_ >= 0) return readFile();
+    if (file_) return readFile();
     if (levels_.empty()) {
         if (archive_write_close(archive_) != ARCHIVE_OK) return archiveError();
         finished_ = true;
@@ -292,11 +287,11 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return {};
     } else if (S_ISREG(info.st_mode)) {
         // Non-blocking, so that a file swapped for a FIFO meanwhile cannot stall the queue.
-        file_ = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (file_ < 0) return skipUnlessShortage(errno);
-        if (fstat(file_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        file_.reset(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!file_) return skipUnlessShortage(errno);
+        if (fstat(file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
             const int number = errno;
-            closeFile();
+            file_.reset();
             return S_ISREG(info.st_mode) ? skipUnlessShortage(number) : std::error_code{};
         }
         remaining_ = static_cast<std::uint64_t>(info.st_size);
@@ -307,21 +302,21 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
     }
     // Never an entry without its path.
     if (archive_entry_update_pathname_utf8(header.get(), path.c_str()) == 0) {
-        closeFile();
+        file_.reset();
         return {};
     }
     archive_entry_set_perm(header.get(), info.st_mode & 07777);
     archive_entry_set_mtime(header.get(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     if (archive_write_header(archive_, header.get()) < ARCHIVE_WARN) {
-        closeFile();
+        file_.reset();
         return archiveError();
     }
     if (child) {
         levels_.push_back(std::move(childLevel));
         deepest_ = std::move(child);
     }
-    if (file_ >= 0 && remaining_ == 0) {
-        closeFile();
+    if (file_ && remaining_ == 0) {
+        file_.reset();
         if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) return archiveError();
     }
     return {};
@@ -331,7 +326,7 @@ std::error_code ZipStream::readFile() {
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, buffer_.size()));
     ssize_t count;
     do {
-        count = ::read(file_, buffer_.data(), wanted);
+        count = ::read(file_.get(), buffer_.data(), wanted);
     } while (count < 0 && errno == EINTR);
     if (count < 0) return errorOf(errno);
     // The header already promised the size it had when it was opened.
@@ -340,7 +335,7 @@ std::error_code ZipStream::readFile() {
         return archiveError();
     remaining_ -= static_cast<std::uint64_t>(count);
     if (remaining_ == 0) {
-        closeFile();
+        file_.reset();
         if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) return archiveError();
     }
     return {};

@@ -59,7 +59,6 @@ private:
     int folderFd() const;
     std::error_code readFile();
     std::error_code archiveError();
-    void closeFile();
     static long write(archive*, void* client, const void* buffer, std::size_t length);
 
     archive* archive_ = nullptr;
@@ -67,7 +66,7 @@ private:
     UniqueFd top_;
     UniqueFd deepest_; // the folder of levels_.back() when that is not the top one
     std::vector<Level> levels_;
-    int file_ = -1;
+    UniqueFd file_;
     std::uint64_t remaining_ = 0;
     std::vector<char> buffer_;
     bool finished_ = false;

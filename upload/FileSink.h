@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "http/CandidateName.h"
+#include "upload/SysCalls.h"
 
 // The disk work of one upload: the temporary file, its bytes and the commit under
 // a final name. Every system call goes through sys(), so tests can make it fail.
@@ -21,7 +22,7 @@ struct DiskFailure {
 };
 
 struct TemporaryFile {
-    int fd;
+    SysFd fd;
     std::string path;
 };
 
@@ -43,20 +44,20 @@ std::variant<DiskFailure, TemporaryFile> createTemporaryFile(const std::string& 
 
 // Writes the whole chunk, continuing short writes and repeating interrupted ones.
 // False on any other error or when nothing could be written.
-bool writeChunk(int fd, std::span<const std::uint8_t> chunk);
+bool writeChunk(const SysFd& fd, std::span<const std::uint8_t> chunk);
 
 // Asks the disk to start storing a range already written, without waiting for it, so
 // a large body goes to disk while the rest arrives and the final fsync has little left.
 // Only a hint: a failure here shows at the fsync.
-void startWriteBack(int fd, std::int64_t offset, std::int64_t length);
+void startWriteBack(const SysFd& fd, std::int64_t offset, std::int64_t length);
 
 // "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
 std::string quarantineValue(std::chrono::system_clock::time_point moment);
 
-// Stamps, syncs and closes the temporary file (fd is -1 afterwards whenever close
+// Stamps, syncs and closes the temporary file (fd is empty afterwards whenever close
 // was reached), then gives it the first free candidate name in the folder.
 std::variant<DiskFailure, CommittedFile>
-commitFile(int& fd, const std::optional<std::string>& temporary, const std::string& directory,
+commitFile(SysFd& fd, const std::optional<std::string>& temporary, const std::string& directory,
            const std::string& filename,
            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
@@ -70,6 +71,6 @@ removeStaleTemporaryFiles(const std::string& directory, std::chrono::system_cloc
 
 // Closes a still-open descriptor and removes the temporary name, ignoring errors.
 // After a commit the data stays under its final name.
-void releaseTemporaryFile(int& fd, std::optional<std::string>& temporary);
+void releaseTemporaryFile(SysFd& fd, std::optional<std::string>& temporary);
 
 } // namespace quindle

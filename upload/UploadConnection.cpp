@@ -25,8 +25,10 @@ UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQ
     : id_(randomUuid()), connection_(std::move(connection)), queue_(queue), directory_(std::move(directory)),
       authority_(std::move(authority)), prefix_("/" + std::string(token) + "/"), idleTimeout_(idleTimeout) {}
 
-// Releasing resources is cancel()'s job alone; the receiver always cancels first.
-UploadConnection::~UploadConnection() = default;
+// The receiver cancels first; one dropped without that still gives its file back.
+UploadConnection::~UploadConnection() {
+    releaseTemporaryFile(fd_, temporary_);
+}
 
 void UploadConnection::start() {
     std::weak_ptr<UploadConnection> weak = weak_from_this();
@@ -114,7 +116,7 @@ bool UploadConnection::parse(std::string_view bytes) {
         return false;
     }
     auto& file = std::get<TemporaryFile>(created);
-    fd_ = file.fd;
+    fd_ = std::move(file.fd);
     temporary_ = std::move(file.path);
     return true;
 }

@@ -99,7 +99,7 @@ protected:
             return outcome;
         }
         auto& temporaryFile = std::get<TemporaryFile>(created);
-        int fd = temporaryFile.fd;
+        SysFd& fd = temporaryFile.fd;
         std::optional<std::string> temporary = temporaryFile.path;
         for (const auto& chunk : chunks) {
             if (!writeChunk(fd, bytes(chunk))) {
@@ -115,7 +115,7 @@ protected:
             else
                 outcome.committed = std::get<CommittedFile>(result);
         }
-        outcome.fdAfter = fd;
+        outcome.fdAfter = fd.get();
         if (loseTemporary) temporary = temporaryFile.path;
         releaseTemporaryFile(fd, temporary);
         return outcome;
@@ -139,8 +139,8 @@ TEST_F(FileSink, CreatesPrivateExclusiveTemporaryFile) {
     auto second = createTemporaryFile(folder.string());
     ASSERT_TRUE(std::holds_alternative<TemporaryFile>(first));
     ASSERT_TRUE(std::holds_alternative<TemporaryFile>(second));
-    auto a = std::get<TemporaryFile>(first);
-    auto b = std::get<TemporaryFile>(second);
+    const auto& a = std::get<TemporaryFile>(first);
+    const auto& b = std::get<TemporaryFile>(second);
     EXPECT_NE(a.path, b.path);
     EXPECT_EQ(fs::path(a.path).parent_path(), folder);
     // Random (version 4) UUID, upper-case: 8-4-4-4-12 hexadecimal digits.
@@ -163,8 +163,6 @@ TEST_F(FileSink, CreatesPrivateExclusiveTemporaryFile) {
     ASSERT_EQ(::stat(a.path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(info.st_size, 0);
-    ::close(a.fd);
-    ::close(b.fd);
 
     auto missing = createTemporaryFile((folder / "gone").string());
     ASSERT_TRUE(std::holds_alternative<DiskFailure>(missing));
