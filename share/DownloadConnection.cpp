@@ -136,8 +136,8 @@ void DownloadConnection::parse(std::string_view bytes) {
 void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     const SharedItem& item = content_->items[index];
     // The item itself, never something a link or a swapped folder now puts in its place.
-    std::error_code openError;
-    UniqueFd fd = openItem(item, openError);
+    auto opened = openItem(item);
+    UniqueFd fd = opened ? std::move(*opened) : UniqueFd();
     struct stat info;
     if (fd && (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) fd.reset();
     if (!fd) {
@@ -171,9 +171,8 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
 }
 
 void DownloadConnection::serveFolder(std::size_t index) {
-    std::error_code error;
-    UniqueFd folder = openItem(content_->items[index], error);
-    auto stream = folder ? ZipStream::open(std::move(folder), error) : nullptr;
+    auto folder = openItem(content_->items[index]);
+    auto stream = folder ? ZipStream::open(std::move(*folder)) : folder.error();
     if (!stream) {
         respond(404, messages::noSuchFile);
         return;
@@ -181,7 +180,7 @@ void DownloadConnection::serveFolder(std::size_t index) {
     responding_ = true;
     item_ = index;
     reachesEnd_ = true;
-    body_ = ZipBody{std::move(stream), false};
+    body_ = ZipBody{std::move(*stream), false};
     std::string first = buildHead(200, octetStream, std::nullopt,
                                   "Content-Disposition: " + contentDisposition(content_->names[index]) +
                                       "\r\nTransfer-Encoding: chunked");

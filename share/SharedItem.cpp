@@ -112,28 +112,18 @@ std::string readableName(std::string_view bytes) {
     return name;
 }
 
-UniqueFd openItem(const SharedItem& item, std::error_code& error) {
-    error.clear();
+Result<UniqueFd> openItem(const SharedItem& item) {
     // A bare handle opens nothing (no FIFO, no device): the item is checked before it is opened.
     UniqueFd handle(::open(item.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
-    if (!handle || fstat(handle.get(), &info) != 0) {
-        error = {errno, std::generic_category()};
-        return {};
-    }
-    if (!isItem(item, info)) {
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-        return {};
-    }
+    if (!handle || fstat(handle.get(), &info) != 0) return std::error_code(errno, std::generic_category());
+    if (!isItem(item, info)) return std::make_error_code(std::errc::no_such_file_or_directory);
     // Reopened through the handle, so what is read is exactly what was checked, whatever the
     // path has become meanwhile.
     const std::string checked = "/proc/self/fd/" + std::to_string(handle.get());
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (item.isFolder ? O_DIRECTORY : 0);
     UniqueFd fd(::open(checked.c_str(), flags));
-    if (!fd) {
-        error = {errno, std::generic_category()};
-        return {};
-    }
+    if (!fd) return std::error_code(errno, std::generic_category());
     return fd;
 }
 

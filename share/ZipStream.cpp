@@ -55,14 +55,11 @@ private:
 };
 
 // Names of the folder's entries in byte order; the descriptor stays open for the caller.
-std::vector<std::string> listFolder(int fd, std::error_code& error) {
+Result<std::vector<std::string>> listFolder(int fd) {
     std::vector<std::string> names;
     UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     DIR* stream = copy ? fdopendir(copy.get()) : nullptr;
-    if (stream == nullptr) {
-        error = errorOf(errno);
-        return names;
-    }
+    if (stream == nullptr) return errorOf(errno);
     copy.release();
     errno = 0;
     while (dirent* entry = readdir(stream)) {
@@ -70,8 +67,9 @@ std::vector<std::string> listFolder(int fd, std::error_code& error) {
         if (name != "." && name != "..") names.emplace_back(name);
         errno = 0;
     }
-    if (errno != 0) error = errorOf(errno);
+    const int number = errno;
     closedir(stream);
+    if (number != 0) return errorOf(number);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -114,33 +112,24 @@ bool sameFolder(const struct stat& info, std::uint64_t device, std::uint64_t ino
 
 } // namespace
 
-std::unique_ptr<ZipStream> ZipStream::open(const std::string& folder, std::error_code& error) {
+Result<std::unique_ptr<ZipStream>> ZipStream::open(const std::string& folder) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        error = errorOf(errno);
-        return nullptr;
-    }
-    return open(std::move(fd), error);
+    if (!fd) return errorOf(errno);
+    return open(std::move(fd));
 }
 
-std::unique_ptr<ZipStream> ZipStream::open(UniqueFd folder, std::error_code& error) {
+Result<std::unique_ptr<ZipStream>> ZipStream::open(UniqueFd folder) {
     Utf8Locale utf8;
-    error.clear();
     struct stat info;
-    if (fstat(folder.get(), &info) != 0) {
-        error = errorOf(errno);
-        return nullptr;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        error = std::make_error_code(std::errc::not_a_directory);
-        return nullptr;
-    }
+    if (fstat(folder.get(), &info) != 0) return errorOf(errno);
+    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
     std::unique_ptr<ZipStream> stream(new ZipStream);
     Level top;
     top.device = static_cast<std::uint64_t>(info.st_dev);
     top.inode = static_cast<std::uint64_t>(info.st_ino);
-    top.entries = storedNames(listFolder(folder.get(), error));
-    if (error) return nullptr;
+    auto names = listFolder(folder.get());
+    if (!names) return names.error();
+    top.entries = storedNames(std::move(*names));
     stream->top_ = std::move(folder);
     stream->levels_.push_back(std::move(top));
 
@@ -154,9 +143,7 @@ std::unique_ptr<ZipStream> ZipStream::open(UniqueFd folder, std::error_code& err
         archive_write_set_bytes_per_block(writer, 0) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(writer, 1) != ARCHIVE_OK ||
         archive_write_open(writer, stream.get(), nullptr, &ZipStream::write, nullptr) != ARCHIVE_OK) {
-        error =
-            writer != nullptr ? stream->archiveError() : std::make_error_code(std::errc::not_enough_memory);
-        return nullptr;
+        return writer != nullptr ? stream->archiveError() : std::make_error_code(std::errc::not_enough_memory);
     }
     return stream;
 }
@@ -267,9 +254,9 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         child.reset(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!child) return skipUnlessShortage(errno);
         if (fstat(child.get(), &info) != 0) return skipUnlessShortage(errno);
-        std::error_code listError;
-        childLevel.entries = storedNames(listFolder(child.get(), listError));
-        if (listError) return skipUnlessShortage(listError.value());
+        auto names = listFolder(child.get());
+        if (!names) return skipUnlessShortage(names.error().value());
+        childLevel.entries = storedNames(std::move(*names));
         childLevel.name = entry.name;
         childLevel.stored = path;
         childLevel.device = static_cast<std::uint64_t>(info.st_dev);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/Result.h"
 #include "net/UniqueFd.h"
 
 #include <cstdint>
@@ -21,10 +22,10 @@ namespace quindle {
 // is left out.
 class ZipStream {
 public:
-    // Null with error set when the path is not a folder that can be read (a link to one is not).
-    static std::unique_ptr<ZipStream> open(const std::string& folder, std::error_code& error);
+    // An error when the path is not a folder that can be read (a link to one is not).
+    static Result<std::unique_ptr<ZipStream>> open(const std::string& folder);
     // The same over a folder already opened for reading, which the stream then owns.
-    static std::unique_ptr<ZipStream> open(UniqueFd folder, std::error_code& error);
+    static Result<std::unique_ptr<ZipStream>> open(UniqueFd folder);
     ~ZipStream();
     ZipStream(const ZipStream&) = delete;
     ZipStream& operator=(const ZipStream&) = delete;

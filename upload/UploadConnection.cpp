@@ -111,13 +111,12 @@ bool UploadConnection::parse(std::string_view bytes) {
     filename_ = std::move(admission.filename);
     size_ = remaining_ = admission.size;
     auto created = createTemporaryFile(directory_);
-    if (auto* failure = std::get_if<DiskFailure>(&created)) {
-        failDisk(failure->message);
+    if (!created) {
+        failDisk(diskFailureMessage(created.error()));
         return false;
     }
-    auto& file = std::get<TemporaryFile>(created);
-    fd_ = std::move(file.fd);
-    temporary_ = std::move(file.path);
+    fd_ = std::move(created->fd);
+    temporary_ = std::move(created->path);
     return true;
 }
 
@@ -126,8 +125,8 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
         respond(400, messages::lengthMismatch);
         return;
     }
-    if (!writeChunk(fd_, data)) {
-        failDisk(messages::writeFailed);
+    if (std::error_code error = writeChunk(fd_, data)) {
+        failDisk(diskFailureMessage(error));
         return;
     }
     std::int64_t before = size_ - remaining_;
@@ -145,14 +144,13 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
 
 void UploadConnection::commit() {
     auto committed = commitFile(fd_, temporary_, directory_, filename_);
-    if (auto* failure = std::get_if<DiskFailure>(&committed)) {
-        failDisk(failure->message);
+    if (!committed) {
+        failDisk(diskFailureMessage(committed.error()));
         return;
     }
-    auto& file = std::get<CommittedFile>(committed);
     // Dated after the link, when the file has its final name.
-    completedFile_ = receivedNow(file.path, size_);
-    respond(201, std::string(messages::savedPrefix) + file.name);
+    completedFile_ = receivedNow(committed->path, size_);
+    respond(201, std::string(messages::savedPrefix) + committed->name);
 }
 
 void UploadConnection::failDisk(std::string_view message) {
