@@ -9,8 +9,7 @@ namespace quindle {
 
 // A value, or the error that kept it from being made: how a call of the system layer that
 // produces something answers. A call that only succeeds or fails returns std::error_code.
-template <class T>
-class Result {
+template <class T> class Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(std::error_code error) : state_(std::in_place_index<1>, error) {}

@@ -14,8 +14,7 @@ struct SystemClose {
 };
 
 // Owns one descriptor and closes it with Close when it goes.
-template <class Close>
-class BasicUniqueFd {
+template <class Close> class BasicUniqueFd {
 public:
     BasicUniqueFd() = default;
     explicit BasicUniqueFd(int fd) : fd_(fd) {}

@@ -143,7 +143,8 @@ Result<std::unique_ptr<ZipStream>> ZipStream::open(UniqueFd folder) {
         archive_write_set_bytes_per_block(writer, 0) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(writer, 1) != ARCHIVE_OK ||
         archive_write_open(writer, stream.get(), nullptr, &ZipStream::write, nullptr) != ARCHIVE_OK) {
-        return writer != nullptr ? stream->archiveError() : std::make_error_code(std::errc::not_enough_memory);
+        return writer != nullptr ? stream->archiveError()
+                                 : std::make_error_code(std::errc::not_enough_memory);
     }
     return stream;
 }

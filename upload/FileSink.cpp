@@ -27,9 +27,7 @@ bool attributesUnsupported(int error) {
 class DiskCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "quindle.disk"; }
-    std::string message(int value) const override {
-        return std::string(diskFailureMessage({value, *this}));
-    }
+    std::string message(int value) const override { return std::string(diskFailureMessage({value, *this})); }
 };
 
 } // namespace

@@ -88,5 +88,4 @@ void releaseTemporaryFile(SysFd& fd, std::optional<std::string>& temporary);
 
 } // namespace quindle
 
-template <>
-struct std::is_error_code_enum<quindle::DiskError> : std::true_type {};
+template <> struct std::is_error_code_enum<quindle::DiskError> : std::true_type {};

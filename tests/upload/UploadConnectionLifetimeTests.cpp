@@ -73,7 +73,8 @@ TEST(UploadConnectionLifetime, DroppedWithoutCancelLeavesNoDescriptorAndNoTempor
         WorkQueue queue("test.lifetime");
         const std::string token = "0123456789abcdef0123456789abcdef";
         const std::string authority = "127.0.0.1:8080";
-        const std::string request = "POST /" + token + "/upload?name=part.bin HTTP/1.1\r\nHost: " + authority +
+        const std::string request = "POST /" + token +
+                                    "/upload?name=part.bin HTTP/1.1\r\nHost: " + authority +
                                     "\r\nOrigin: http://" + authority +
                                     "\r\nContent-Type: application/octet-stream\r\nContent-Length: 10\r\n\r\n"
                                     "01234";
@@ -88,7 +89,8 @@ TEST(UploadConnectionLifetime, DroppedWithoutCancelLeavesNoDescriptorAndNoTempor
         for (int i = 0; i < 500 && !stored; ++i) {
             queue.runSync([&] {
                 for (const auto& name : entries(folder))
-                    stored = stored || (name.starts_with(temporaryPrefix) && fs::file_size(folder / name) == 5);
+                    stored =
+                        stored || (name.starts_with(temporaryPrefix) && fs::file_size(folder / name) == 5);
             });
             if (!stored) std::this_thread::sleep_for(10ms);
         }
