@@ -263,13 +263,12 @@ void run(std::uint8_t choice, const std::vector<std::string_view>& segments) {
         if (auto* chosen = std::get_if<DownloadRoute>(&route);
             chosen && chosen->kind == DownloadRoute::Kind::item) {
             const SharedItem& item = items[chosen->index];
-            std::error_code error;
-            UniqueFd opened = openItem(item, error);
+            auto opened = openItem(item);
             CHECK(opened);
             if (item.isFolder) {
-                auto stream = ZipStream::open(std::move(opened), error);
+                auto stream = ZipStream::open(std::move(*opened));
                 CHECK(stream);
-                checkArchive(streamAll(*stream), expected);
+                checkArchive(streamAll(**stream), expected);
             }
         }
     }

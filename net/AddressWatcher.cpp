@@ -1,5 +1,6 @@
 #include "net/AddressWatcher.h"
 
+#include "net/UniqueFd.h"
 #include "net/WorkQueue.h"
 
 #include <asio/error.hpp>
@@ -32,16 +33,14 @@ public:
 // Whether the system still treats the address as its own: binding it works only then.
 // Anything else going wrong is no proof that it left.
 bool stillLocal(const asio::ip::address_v4& address) {
-    int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0) return true;
+    UniqueFd descriptor(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!descriptor) return true;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     auto bytes = address.to_bytes();
     std::memcpy(&local.sin_addr, bytes.data(), bytes.size());
-    bool gone = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 &&
-                errno == EADDRNOTAVAIL;
-    ::close(descriptor);
-    return !gone;
+    return ::bind(descriptor.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 ||
+           errno != EADDRNOTAVAIL;
 }
 
 } // namespace
@@ -155,17 +154,17 @@ void AddressWatcher::receiveNext(const std::shared_ptr<State>& state) {
         });
 }
 
-std::unique_ptr<AddressWatcher> AddressWatcher::create(WorkQueue& queue, const asio::ip::address_v4& address,
-                                                       std::error_code& error) {
-    error.clear();
+Result<std::unique_ptr<AddressWatcher>> AddressWatcher::create(WorkQueue& queue,
+                                                               const asio::ip::address_v4& address) {
+    std::error_code error;
     auto state = std::make_shared<State>(queue.context(), address);
     state->socket.open(asio::generic::raw_protocol(AF_NETLINK, NETLINK_ROUTE), error);
-    if (error) return nullptr;
+    if (error) return error;
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
     local.nl_groups = RTMGRP_IPV4_IFADDR;
     state->socket.bind(asio::generic::raw_protocol::endpoint(&local, sizeof local, NETLINK_ROUTE), error);
-    if (error) return nullptr;
+    if (error) return error;
     return std::unique_ptr<AddressWatcher>(new AddressWatcher(std::move(state)));
 }
 

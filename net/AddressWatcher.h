@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/Result.h"
+
 #include <asio/ip/address_v4.hpp>
 
 #include <cstdint>
@@ -29,9 +31,9 @@ public:
     using Handler = std::function<void(std::error_code)>;
 
     // Subscribes at once, so a removal right after this returns is still seen once
-    // start() runs. On failure returns null and sets error.
-    static std::unique_ptr<AddressWatcher> create(WorkQueue& queue, const asio::ip::address_v4& address,
-                                                  std::error_code& error);
+    // start() runs.
+    static Result<std::unique_ptr<AddressWatcher>> create(WorkQueue& queue,
+                                                          const asio::ip::address_v4& address);
     ~AddressWatcher();
     AddressWatcher(const AddressWatcher&) = delete;
     AddressWatcher& operator=(const AddressWatcher&) = delete;

@@ -56,24 +56,24 @@ constexpr auto shortageRetryDelay = std::chrono::milliseconds(50);
 
 } // namespace
 
-std::shared_ptr<Listener> Listener::create(WorkQueue& queue, const std::string& host,
-                                           std::error_code& error, std::uint16_t port) {
-    error.clear();
+Result<std::shared_ptr<Listener>> Listener::create(WorkQueue& queue, const std::string& host,
+                                                   std::uint16_t port) {
+    std::error_code error;
     auto address = asio::ip::make_address_v4(host, error);
-    if (error) return nullptr;
+    if (error) return error;
     // Subscribed before binding: an address that leaves in between either fails the
     // bind or is reported. Without the watch the listener still serves; it only cannot
     // tell that its address went away.
-    std::error_code watchError;
-    auto watcher = AddressWatcher::create(queue, address, watchError);
+    auto watcher = AddressWatcher::create(queue, address);
     asio::ip::tcp::acceptor acceptor(queue.context());
     asio::ip::tcp::endpoint endpoint(address, port);
     acceptor.open(endpoint.protocol(), error);
     if (!error) acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
     if (!error) acceptor.bind(endpoint, error);
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error) return nullptr;
-    return std::shared_ptr<Listener>(new Listener(queue, std::move(acceptor), std::move(watcher)));
+    if (error) return error;
+    return std::shared_ptr<Listener>(
+        new Listener(queue, std::move(acceptor), watcher ? std::move(*watcher) : nullptr));
 }
 
 Listener::Listener(WorkQueue& queue, asio::ip::tcp::acceptor acceptor,

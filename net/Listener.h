@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/Connection.h"
+#include "net/Result.h"
 
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
@@ -32,9 +33,9 @@ public:
     using StateHandler = std::function<void(ListenerState, std::error_code)>;
     using ConnectionHandler = std::function<void(std::shared_ptr<Connection>)>;
 
-    // Binds host:port (0: the system chooses). On failure returns null and sets error.
-    static std::shared_ptr<Listener> create(WorkQueue& queue, const std::string& host,
-                                            std::error_code& error, std::uint16_t port = 0);
+    // Binds host:port (0: the system chooses).
+    static Result<std::shared_ptr<Listener>> create(WorkQueue& queue, const std::string& host,
+                                                    std::uint16_t port = 0);
     ~Listener();
 
     void setStateHandler(StateHandler handler) { stateHandler_ = std::move(handler); }

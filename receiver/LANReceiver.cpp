@@ -190,7 +190,11 @@ void LANReceiver::startWork() {
                                   std::chrono::duration_cast<std::chrono::system_clock::duration>(2 * idle));
     }
     std::shared_ptr<Listener> listener;
-    if (!error) listener = Listener::create(queue_, *host, error, port_);
+    if (!error) {
+        auto created = Listener::create(queue_, *host, port_);
+        if (created) listener = std::move(*created);
+        error = created.error();
+    }
     if (!listener) {
         shutdown();
         onMain([this, error] { startError_ = error; });

@@ -136,14 +136,11 @@ void DownloadConnection::parse(std::string_view bytes) {
 void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     const SharedItem& item = content_->items[index];
     // The item itself, never something a link or a swapped folder now puts in its place.
-    std::error_code openError;
-    int fd = openItem(item, openError).release();
+    auto opened = openItem(item);
+    UniqueFd fd = opened ? std::move(*opened) : UniqueFd();
     struct stat info;
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
-    if (fd < 0) {
+    if (fd && (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) fd.reset();
+    if (!fd) {
         respond(404, messages::noSuchFile);
         return;
     }
@@ -151,14 +148,13 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     const std::string tag = entityTag(info);
     RangeChoice range = chooseRange(head.header("range"), head.header("if-range"), size, tag);
     if (std::holds_alternative<Unsatisfiable>(range)) {
-        ::close(fd);
         respond(416, messages::rangeNotSatisfiable, false, "Content-Range: bytes */" + std::to_string(size));
         return;
     }
     std::string extra = "Content-Disposition: " + contentDisposition(content_->names[index]) +
                         "\r\nAccept-Ranges: bytes\r\nETag: " + tag;
     int status = 200;
-    FileBody body{fd, 0, size};
+    FileBody body{std::move(fd), 0, size};
     if (auto* part = std::get_if<ByteRange>(&range)) {
         status = 206;
         body.offset = part->first;
@@ -169,14 +165,14 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     responding_ = true;
     item_ = index;
     reachesEnd_ = body.offset + body.remaining == size;
-    body_ = body;
-    sendStreamed(buildHead(status, octetStream, body.remaining, extra));
+    const std::uint64_t length = body.remaining;
+    body_ = std::move(body);
+    sendStreamed(buildHead(status, octetStream, length, extra));
 }
 
 void DownloadConnection::serveFolder(std::size_t index) {
-    std::error_code error;
-    UniqueFd folder = openItem(content_->items[index], error);
-    auto stream = folder ? ZipStream::open(std::move(folder), error) : nullptr;
+    auto folder = openItem(content_->items[index]);
+    auto stream = folder ? ZipStream::open(std::move(*folder)) : folder.error();
     if (!stream) {
         respond(404, messages::noSuchFile);
         return;
@@ -184,7 +180,7 @@ void DownloadConnection::serveFolder(std::size_t index) {
     responding_ = true;
     item_ = index;
     reachesEnd_ = true;
-    body_ = ZipBody{std::move(stream), false};
+    body_ = ZipBody{std::move(*stream), false};
     std::string first = buildHead(200, octetStream, std::nullopt,
                                   "Content-Disposition: " + contentDisposition(content_->names[index]) +
                                       "\r\nTransfer-Encoding: chunked");
@@ -230,7 +226,7 @@ void DownloadConnection::sendFilePiece(const FileBody& file) {
         static_cast<std::size_t>(std::min<std::uint64_t>(file.remaining, limits::sendFilePieceSize));
     // The length was promised in the head; a file that shrank meanwhile fails the send and so
     // cuts the download short.
-    connection_->sendFile(file.fd, file.offset, count, [weak](std::size_t sent, std::error_code error) {
+    connection_->sendFile(file.fd.get(), file.offset, count, [weak](std::size_t sent, std::error_code error) {
         auto self = weak.lock();
         if (!self || self->done_) return;
         if (auto* file = std::get_if<FileBody>(&self->body_); file && !error) {
@@ -275,7 +271,6 @@ void DownloadConnection::respond(int status, std::string_view message, bool html
 }
 
 void DownloadConnection::releaseBody() {
-    if (auto* file = std::get_if<FileBody>(&body_); file && file->fd >= 0) ::close(file->fd);
     body_ = std::monostate{};
 }
 

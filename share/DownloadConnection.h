@@ -64,7 +64,7 @@ public:
 private:
     // A file's bytes from offset, sent one piece at a time.
     struct FileBody {
-        int fd = -1;
+        UniqueFd fd;
         std::uint64_t offset = 0;
         std::uint64_t remaining = 0;
     };

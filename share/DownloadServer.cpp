@@ -42,12 +42,12 @@ std::variant<std::error_code, std::string> DownloadServer::start(const std::stri
         std::make_error_code(std::errc::operation_not_permitted);
     queue_.runSync([&] {
         if (listener_ || !token_.empty()) return;
-        std::error_code error;
-        auto listener = Listener::create(queue_, host, error, port);
-        if (!listener) {
-            result = error;
+        auto created = Listener::create(queue_, host, port);
+        if (!created) {
+            result = created.error();
             return;
         }
+        auto listener = std::move(*created);
         listener_ = listener;
         events_ = std::move(events);
         token_ = randomToken();

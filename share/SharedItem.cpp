@@ -14,12 +14,10 @@ namespace quindle {
 namespace {
 
 // The bytes of the regular files under an open folder, links never followed.
-std::int64_t folderSize(int folder) {
-    DIR* stream = fdopendir(folder);
-    if (stream == nullptr) {
-        ::close(folder);
-        return 0;
-    }
+std::int64_t folderSize(UniqueFd folder) {
+    DIR* stream = folder ? fdopendir(folder.get()) : nullptr;
+    if (stream == nullptr) return 0;
+    folder.release();
     std::int64_t total = 0;
     std::vector<std::string> folders;
     while (dirent* entry = readdir(stream)) {
@@ -31,8 +29,8 @@ std::int64_t folderSize(int folder) {
         if (S_ISDIR(info.st_mode)) folders.emplace_back(name);
     }
     for (const std::string& name : folders) {
-        int child = openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child >= 0) total += folderSize(child);
+        total += folderSize(
+            UniqueFd(openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
     }
     closedir(stream);
     return total;
@@ -114,28 +112,18 @@ std::string readableName(std::string_view bytes) {
     return name;
 }
 
-UniqueFd openItem(const SharedItem& item, std::error_code& error) {
-    error.clear();
+Result<UniqueFd> openItem(const SharedItem& item) {
     // A bare handle opens nothing (no FIFO, no device): the item is checked before it is opened.
     UniqueFd handle(::open(item.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
-    if (!handle || fstat(handle.get(), &info) != 0) {
-        error = {errno, std::generic_category()};
-        return {};
-    }
-    if (!isItem(item, info)) {
-        error = std::make_error_code(std::errc::no_such_file_or_directory);
-        return {};
-    }
+    if (!handle || fstat(handle.get(), &info) != 0) return std::error_code(errno, std::generic_category());
+    if (!isItem(item, info)) return std::make_error_code(std::errc::no_such_file_or_directory);
     // Reopened through the handle, so what is read is exactly what was checked, whatever the
     // path has become meanwhile.
     const std::string checked = "/proc/self/fd/" + std::to_string(handle.get());
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (item.isFolder ? O_DIRECTORY : 0);
     UniqueFd fd(::open(checked.c_str(), flags));
-    if (!fd) {
-        error = {errno, std::generic_category()};
-        return {};
-    }
+    if (!fd) return std::error_code(errno, std::generic_category());
     return fd;
 }
 
@@ -162,9 +150,9 @@ std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder)
         item.isFolder = true;
         item.sizeKnown = sizeFolder;
         if (sizeFolder) {
-            int folder = open(item.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folder < 0) return std::nullopt;
-            item.size = folderSize(folder);
+            UniqueFd folder(open(item.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder) return std::nullopt;
+            item.size = folderSize(std::move(folder));
         }
         return item;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/Result.h"
 #include "net/UniqueFd.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder 
 
 // Opens the very file or folder the item was when the share began, for reading; an error when
 // its path now leads anywhere else (a link, a swapped parent folder, another file).
-UniqueFd openItem(const SharedItem& item, std::error_code& error);
+Result<UniqueFd> openItem(const SharedItem& item);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isUtf8(std::string_view bytes);

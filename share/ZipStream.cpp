@@ -55,14 +55,11 @@ private:
 };
 
 // Names of the folder's entries in byte order; the descriptor stays open for the caller.
-std::vector<std::string> listFolder(int fd, std::error_code& error) {
+Result<std::vector<std::string>> listFolder(int fd) {
     std::vector<std::string> names;
     UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     DIR* stream = copy ? fdopendir(copy.get()) : nullptr;
-    if (stream == nullptr) {
-        error = errorOf(errno);
-        return names;
-    }
+    if (stream == nullptr) return errorOf(errno);
     copy.release();
     errno = 0;
     while (dirent* entry = readdir(stream)) {
@@ -70,8 +67,9 @@ std::vector<std::string> listFolder(int fd, std::error_code& error) {
         if (name != "." && name != "..") names.emplace_back(name);
         errno = 0;
     }
-    if (errno != 0) error = errorOf(errno);
+    const int number = errno;
     closedir(stream);
+    if (number != 0) return errorOf(number);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -114,33 +112,24 @@ bool sameFolder(const struct stat& info, std::uint64_t device, std::uint64_t ino
 
 } // namespace
 
-std::unique_ptr<ZipStream> ZipStream::open(const std::string& folder, std::error_code& error) {
+Result<std::unique_ptr<ZipStream>> ZipStream::open(const std::string& folder) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        error = errorOf(errno);
-        return nullptr;
-    }
-    return open(std::move(fd), error);
+    if (!fd) return errorOf(errno);
+    return open(std::move(fd));
 }
 
-std::unique_ptr<ZipStream> ZipStream::open(UniqueFd folder, std::error_code& error) {
+Result<std::unique_ptr<ZipStream>> ZipStream::open(UniqueFd folder) {
     Utf8Locale utf8;
-    error.clear();
     struct stat info;
-    if (fstat(folder.get(), &info) != 0) {
-        error = errorOf(errno);
-        return nullptr;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        error = std::make_error_code(std::errc::not_a_directory);
-        return nullptr;
-    }
+    if (fstat(folder.get(), &info) != 0) return errorOf(errno);
+    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
     std::unique_ptr<ZipStream> stream(new ZipStream);
     Level top;
     top.device = static_cast<std::uint64_t>(info.st_dev);
     top.inode = static_cast<std::uint64_t>(info.st_ino);
-    top.entries = storedNames(listFolder(folder.get(), error));
-    if (error) return nullptr;
+    auto names = listFolder(folder.get());
+    if (!names) return names.error();
+    top.entries = storedNames(std::move(*names));
     stream->top_ = std::move(folder);
     stream->levels_.push_back(std::move(top));
 
@@ -154,16 +143,15 @@ std::unique_ptr<ZipStream> ZipStream::open(UniqueFd folder, std::error_code& err
         archive_write_set_bytes_per_block(writer, 0) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(writer, 1) != ARCHIVE_OK ||
         archive_write_open(writer, stream.get(), nullptr, &ZipStream::write, nullptr) != ARCHIVE_OK) {
-        error =
-            writer != nullptr ? stream->archiveError() : std::make_error_code(std::errc::not_enough_memory);
-        return nullptr;
+        return writer != nullptr ? stream->archiveError()
+                                 : std::make_error_code(std::errc::not_enough_memory);
     }
     return stream;
 }
 
 ZipStream::~ZipStream() {
     Utf8Locale utf8;
-    closeFile();
+    file_.reset();
     // Freed without closing: an unfinished archive writes nothing more.
     if (archive_ != nullptr) {
         out_ = nullptr;
@@ -180,11 +168,6 @@ long ZipStream::write(archive*, void* client, const void* buffer, std::size_t le
 std::error_code ZipStream::archiveError() {
     int number = archive_errno(archive_);
     return errorOf(number > 0 ? number : EIO);
-}
-
-void ZipStream::closeFile() {
-    if (file_ >= 0) ::close(file_);
-    file_ = -1;
 }
 
 int ZipStream::folderFd() const {
@@ -205,7 +188,7 @@ std::error_code ZipStream::next(std::string& out) {
 }
 
 std::error_code ZipStream::step() {
-    if (file_ >= 0) return readFile();
+    if (file_) return readFile();
     if (levels_.empty()) {
         if (archive_write_close(archive_) != ARCHIVE_OK) return archiveError();
         finished_ = true;
@@ -272,9 +255,9 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         child.reset(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!child) return skipUnlessShortage(errno);
         if (fstat(child.get(), &info) != 0) return skipUnlessShortage(errno);
-        std::error_code listError;
-        childLevel.entries = storedNames(listFolder(child.get(), listError));
-        if (listError) return skipUnlessShortage(listError.value());
+        auto names = listFolder(child.get());
+        if (!names) return skipUnlessShortage(names.error().value());
+        childLevel.entries = storedNames(std::move(*names));
         childLevel.name = entry.name;
         childLevel.stored = path;
         childLevel.device = static_cast<std::uint64_t>(info.st_dev);
@@ -292,11 +275,11 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return {};
     } else if (S_ISREG(info.st_mode)) {
         // Non-blocking, so that a file swapped for a FIFO meanwhile cannot stall the queue.
-        file_ = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (file_ < 0) return skipUnlessShortage(errno);
-        if (fstat(file_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        file_.reset(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!file_) return skipUnlessShortage(errno);
+        if (fstat(file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
             const int number = errno;
-            closeFile();
+            file_.reset();
             return S_ISREG(info.st_mode) ? skipUnlessShortage(number) : std::error_code{};
         }
         remaining_ = static_cast<std::uint64_t>(info.st_size);
@@ -307,21 +290,21 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
     }
     // Never an entry without its path.
     if (archive_entry_update_pathname_utf8(header.get(), path.c_str()) == 0) {
-        closeFile();
+        file_.reset();
         return {};
     }
     archive_entry_set_perm(header.get(), info.st_mode & 07777);
     archive_entry_set_mtime(header.get(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     if (archive_write_header(archive_, header.get()) < ARCHIVE_WARN) {
-        closeFile();
+        file_.reset();
         return archiveError();
     }
     if (child) {
         levels_.push_back(std::move(childLevel));
         deepest_ = std::move(child);
     }
-    if (file_ >= 0 && remaining_ == 0) {
-        closeFile();
+    if (file_ && remaining_ == 0) {
+        file_.reset();
         if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) return archiveError();
     }
     return {};
@@ -331,7 +314,7 @@ std::error_code ZipStream::readFile() {
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, buffer_.size()));
     ssize_t count;
     do {
-        count = ::read(file_, buffer_.data(), wanted);
+        count = ::read(file_.get(), buffer_.data(), wanted);
     } while (count < 0 && errno == EINTR);
     if (count < 0) return errorOf(errno);
     // The header already promised the size it had when it was opened.
@@ -340,7 +323,7 @@ std::error_code ZipStream::readFile() {
         return archiveError();
     remaining_ -= static_cast<std::uint64_t>(count);
     if (remaining_ == 0) {
-        closeFile();
+        file_.reset();
         if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) return archiveError();
     }
     return {};

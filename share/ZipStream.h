@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/Result.h"
 #include "net/UniqueFd.h"
 
 #include <cstdint>
@@ -21,10 +22,10 @@ namespace quindle {
 // is left out.
 class ZipStream {
 public:
-    // Null with error set when the path is not a folder that can be read (a link to one is not).
-    static std::unique_ptr<ZipStream> open(const std::string& folder, std::error_code& error);
+    // An error when the path is not a folder that can be read (a link to one is not).
+    static Result<std::unique_ptr<ZipStream>> open(const std::string& folder);
     // The same over a folder already opened for reading, which the stream then owns.
-    static std::unique_ptr<ZipStream> open(UniqueFd folder, std::error_code& error);
+    static Result<std::unique_ptr<ZipStream>> open(UniqueFd folder);
     ~ZipStream();
     ZipStream(const ZipStream&) = delete;
     ZipStream& operator=(const ZipStream&) = delete;
@@ -59,7 +60,6 @@ private:
     int folderFd() const;
     std::error_code readFile();
     std::error_code archiveError();
-    void closeFile();
     static long write(archive*, void* client, const void* buffer, std::size_t length);
 
     archive* archive_ = nullptr;
@@ -67,7 +67,7 @@ private:
     UniqueFd top_;
     UniqueFd deepest_; // the folder of levels_.back() when that is not the top one
     std::vector<Level> levels_;
-    int file_ = -1;
+    UniqueFd file_;
     std::uint64_t remaining_ = 0;
     std::vector<char> buffer_;
     bool finished_ = false;

@@ -24,7 +24,43 @@ bool attributesUnsupported(int error) {
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+class DiskCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "quindle.disk"; }
+    std::string message(int value) const override { return std::string(diskFailureMessage({value, *this})); }
+};
+
 } // namespace
+
+const std::error_category& diskCategory() {
+    static const DiskCategory category;
+    return category;
+}
+
+std::error_code make_error_code(DiskError error) {
+    return {static_cast<int>(error), diskCategory()};
+}
+
+std::string_view diskFailureMessage(std::error_code error) {
+    if (error.category() != diskCategory()) return {};
+    switch (static_cast<DiskError>(error.value())) {
+    case DiskError::cannotCreate:
+        return messages::cannotCreate;
+    case DiskError::writeFailed:
+        return messages::writeFailed;
+    case DiskError::quarantineFailed:
+        return messages::quarantineFailed;
+    case DiskError::syncFailed:
+        return messages::syncFailed;
+    case DiskError::closeFailed:
+        return messages::closeFailed;
+    case DiskError::linkFailed:
+        return messages::linkFailed;
+    case DiskError::tooManyNames:
+        return messages::tooManyNames;
+    }
+    return {};
+}
 
 std::string joinPath(std::string_view directory, std::string_view name) {
     std::string path(directory);
@@ -33,28 +69,28 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
-std::variant<DiskFailure, TemporaryFile> createTemporaryFile(const std::string& directory) {
+Result<TemporaryFile> createTemporaryFile(const std::string& directory) {
     std::string path = joinPath(directory, std::string(temporaryPrefix) + randomUuid());
     // O_EXCL with O_NOFOLLOW: an entry already there, link or not, is never opened.
-    int fd =
-        sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) return DiskFailure{messages::cannotCreate};
-    return TemporaryFile{fd, std::move(path)};
+    SysFd fd(
+        sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!fd) return DiskError::cannotCreate;
+    return TemporaryFile{std::move(fd), std::move(path)};
 }
 
-bool writeChunk(int fd, std::span<const std::uint8_t> chunk) {
+std::error_code writeChunk(const SysFd& fd, std::span<const std::uint8_t> chunk) {
     std::size_t offset = 0;
     while (offset < chunk.size()) {
-        ssize_t written = sys().write(fd, chunk.data() + offset, chunk.size() - offset);
+        ssize_t written = sys().write(fd.get(), chunk.data() + offset, chunk.size() - offset);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written <= 0) return DiskError::writeFailed;
         offset += static_cast<std::size_t>(written);
     }
-    return true;
+    return {};
 }
 
-void startWriteBack(int fd, std::int64_t offset, std::int64_t length) {
-    sys().syncFileRange(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+void startWriteBack(const SysFd& fd, std::int64_t offset, std::int64_t length) {
+    sys().syncFileRange(fd.get(), offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 std::string quarantineValue(std::chrono::system_clock::time_point moment) {
@@ -64,25 +100,24 @@ std::string quarantineValue(std::chrono::system_clock::time_point moment) {
     return "0083;" + std::string(hex, end) + ";Quindle;";
 }
 
-std::variant<DiskFailure, CommittedFile> commitFile(int& fd, const std::optional<std::string>& temporary,
-                                                    const std::string& directory, const std::string& filename,
-                                                    std::chrono::system_clock::time_point now) {
+Result<CommittedFile> commitFile(SysFd& fd, const std::optional<std::string>& temporary,
+                                 const std::string& directory, const std::string& filename,
+                                 std::chrono::system_clock::time_point now) {
     const SysCalls& calls = sys();
     std::string value = quarantineValue(now);
     // The mark only tells where the file came from: a disk that cannot hold user
     // attributes at all (FAT, exFAT, ramfs, some network mounts) still gets the file.
-    if (calls.fsetxattr(fd, quarantineAttribute, value.data(), value.size(), 0) != 0 &&
+    if (calls.fsetxattr(fd.get(), quarantineAttribute, value.data(), value.size(), 0) != 0 &&
         !attributesUnsupported(errno))
-        return DiskFailure{messages::quarantineFailed};
-    if (calls.fsync(fd) != 0) return DiskFailure{messages::syncFailed};
+        return DiskError::quarantineFailed;
+    if (calls.fsync(fd.get()) != 0) return DiskError::syncFailed;
     // The final name goes to the file written, not to whatever someone with write access to
     // the folder has put at the temporary name meanwhile: the link is made from a descriptor
     // kept past the close. A file whose every name is gone cannot be linked (ENOENT).
-    UniqueFd written(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    int closed = calls.close(fd);
-    fd = -1;
-    if (closed != 0 || !temporary) return DiskFailure{messages::closeFailed};
-    if (!written) return DiskFailure{messages::linkFailed};
+    UniqueFd written(fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    std::error_code closed = fd.close();
+    if (closed || !temporary) return DiskError::closeFailed;
+    if (!written) return DiskError::linkFailed;
     const std::string source = "/proc/self/fd/" + std::to_string(written.get());
 
     // link refuses an existing name atomically, so no upload ever replaces a file,
@@ -92,9 +127,9 @@ std::variant<DiskFailure, CommittedFile> commitFile(int& fd, const std::optional
         std::string path = joinPath(directory, name);
         if (calls.link(source.c_str(), path.c_str()) == 0)
             return CommittedFile{std::move(name), std::move(path)};
-        if (errno != EEXIST) return DiskFailure{messages::linkFailed};
+        if (errno != EEXIST) return DiskError::linkFailed;
     }
-    return DiskFailure{messages::tooManyNames};
+    return DiskError::tooManyNames;
 }
 
 std::size_t removeStaleTemporaryFiles(const std::string& directory,
@@ -124,9 +159,8 @@ std::size_t removeStaleTemporaryFiles(const std::string& directory,
     return removed;
 }
 
-void releaseTemporaryFile(int& fd, std::optional<std::string>& temporary) {
-    if (fd >= 0) sys().close(fd);
-    fd = -1;
+void releaseTemporaryFile(SysFd& fd, std::optional<std::string>& temporary) {
+    fd.reset();
     if (temporary) sys().unlink(temporary->c_str());
     temporary.reset();
 }

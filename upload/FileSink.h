@@ -6,22 +6,36 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <system_error>
 
 #include "http/CandidateName.h"
+#include "net/Result.h"
+#include "upload/SysCalls.h"
 
 // The disk work of one upload: the temporary file, its bytes and the commit under
 // a final name. Every system call goes through sys(), so tests can make it fail.
 namespace quindle {
 
-// A disk step failed; the message is the one the upload is answered with.
-struct DiskFailure {
-    std::string_view message;
-    bool operator==(const DiskFailure&) const = default;
+// The disk step that failed. Each has its own answer text, which diskFailureMessage() gives.
+enum class DiskError {
+    cannotCreate = 1,
+    writeFailed,
+    quarantineFailed,
+    syncFailed,
+    closeFailed,
+    linkFailed,
+    tooManyNames,
 };
 
+const std::error_category& diskCategory();
+std::error_code make_error_code(DiskError error);
+
+// The text an upload is answered with when its disk work failed with error; empty for an
+// error that did not come from here.
+std::string_view diskFailureMessage(std::error_code error);
+
 struct TemporaryFile {
-    int fd;
+    SysFd fd;
     std::string path;
 };
 
@@ -39,24 +53,24 @@ std::string joinPath(std::string_view directory, std::string_view name);
 
 // Creates an empty, owner-only temporary file with a fresh random name directly in
 // the folder. It never opens an existing entry or follows a symbolic link.
-std::variant<DiskFailure, TemporaryFile> createTemporaryFile(const std::string& directory);
+Result<TemporaryFile> createTemporaryFile(const std::string& directory);
 
 // Writes the whole chunk, continuing short writes and repeating interrupted ones.
-// False on any other error or when nothing could be written.
-bool writeChunk(int fd, std::span<const std::uint8_t> chunk);
+// DiskError::writeFailed on any other error or when nothing could be written.
+std::error_code writeChunk(const SysFd& fd, std::span<const std::uint8_t> chunk);
 
 // Asks the disk to start storing a range already written, without waiting for it, so
 // a large body goes to disk while the rest arrives and the final fsync has little left.
 // Only a hint: a failure here shows at the fsync.
-void startWriteBack(int fd, std::int64_t offset, std::int64_t length);
+void startWriteBack(const SysFd& fd, std::int64_t offset, std::int64_t length);
 
 // "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
 std::string quarantineValue(std::chrono::system_clock::time_point moment);
 
-// Stamps, syncs and closes the temporary file (fd is -1 afterwards whenever close
+// Stamps, syncs and closes the temporary file (fd is empty afterwards whenever close
 // was reached), then gives it the first free candidate name in the folder.
-std::variant<DiskFailure, CommittedFile>
-commitFile(int& fd, const std::optional<std::string>& temporary, const std::string& directory,
+Result<CommittedFile>
+commitFile(SysFd& fd, const std::optional<std::string>& temporary, const std::string& directory,
            const std::string& filename,
            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
@@ -70,6 +84,8 @@ removeStaleTemporaryFiles(const std::string& directory, std::chrono::system_cloc
 
 // Closes a still-open descriptor and removes the temporary name, ignoring errors.
 // After a commit the data stays under its final name.
-void releaseTemporaryFile(int& fd, std::optional<std::string>& temporary);
+void releaseTemporaryFile(SysFd& fd, std::optional<std::string>& temporary);
 
 } // namespace quindle
+
+template <> struct std::is_error_code_enum<quindle::DiskError> : std::true_type {};

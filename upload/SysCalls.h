@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/UniqueFd.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -27,6 +29,14 @@ struct SysCalls {
 
 // The calls in force; the real ones unless a test has put others in place.
 const SysCalls& sys();
+
+struct SysClose {
+    int operator()(int fd) const { return sys().close(fd); }
+};
+
+// A descriptor of the upload path: closed through the calls in force when it goes, so a
+// scripted close sees it like every other call.
+using SysFd = BasicUniqueFd<SysClose>;
 
 // Puts scripted calls in place for its lifetime and then brings back the ones
 // before it. For tests only; install it before any upload runs on another thread.

@@ -25,8 +25,10 @@ UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQ
     : id_(randomUuid()), connection_(std::move(connection)), queue_(queue), directory_(std::move(directory)),
       authority_(std::move(authority)), prefix_("/" + std::string(token) + "/"), idleTimeout_(idleTimeout) {}
 
-// Releasing resources is cancel()'s job alone; the receiver always cancels first.
-UploadConnection::~UploadConnection() = default;
+// The receiver cancels first; one dropped without that still gives its file back.
+UploadConnection::~UploadConnection() {
+    releaseTemporaryFile(fd_, temporary_);
+}
 
 void UploadConnection::start() {
     std::weak_ptr<UploadConnection> weak = weak_from_this();
@@ -109,13 +111,12 @@ bool UploadConnection::parse(std::string_view bytes) {
     filename_ = std::move(admission.filename);
     size_ = remaining_ = admission.size;
     auto created = createTemporaryFile(directory_);
-    if (auto* failure = std::get_if<DiskFailure>(&created)) {
-        failDisk(failure->message);
+    if (!created) {
+        failDisk(diskFailureMessage(created.error()));
         return false;
     }
-    auto& file = std::get<TemporaryFile>(created);
-    fd_ = file.fd;
-    temporary_ = std::move(file.path);
+    fd_ = std::move(created->fd);
+    temporary_ = std::move(created->path);
     return true;
 }
 
@@ -124,8 +125,8 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
         respond(400, messages::lengthMismatch);
         return;
     }
-    if (!writeChunk(fd_, data)) {
-        failDisk(messages::writeFailed);
+    if (std::error_code error = writeChunk(fd_, data)) {
+        failDisk(diskFailureMessage(error));
         return;
     }
     std::int64_t before = size_ - remaining_;
@@ -143,14 +144,13 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
 
 void UploadConnection::commit() {
     auto committed = commitFile(fd_, temporary_, directory_, filename_);
-    if (auto* failure = std::get_if<DiskFailure>(&committed)) {
-        failDisk(failure->message);
+    if (!committed) {
+        failDisk(diskFailureMessage(committed.error()));
         return;
     }
-    auto& file = std::get<CommittedFile>(committed);
     // Dated after the link, when the file has its final name.
-    completedFile_ = receivedNow(file.path, size_);
-    respond(201, std::string(messages::savedPrefix) + file.name);
+    completedFile_ = receivedNow(committed->path, size_);
+    respond(201, std::string(messages::savedPrefix) + committed->name);
 }
 
 void UploadConnection::failDisk(std::string_view message) {

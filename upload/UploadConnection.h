@@ -3,6 +3,7 @@
 #include "http/HeadBuffer.h"
 #include "http/Limits.h"
 #include "upload/ReceivedFile.h"
+#include "upload/SysCalls.h"
 
 #include <chrono>
 #include <cstdint>
@@ -68,7 +69,7 @@ private:
     std::int64_t remaining_ = 0;
     std::int64_t size_ = 0;
     std::string filename_;
-    int fd_ = -1;
+    SysFd fd_;
     std::optional<std::string> temporary_;
     std::unique_ptr<IdleTimer> timer_;
     bool done_ = false;

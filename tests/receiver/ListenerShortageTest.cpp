@@ -53,8 +53,10 @@ TEST(Listener, WaitsOutADescriptorShortage) {
     } cleanup{queue, listener};
     std::error_code error;
     queue.runSync([&] {
-        listener = Listener::create(queue, "127.0.0.1", error);
-        if (!listener) return;
+        auto created = Listener::create(queue, "127.0.0.1");
+        error = created.error();
+        if (!created) return;
+        listener = std::move(*created);
         listener->setStateHandler([&](ListenerState state, std::error_code) {
             std::lock_guard lock(mutex);
             states.push_back(state);

@@ -77,10 +77,10 @@ protected:
     std::shared_ptr<Listener> startListener(const std::string& host, StateEvents& events) {
         std::shared_ptr<Listener> listener;
         queue_.runSync([&] {
-            std::error_code error;
-            listener = Listener::create(queue_, host, error);
-            EXPECT_TRUE(listener) << error.message();
-            if (!listener) return;
+            auto created = Listener::create(queue_, host);
+            EXPECT_TRUE(created) << created.error().message();
+            if (!created) return;
+            listener = std::move(*created);
             listener->setStateHandler([&events](ListenerState state, std::error_code error) {
                 events.add({state, error});
             });
@@ -161,11 +161,11 @@ TEST_F(Namespace, NothingIsReportedAfterCancelOrDestruction) {
     Events<std::error_code> liveGone, cancelledGone, destroyedGone;
     std::unique_ptr<AddressWatcher> liveWatcher, cancelledWatcher, destroyedWatcher;
     queue_.runSync([&] {
-        std::error_code error;
-        liveWatcher = AddressWatcher::create(queue_, watched, error);
-        cancelledWatcher = AddressWatcher::create(queue_, watched, error);
-        destroyedWatcher = AddressWatcher::create(queue_, watched, error);
-        if (!liveWatcher || !cancelledWatcher || !destroyedWatcher) return;
+        for (auto* watcher : {&liveWatcher, &cancelledWatcher, &destroyedWatcher}) {
+            auto created = AddressWatcher::create(queue_, watched);
+            if (!created) return;
+            *watcher = std::move(*created);
+        }
         liveWatcher->start([&](std::error_code error) { liveGone.add(error); });
         cancelledWatcher->start([&](std::error_code error) { cancelledGone.add(error); });
         destroyedWatcher->start([&](std::error_code error) { destroyedGone.add(error); });

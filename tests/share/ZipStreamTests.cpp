@@ -166,9 +166,9 @@ TEST(ZipStream, UnpacksToTheSameTreeWithLinksKeptAndNothingFromOutside) {
     fs::create_symlink("子目录", folder / "linkdir");
     fs::create_symlink(scratch.path, folder / "子目录" / "loop");
 
-    std::error_code error;
-    auto stream = ZipStream::open(folder.string(), error);
-    ASSERT_TRUE(stream) << error.message();
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
     Streamed zip = streamAll(*stream);
     ASSERT_FALSE(zip.error) << zip.error.message();
     // Bounded pieces: one read of a file at most, plus a header or two.
@@ -194,19 +194,20 @@ TEST(ZipStream, RefusesALinkAsTheFolder) {
     Scratch scratch;
     fs::create_directories(scratch.path / "real");
     fs::create_symlink("real", scratch.path / "link");
-    std::error_code error;
-    EXPECT_FALSE(ZipStream::open((scratch.path / "link").string(), error));
-    EXPECT_TRUE(error);
-    EXPECT_FALSE(ZipStream::open((scratch.path / "missing").string(), error));
-    EXPECT_TRUE(error);
+    auto link = ZipStream::open((scratch.path / "link").string());
+    EXPECT_FALSE(link);
+    EXPECT_TRUE(link.error());
+    auto missing = ZipStream::open((scratch.path / "missing").string());
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.error());
 }
 
 TEST(ZipStream, FailsWhenAFileShrinksWhileItIsRead) {
     Scratch scratch;
     writeFile(scratch.path / "f" / "big.bin", randomBytes(1000000, 3));
-    std::error_code error;
-    auto stream = ZipStream::open((scratch.path / "f").string(), error);
-    ASSERT_TRUE(stream);
+    auto opened = ZipStream::open((scratch.path / "f").string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
     std::string piece;
     ASSERT_FALSE(stream->next(piece));
     fs::resize_file(scratch.path / "f" / "big.bin", 100000);
@@ -225,9 +226,9 @@ TEST(ZipStream, LargeFilesInZip64Form) {
     fs::resize_file(scratch.path / "f" / "huge.bin", huge);
     writeFile(scratch.path / "f" / "z.txt", "after");
 
-    std::error_code error;
-    auto stream = ZipStream::open((scratch.path / "f").string(), error);
-    ASSERT_TRUE(stream);
+    auto opened = ZipStream::open((scratch.path / "f").string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
     std::uint64_t total = 0;
     std::string tail;
     while (!stream->finished()) {
@@ -305,9 +306,9 @@ TEST(ZipStream, NamesThatAreNotUtf8AreStoredReadableAndDistinct) {
     fs::create_symlink("\xFE\xFF", folder / "bad-link");
     fs::create_symlink("café.txt", folder / "good-link");
 
-    std::error_code error;
-    auto stream = ZipStream::open(folder.string(), error);
-    ASSERT_TRUE(stream) << error.message();
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
     Streamed zip = streamAll(*stream);
     ASSERT_FALSE(zip.error) << zip.error.message();
     auto names = centralNames(zip.bytes);
@@ -332,9 +333,9 @@ TEST(ZipStream, PathsTooLongForTheFormatAreLeftOut) {
         if (level >= 261) writeAt(fd, "x", "deep");
     });
 
-    std::error_code error;
-    auto stream = ZipStream::open(folder.string(), error);
-    ASSERT_TRUE(stream) << error.message();
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
     Streamed zip = streamAll(*stream);
     ASSERT_FALSE(zip.error) << zip.error.message();
     ASSERT_TRUE(stream->finished());
@@ -363,9 +364,9 @@ TEST(ZipStream, ATreeDeeperThanTheDescriptorLimitArrivesWhole) {
     Streamed zip;
     {
         DescriptorLimit limit(64);
-        std::error_code error;
-        auto stream = ZipStream::open(folder.string(), error);
-        ASSERT_TRUE(stream) << error.message();
+        auto opened = ZipStream::open(folder.string());
+        ASSERT_TRUE(opened) << opened.error().message();
+        auto& stream = *opened;
         zip = streamAll(*stream);
     }
     ASSERT_FALSE(zip.error) << zip.error.message();
@@ -385,9 +386,9 @@ TEST(ZipStream, RunningOutOfDescriptorsIsAnError) {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         writeFile(folder / name, name);
     fs::create_directories(folder / "sub");
-    std::error_code error;
-    auto stream = ZipStream::open(folder.string(), error);
-    ASSERT_TRUE(stream) << error.message();
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
 
     int lowestFree = ::dup(0);
     ASSERT_GE(lowestFree, 0);
@@ -411,9 +412,9 @@ TEST(ZipStream, AFolderMovedOutDuringTheWalkDoesNotLeadOutside) {
     fs::create_directories(scratch.path / "outside");
     writeFile(scratch.path / "outside" / "z.txt", "secret");
 
-    std::error_code error;
-    auto stream = ZipStream::open(folder.string(), error);
-    ASSERT_TRUE(stream) << error.message();
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
     std::string first;
     ASSERT_FALSE(stream->next(first));
     ASSERT_FALSE(stream->finished());

@@ -7,9 +7,9 @@ namespace quindle::test {
 UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::duration idleTimeout, std::string token)
     : directory_(std::move(directory)), idleTimeout_(idleTimeout), token_(std::move(token)) {
     queue_.runSync([this] {
-        std::error_code error;
-        listener_ = Listener::create(queue_, "127.0.0.1", error);
-        if (!listener_) return;
+        auto created = Listener::create(queue_, "127.0.0.1");
+        if (!created) return;
+        listener_ = std::move(*created);
         listener_->setNewConnectionHandler([this](std::shared_ptr<Connection> connection) {
             auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_, authority(), token_,
                                                              idleTimeout_);

@@ -94,28 +94,28 @@ protected:
                    bool loseTemporary = false) const {
         Outcome outcome;
         auto created = createTemporaryFile(folder.string());
-        if (auto* failure = std::get_if<DiskFailure>(&created)) {
-            outcome.failure = failure->message;
+        if (!created) {
+            outcome.failure = diskFailureMessage(created.error());
             return outcome;
         }
-        auto& temporaryFile = std::get<TemporaryFile>(created);
-        int fd = temporaryFile.fd;
+        auto& temporaryFile = *created;
+        SysFd& fd = temporaryFile.fd;
         std::optional<std::string> temporary = temporaryFile.path;
         for (const auto& chunk : chunks) {
-            if (!writeChunk(fd, bytes(chunk))) {
-                outcome.failure = messages::writeFailed;
+            if (std::error_code error = writeChunk(fd, bytes(chunk))) {
+                outcome.failure = diskFailureMessage(error);
                 break;
             }
         }
         if (!outcome.failure) {
             if (loseTemporary) temporary.reset();
             auto result = commitFile(fd, temporary, folder.string(), filename, stamp);
-            if (auto* failure = std::get_if<DiskFailure>(&result))
-                outcome.failure = failure->message;
+            if (!result)
+                outcome.failure = diskFailureMessage(result.error());
             else
-                outcome.committed = std::get<CommittedFile>(result);
+                outcome.committed = *result;
         }
-        outcome.fdAfter = fd;
+        outcome.fdAfter = fd.get();
         if (loseTemporary) temporary = temporaryFile.path;
         releaseTemporaryFile(fd, temporary);
         return outcome;
@@ -137,10 +137,10 @@ TEST_F(FileSink, CreatesPrivateExclusiveTemporaryFile) {
 
     auto first = createTemporaryFile(folder.string());
     auto second = createTemporaryFile(folder.string());
-    ASSERT_TRUE(std::holds_alternative<TemporaryFile>(first));
-    ASSERT_TRUE(std::holds_alternative<TemporaryFile>(second));
-    auto a = std::get<TemporaryFile>(first);
-    auto b = std::get<TemporaryFile>(second);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    const auto& a = *first;
+    const auto& b = *second;
     EXPECT_NE(a.path, b.path);
     EXPECT_EQ(fs::path(a.path).parent_path(), folder);
     // Random (version 4) UUID, upper-case: 8-4-4-4-12 hexadecimal digits.
@@ -163,12 +163,10 @@ TEST_F(FileSink, CreatesPrivateExclusiveTemporaryFile) {
     ASSERT_EQ(::stat(a.path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(info.st_size, 0);
-    ::close(a.fd);
-    ::close(b.fd);
 
     auto missing = createTemporaryFile((folder / "gone").string());
-    ASSERT_TRUE(std::holds_alternative<DiskFailure>(missing));
-    EXPECT_EQ(std::get<DiskFailure>(missing).message, messages::cannotCreate);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(diskFailureMessage(missing.error()), messages::cannotCreate);
 }
 
 TEST_F(FileSink, CommitsBytesUnderTheNameWithQuarantineStamp) {
