@@ -1,5 +1,6 @@
 #include "http/RequestHead.h"
 
+#include "http/Decoding.h"
 #include "http/Messages.h"
 
 #include <uriparser/Uri.h>
@@ -22,21 +23,14 @@ constexpr Refusal linkInvalid{403, messages::linkInvalid};
 constexpr std::string_view tokenCharacters =
     "!#$%&'*+-.^_`|~0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// Decodes one code point of text known to be valid UTF-8; returns its length.
-std::size_t decode(std::string_view text, std::size_t at, std::int32_t& codePoint) {
-    auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at);
-    return static_cast<std::size_t>(utf8proc_iterate(bytes, text.size() - at, &codePoint));
-}
-
 // utf8proc refuses overlong forms, surrogates and code points past U+10FFFF,
 // so a head that survives this is exactly what a strict decoder accepts.
 bool isStrictUtf8WithoutNul(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         std::int32_t codePoint;
-        auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at);
-        utf8proc_ssize_t length = utf8proc_iterate(bytes, text.size() - at, &codePoint);
-        if (length <= 0 || codePoint == 0) return false;
-        at += static_cast<std::size_t>(length);
+        std::size_t length = nextCodePoint(text, at, codePoint);
+        if (length == 0 || codePoint == 0) return false;
+        at += length;
     }
     return true;
 }
@@ -45,17 +39,12 @@ bool isWhitespace(std::int32_t codePoint) {
     return codePoint == 0x09 || utf8proc_category(codePoint) == UTF8PROC_CATEGORY_ZS;
 }
 
-bool isControlOrFormat(std::int32_t codePoint) {
-    auto category = utf8proc_category(codePoint);
-    return category == UTF8PROC_CATEGORY_CC || category == UTF8PROC_CATEGORY_CF;
-}
-
 std::string_view trimWhitespace(std::string_view text) {
     std::size_t begin = text.size();
     std::size_t end = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::int32_t codePoint;
-        std::size_t length = decode(text, at, codePoint);
+        std::size_t length = nextCodePoint(text, at, codePoint);
         if (!isWhitespace(codePoint)) {
             if (begin == text.size()) begin = at;
             end = at + length;
@@ -68,7 +57,7 @@ std::string_view trimWhitespace(std::string_view text) {
 bool containsControlOrFormat(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         std::int32_t codePoint;
-        at += decode(text, at, codePoint);
+        at += nextCodePoint(text, at, codePoint);
         if (isControlOrFormat(codePoint)) return true;
     }
     return false;

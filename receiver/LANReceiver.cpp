@@ -30,16 +30,13 @@ QString fromStd(const std::string& text) {
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
     : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
       directory_(directory ? *directory : defaultDirectory()), addressSource_(localIPv4),
-      candidateSource_(localIPv4Candidates), alive_(std::make_shared<LANReceiver*>(this)) {
+      candidateSource_(localIPv4Candidates) {
     if (bindHost) bindHost_ = bindHost->toStdString();
 }
 
 LANReceiver::~LANReceiver() {
-    // Work already running on the queue copies alive_; it is let go there, not under its feet.
-    queue_.runSync([this] {
-        alive_.reset();
-        shutdown();
-    });
+    // Work already running on the queue holds the table's token; it is let go there, not under its feet.
+    queue_.runSync([this] { table_.close(); });
 }
 
 QString LANReceiver::defaultDirectory() {
@@ -139,26 +136,21 @@ void LANReceiver::setStatus(const QString& status) {
 }
 
 void LANReceiver::start() {
-    queue_.post([alive = std::weak_ptr<LANReceiver*>(alive_)] {
-        if (auto self = alive.lock()) (*self)->startWork();
-    });
+    queue_.post(table_.guard([this] { startWork(); }));
 }
 
 void LANReceiver::useAddress(const QString& address) {
-    queue_.post([alive = std::weak_ptr<LANReceiver*>(alive_), host = address.toStdString()] {
-        auto self = alive.lock();
-        if (!self) return;
-        LANReceiver* receiver = *self;
-        receiver->chosenHost_ = host;
-        receiver->bindHost_.reset();
-        if (!receiver->listener_) return;
-        receiver->shutdown();
-        receiver->startWork();
-    });
+    queue_.post(table_.guard([this, host = address.toStdString()] {
+        chosenHost_ = host;
+        bindHost_.reset();
+        if (!table_.listener()) return;
+        table_.shutdown();
+        startWork();
+    }));
 }
 
 void LANReceiver::startWork() {
-    if (listener_) return;
+    if (table_.listener()) return;
     std::vector<LocalAddress> candidates = candidateSource_();
     seen_.clear();
     onMain([this] {
@@ -196,41 +188,29 @@ void LANReceiver::startWork() {
         error = created.error();
     }
     if (!listener) {
-        shutdown();
+        table_.shutdown();
         onMain([this, error] { startError_ = error; });
         publish(false, std::nullopt, texts::cannotStart + fromStd(error.message()));
         return;
     }
-    listener_ = listener;
     onMain([this] { startError_.clear(); });
     std::string token = randomToken();
-    std::weak_ptr<LANReceiver*> alive = alive_;
-    std::weak_ptr<Listener> weakListener = listener;
-    listener->setStateHandler(
-        [alive, weakListener, host = *host, token](ListenerState state, std::error_code error) {
-            auto self = alive.lock();
-            auto listener = weakListener.lock();
-            if (self && listener) (*self)->handleState(listener, state, error, host, token);
-        });
-    listener->setNewConnectionHandler(
-        [alive, weakListener, host = *host, token](std::shared_ptr<Connection> connection) {
-            auto self = alive.lock();
-            auto listener = weakListener.lock();
-            if (self && listener) {
-                (*self)->accept(listener, std::move(connection), host, token);
-            } else {
-                connection->cancel();
-            }
+    table_.listen(
+        listener,
+        [this, host = *host, token](std::shared_ptr<Connection> connection) {
+            return serve(std::move(connection), host, token);
+        },
+        [this, host = *host, token](ListenerState state, std::error_code error) {
+            handleState(state, error, host, token);
         });
     listener->start();
 }
 
-void LANReceiver::handleState(const std::shared_ptr<Listener>& listener, ListenerState state,
-                              std::error_code error, const std::string& host, const std::string& token) {
-    if (listener != listener_) return;
+void LANReceiver::handleState(ListenerState state, std::error_code error, const std::string& host,
+                              const std::string& token) {
     switch (state) {
     case ListenerState::ready: {
-        auto port = listener->port();
+        auto port = table_.listener()->port();
         if (!port) return;
         QUrl url(fromStd("http://" + host + ":" + std::to_string(*port) + "/" + token + "/"),
                  QUrl::StrictMode);
@@ -239,74 +219,53 @@ void LANReceiver::handleState(const std::shared_ptr<Listener>& listener, Listene
         break;
     }
     case ListenerState::waiting:
-        shutdown();
+        table_.shutdown();
         publish(false, std::nullopt, texts::waiting + fromStd(error.message()));
         break;
     case ListenerState::failed:
-        shutdown();
+        table_.shutdown();
         publish(false, std::nullopt, texts::failed + fromStd(error.message()));
         break;
     }
 }
 
-void LANReceiver::accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection,
-                         const std::string& host, const std::string& token) {
-    auto port = listener->port();
-    if (listener != listener_ || !port || clients_.size() >= limits::maxConnections) {
-        connection->cancel();
-        return;
-    }
+std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection> connection,
+                                                     const std::string& host, const std::string& token) {
+    auto port = table_.listener()->port();
+    if (!port) return nullptr;
     auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_.toStdString(),
                                                      host + ":" + std::to_string(*port), token, idleTimeout_);
-    clients_[upload->id()] = upload;
-    std::weak_ptr<LANReceiver*> alive = alive_;
-    std::weak_ptr<UploadConnection> weakUpload = upload;
-    std::weak_ptr<Listener> acceptedBy = listener;
-    upload->setPageServed([alive, acceptedBy, peer = connection->peerAddress()] {
-        auto self = alive.lock();
+    std::weak_ptr<Listener> acceptedBy = table_.listener();
+    upload->setPageServed(table_.guard([this, acceptedBy, peer = connection->peerAddress()] {
         auto listener = acceptedBy.lock();
-        if (!self || !listener || listener != (*self)->listener_ || !(*self)->seen_.note(peer)) return;
-        LANReceiver* receiver = *self;
-        receiver->onMain([receiver, peer = fromStd(peer)] {
-            receiver->peers_.append(peer);
-            emit receiver->peersChanged();
-            emit receiver->peerConnected(peer);
+        if (!listener || listener != table_.listener() || !seen_.note(peer)) return;
+        onMain([this, peer = fromStd(peer)] {
+            peers_.append(peer);
+            emit peersChanged();
+            emit peerConnected(peer);
         });
-    });
-    upload->setFinished([alive, weakUpload, acceptedBy](std::optional<ReceivedFile> file,
-                                                        std::optional<std::string> failure) {
-        auto self = alive.lock();
-        auto upload = weakUpload.lock();
-        if (!self || !upload) return;
-        LANReceiver* receiver = *self;
-        receiver->clients_.erase(upload->id());
+    }));
+    upload->setFinished(table_.guard([this, id = upload->id(), acceptedBy](std::optional<ReceivedFile> file,
+                                                                            std::optional<std::string> failure) {
+        table_.remove(id);
         auto listener = acceptedBy.lock();
-        if (!listener || listener != receiver->listener_) return;
+        if (!listener || listener != table_.listener()) return;
         if (file) {
-            receiver->onMain([receiver, file = std::move(*file)] {
-                receiver->received_.prepend(file);
-                if (receiver->received_.size() > maxReceived) receiver->received_.resize(maxReceived);
-                emit receiver->receivedChanged();
-                receiver->setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
+            onMain([this, file = std::move(*file)] {
+                received_.prepend(file);
+                if (received_.size() > maxReceived) received_.resize(maxReceived);
+                emit receivedChanged();
+                setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
             });
         } else if (failure) {
-            receiver->onMain([receiver, failure = fromStd(*failure)] { receiver->setStatus(failure); });
+            onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
         }
-    });
-    upload->start();
-}
-
-void LANReceiver::shutdown() {
-    if (listener_) listener_->cancel();
-    listener_.reset();
-    auto clients = std::move(clients_);
-    clients_.clear();
-    for (auto& [id, client] : clients)
-        client->cancel();
+    }));
+    return upload;
 }
 
 void LANReceiver::stop() {
-    queue_.runSync([this] { shutdown(); });
+    queue_.runSync([this] { table_.shutdown(); });
     publish(false, std::nullopt, texts::stopped);
 }
 

@@ -2,6 +2,7 @@
 
 #include "receiver/FirewallCheck.h"
 #include "net/LocalAddress.h"
+#include "http/ConnectionTable.h"
 #include "http/PeerList.h"
 #include "net/Listener.h"
 #include "net/WorkQueue.h"
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,14 +103,13 @@ signals:
 
 private:
     void startWork();
-    void shutdown();
     void publish(bool running, std::optional<QUrl> url, QString status);
     void onMain(std::function<void()> block);
     Q_INVOKABLE void runOnMain();
-    void handleState(const std::shared_ptr<Listener>& listener, ListenerState state, std::error_code error,
-                     const std::string& host, const std::string& token);
-    void accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection,
-                const std::string& host, const std::string& token);
+    void handleState(ListenerState state, std::error_code error, const std::string& host,
+                     const std::string& token);
+    std::shared_ptr<UploadConnection> serve(std::shared_ptr<Connection> connection, const std::string& host,
+                                            const std::string& token);
     void setStatus(const QString& status);
 
     // Published, main thread only.
@@ -135,15 +134,12 @@ private:
     PeerList seen_;
 
     // Work queue only.
-    std::shared_ptr<Listener> listener_;
-    std::map<std::string, std::shared_ptr<UploadConnection>> clients_;
+    ConnectionTable table_;
 
     // Blocks on their way from the work queue to the main thread, oldest first.
     std::mutex toMainMutex_;
     std::deque<std::function<void()>> toMain_;
 
-    // Lets queued work tell whether the receiver still exists.
-    std::shared_ptr<LANReceiver*> alive_;
     WorkQueue queue_{"app.quindle.receiver"};
 };
 

@@ -59,73 +59,31 @@ DownloadConnection::DownloadConnection(std::shared_ptr<Connection> connection, W
                                        std::shared_ptr<const ShareContent> content, std::string authority,
                                        std::string_view token,
                                        std::chrono::steady_clock::duration idleTimeout)
-    : id_(randomUuid()), connection_(std::move(connection)), queue_(queue), content_(std::move(content)),
-      authority_(std::move(authority)), prefix_("/" + std::string(token) + "/"), idleTimeout_(idleTimeout) {}
+    : RequestConnection(std::move(connection), queue, std::move(authority), token, idleTimeout),
+      content_(std::move(content)) {}
 
-// Releasing resources is cancel()'s job alone; the server always cancels first.
 DownloadConnection::~DownloadConnection() = default;
 
-void DownloadConnection::start() {
-    std::weak_ptr<DownloadConnection> weak = weak_from_this();
-    timer_ = std::make_unique<IdleTimer>(queue_, [weak] {
-        if (auto self = weak.lock()) self->cancel();
-    });
-    timer_->schedule(idleTimeout_);
-    connection_->setFailedHandler([weak](std::error_code) {
-        if (auto self = weak.lock()) self->cancel();
-    });
-    connection_->start();
-    readNext();
-}
-
-void DownloadConnection::readNext() {
-    std::weak_ptr<DownloadConnection> weak = weak_from_this();
-    connection_->receive(limits::readSize,
-                         [weak](std::span<const std::uint8_t> data, bool isComplete, std::error_code error) {
-                             auto self = weak.lock();
-                             if (!self || self->done_ || self->responding_) return;
-                             if (self->timer_) self->timer_->schedule(self->idleTimeout_);
-                             if (!data.empty()) self->consume(data);
-                             if (self->done_ || self->responding_) return;
-                             if (isComplete || error) {
-                                 self->cancel();
-                             } else {
-                                 self->readNext();
-                             }
-                         });
-}
-
 void DownloadConnection::consume(std::span<const std::uint8_t> data) {
-    switch (header_.append(data)) {
-    case HeadBuffer::State::incomplete:
-        return;
-    case HeadBuffer::State::tooLarge:
-        respond(431, messages::headTooLarge);
-        return;
-    case HeadBuffer::State::complete:
-        break;
-    }
     // A download request has no body: whatever follows the head is dropped.
-    std::string head = header_.take().head;
-    parse(head);
+    if (auto taken = takeHead(data)) parse(taken->head);
 }
 
 void DownloadConnection::parse(std::string_view bytes) {
-    auto validated = validateHead(bytes, authority_, prefix_);
+    auto validated = validateHead(bytes, authority(), prefix());
     if (auto* refusal = std::get_if<Refusal>(&validated)) {
         respond(refusal->status, refusal->message);
         return;
     }
     const auto& head = std::get<RequestHead>(validated);
-    auto route = routeDownload(head, prefix_, content_->names);
+    auto route = routeDownload(head, prefix(), content_->names);
     if (auto* refusal = std::get_if<Refusal>(&route)) {
         respond(refusal->status, refusal->message);
         return;
     }
     const auto& chosen = std::get<DownloadRoute>(route);
     if (chosen.kind == DownloadRoute::Kind::page) {
-        if (pageServed_) pageServed_();
-        respond(200, content_->page, true);
+        servePage(content_->page);
     } else if (content_->items[chosen.index].isFolder) {
         serveFolder(chosen.index);
     } else {
@@ -162,7 +120,7 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
         extra += "\r\nContent-Range: bytes " + std::to_string(part->first) + "-" +
                  std::to_string(part->last) + "/" + std::to_string(size);
     }
-    responding_ = true;
+    beginStreaming();
     item_ = index;
     reachesEnd_ = body.offset + body.remaining == size;
     const std::uint64_t length = body.remaining;
@@ -177,7 +135,7 @@ void DownloadConnection::serveFolder(std::size_t index) {
         respond(404, messages::noSuchFile);
         return;
     }
-    responding_ = true;
+    beginStreaming();
     item_ = index;
     reachesEnd_ = true;
     body_ = ZipBody{std::move(*stream), false};
@@ -213,22 +171,21 @@ bool DownloadConnection::bodyEnded() const {
 }
 
 void DownloadConnection::sendStreamed(std::string bytes) {
-    std::weak_ptr<DownloadConnection> weak = weak_from_this();
-    connection_->send(std::move(bytes), [weak](std::error_code error) {
+    connection().send(std::move(bytes), [weak = weakAs<DownloadConnection>()](std::error_code error) {
         auto self = weak.lock();
-        if (self && !self->done_) self->continueBody(error);
+        if (self && !self->isDone()) self->continueBody(error);
     });
 }
 
 void DownloadConnection::sendFilePiece(const FileBody& file) {
-    std::weak_ptr<DownloadConnection> weak = weak_from_this();
+    std::weak_ptr<DownloadConnection> weak = weakAs<DownloadConnection>();
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(file.remaining, limits::sendFilePieceSize));
     // The length was promised in the head; a file that shrank meanwhile fails the send and so
     // cuts the download short.
-    connection_->sendFile(file.fd.get(), file.offset, count, [weak](std::size_t sent, std::error_code error) {
+    connection().sendFile(file.fd.get(), file.offset, count, [weak](std::size_t sent, std::error_code error) {
         auto self = weak.lock();
-        if (!self || self->done_) return;
+        if (!self || self->isDone()) return;
         if (auto* file = std::get_if<FileBody>(&self->body_); file && !error) {
             file->offset += sent;
             file->remaining -= std::min<std::uint64_t>(sent, file->remaining);
@@ -242,7 +199,7 @@ void DownloadConnection::continueBody(std::error_code error) {
         cancel();
         return;
     }
-    if (timer_) timer_->schedule(idleTimeout_);
+    keepAlive();
     if (bodyEnded()) {
         if (reachesEnd_) completedItem_ = item_;
         cancel();
@@ -260,29 +217,11 @@ void DownloadConnection::continueBody(std::error_code error) {
     sendStreamed(std::move(piece));
 }
 
-void DownloadConnection::respond(int status, std::string_view message, bool html,
-                                 std::string_view extraLines) {
-    if (responding_ || done_) return;
-    responding_ = true;
-    std::weak_ptr<DownloadConnection> weak = weak_from_this();
-    connection_->send(buildResponse(status, message, html, extraLines), [weak](std::error_code) {
-        if (auto self = weak.lock()) self->cancel();
-    });
-}
-
-void DownloadConnection::releaseBody() {
+void DownloadConnection::release() {
     body_ = std::monostate{};
 }
 
-void DownloadConnection::cancel() {
-    if (done_) return;
-    done_ = true;
-    if (timer_) {
-        timer_->cancel();
-        timer_.reset();
-    }
-    releaseBody();
-    connection_->cancel();
+void DownloadConnection::reportEnd() {
     auto finished = std::move(finished_);
     finished_ = nullptr;
     if (finished) finished(completedItem_);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "share/SharedItem.h"
-#include "http/HeadBuffer.h"
 #include "http/Limits.h"
+#include "http/RequestConnection.h"
 
 #include <chrono>
 #include <cstddef>
@@ -19,9 +19,6 @@
 
 namespace quindle {
 
-class Connection;
-class IdleTimer;
-class WorkQueue;
 class ZipStream;
 struct RequestHead;
 
@@ -36,7 +33,7 @@ struct ShareContent {
 
 // Serves one accepted connection of a share: reads one request, answers it once (the page, an
 // item streamed from disk, or a refusal) and closes. Every member runs on the work queue.
-class DownloadConnection : public std::enable_shared_from_this<DownloadConnection> {
+class DownloadConnection final : public RequestConnection {
 public:
     // Told, as the connection ends, which item went out through its last byte, if one did.
     using Finished = std::function<void(std::optional<std::size_t> completedItem)>;
@@ -45,21 +42,10 @@ public:
                        std::shared_ptr<const ShareContent> content, std::string authority,
                        std::string_view token,
                        std::chrono::steady_clock::duration idleTimeout = limits::idleTimeout);
-    ~DownloadConnection();
+    ~DownloadConnection() override;
 
-    const std::string& id() const { return id_; }
     // Called at most once, as the connection ends.
     void setFinished(Finished finished) { finished_ = std::move(finished); }
-    // Called each time the download page is answered; refusals never call it.
-    void setPageServed(std::function<void()> served) { pageServed_ = std::move(served); }
-
-    void start();
-    // Ends the connection; safe to call any number of times, acts once.
-    void cancel();
-    // Answers once with a whole body; the connection ends when it has been sent.
-    void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
-
-    bool isDone() const { return done_; }
 
 private:
     // A file's bytes from offset, sent one piece at a time.
@@ -74,8 +60,9 @@ private:
         bool ended = false; // the last chunk has been framed
     };
 
-    void readNext();
-    void consume(std::span<const std::uint8_t> data);
+    void consume(std::span<const std::uint8_t> data) override;
+    void release() override;
+    void reportEnd() override;
     void parse(std::string_view head);
     void serveFile(std::size_t index, const RequestHead& head);
     void serveFolder(std::size_t index);
@@ -86,25 +73,13 @@ private:
     void continueBody(std::error_code error);
     std::error_code nextZipPiece(std::string& piece);
     bool bodyEnded() const;
-    void releaseBody();
 
-    std::string id_;
     Finished finished_;
-    std::function<void()> pageServed_;
-    std::shared_ptr<Connection> connection_;
-    WorkQueue& queue_;
     std::shared_ptr<const ShareContent> content_;
-    std::string authority_;
-    std::string prefix_;
-    HeadBuffer header_;
     std::variant<std::monostate, FileBody, ZipBody> body_;
     std::optional<std::size_t> item_; // the item being sent
     bool reachesEnd_ = false;         // the body being sent ends with the item's last byte
     std::optional<std::size_t> completedItem_;
-    std::unique_ptr<IdleTimer> timer_;
-    bool done_ = false;
-    bool responding_ = false;
-    std::chrono::steady_clock::duration idleTimeout_;
 };
 
 } // namespace quindle

@@ -1,25 +1,15 @@
 #include "share/DownloadPage.h"
 
+#include "http/Page.h"
 #include "share/DownloadRoute.h"
 
 namespace quindle {
 
 namespace {
 
-// Same palette, type and spacing as the upload page, so the two read as one product.
-constexpr std::string_view head = R"html(<!doctype html>
-<html lang="zh-CN">
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width,initial-scale=1">
-<title>Quindle · 发到手机</title>
-<style>
-*{box-sizing:border-box}
-body{margin:0;background:#f5f5fa;color:#24243b;font-family:system-ui,-apple-system,sans-serif;padding:28px 22px}
-main{max-width:460px;margin:4vh auto}
-small{letter-spacing:.14em;color:#4a4cc7;font-weight:700}
-h1{font-size:38px;letter-spacing:-.04em;margin:18px 0 12px}
-p{line-height:1.7;color:#62647a}
-.card{margin-top:24px;padding:8px 22px;background:#fff;border:1px solid #dedfea;border-radius:24px}
+constexpr std::string_view title = "Quindle · 发到手机";
+
+constexpr std::string_view style = R"html(.card{margin-top:24px;padding:8px 22px;background:#fff;border:1px solid #dedfea;border-radius:24px}
 ul{list-style:none;margin:0;padding:0}
 li+li{border-top:1px solid #dedfea}
 a{display:flex;align-items:center;gap:14px;padding:14px 0;color:inherit;text-decoration:none;border-radius:14px}
@@ -28,11 +18,9 @@ a:focus-visible{outline:3px solid #8587e7;outline-offset:3px}
 .name{display:block;font-size:16px;font-weight:600;color:#3d3eb0;word-break:break-word}
 .size{display:block;margin-top:4px;font-size:12px;color:#62647a}
 .get{flex:none;padding:8px 14px;border-radius:14px;background:#4a4cc7;color:#fff;font-size:14px;font-weight:600}
-footer{font-size:12px;color:#62647a;margin-top:24px;line-height:1.7}
-</style>
-<main>
-<small>QUINDLE / 局域网直传</small>
-<h1>把文件，存到手机。</h1>
+)html";
+
+constexpr std::string_view head = R"html(<h1>把文件，存到手机。</h1>
 <p>点文件名即可下载。iPhone 下载的文件在「文件」App 的「下载」中。</p>
 <div class="card">
 <ul>
@@ -74,7 +62,7 @@ std::string escapeHtml(std::string_view text) {
 } // namespace
 
 std::string downloadPage(std::span<const SharedItem> items) {
-    std::string page(head);
+    std::string page = pageDocument(title, style, head);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string name = downloadName(items[i]);
         // Percent-encoded, the link holds nothing that markup would read specially.

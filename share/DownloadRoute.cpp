@@ -1,8 +1,10 @@
 #include "share/DownloadRoute.h"
 
+#include "http/Decoding.h"
 #include "http/Messages.h"
 #include "share/ShareMessages.h"
 
+#include <charconv>
 #include <optional>
 
 namespace quindle {
@@ -19,41 +21,24 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // Strict: every % must start a pair of hex digits.
 std::optional<std::string> percentDecode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            bytes += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return bytes;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 3))
+        if (at + 2 >= text.size() || !isHexDigit(text[at + 1]) || !isHexDigit(text[at + 2])) return std::nullopt;
+    return percentDecoded(text);
 }
 
 // Digits only; a number too large for 64 bits reads as the largest one, which no file reaches.
 std::optional<std::uint64_t> readDigits(std::string_view text) {
-    if (text.empty()) return std::nullopt;
     std::uint64_t value = 0;
-    for (char c : text) {
-        if (!isDigit(c)) return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(c - '0');
-        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
-    }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return UINT64_MAX;
+    if (error != std::errc{}) return std::nullopt;
     return value;
 }
 

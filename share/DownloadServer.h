@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/ConnectionTable.h"
 #include "http/PeerList.h"
 #include "net/Listener.h"
 #include "net/WorkQueue.h"
@@ -10,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -58,8 +58,7 @@ public:
     void setSize(std::size_t item, std::int64_t size);
 
 private:
-    void accept(const std::shared_ptr<Listener>& listener, std::shared_ptr<Connection> connection);
-    void shutdown();
+    std::shared_ptr<DownloadConnection> serve(std::shared_ptr<Connection> connection);
 
     std::shared_ptr<const ShareContent> content_;
     std::chrono::steady_clock::duration idleTimeout_;
@@ -68,12 +67,9 @@ private:
     std::string token_;
 
     // Work queue only.
-    std::shared_ptr<Listener> listener_;
-    std::map<std::string, std::shared_ptr<DownloadConnection>> clients_;
+    ConnectionTable table_;
     PeerList seen_;
 
-    // Lets queued work tell whether the server still exists.
-    std::shared_ptr<DownloadServer*> alive_;
     WorkQueue queue_{"app.quindle.share"};
 };
 

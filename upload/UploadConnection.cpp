@@ -22,46 +22,20 @@ namespace quindle {
 UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQueue& queue,
                                    std::string directory, std::string authority, std::string_view token,
                                    std::chrono::steady_clock::duration idleTimeout)
-    : id_(randomUuid()), connection_(std::move(connection)), queue_(queue), directory_(std::move(directory)),
-      authority_(std::move(authority)), prefix_("/" + std::string(token) + "/"), idleTimeout_(idleTimeout) {}
+    : RequestConnection(std::move(connection), queue, std::move(authority), token, idleTimeout),
+      directory_(std::move(directory)) {}
 
 // The receiver cancels first; one dropped without that still gives its file back.
 UploadConnection::~UploadConnection() {
     releaseTemporaryFile(fd_, temporary_);
 }
 
-void UploadConnection::start() {
-    std::weak_ptr<UploadConnection> weak = weak_from_this();
-    timer_ = std::make_unique<IdleTimer>(queue_, [weak] {
-        if (auto self = weak.lock()) self->cancel();
-    });
-    timer_->schedule(idleTimeout_);
-    connection_->setFailedHandler([weak](std::error_code) {
-        if (auto self = weak.lock()) self->cancel();
-    });
-    connection_->start();
-    readNext();
-}
-
-void UploadConnection::readNext() {
+std::size_t UploadConnection::nextReadSize() const {
     // A body read stops at the next multiple of the read size in the file, so after
     // the bytes that came with the head every write covers whole pages.
     std::size_t maximum = limits::readSize;
     if (parsed_) maximum -= static_cast<std::size_t>((size_ - remaining_) % limits::readSize);
-    std::weak_ptr<UploadConnection> weak = weak_from_this();
-    connection_->receive(maximum,
-                         [weak](std::span<const std::uint8_t> data, bool isComplete, std::error_code error) {
-                             auto self = weak.lock();
-                             if (!self || self->done_ || self->responding_) return;
-                             if (self->timer_) self->timer_->schedule(self->idleTimeout_);
-                             if (!data.empty()) self->consume(data);
-                             if (self->done_ || self->responding_) return;
-                             if (isComplete || error) {
-                                 self->cancel();
-                             } else {
-                                 self->readNext();
-                             }
-                         });
+    return maximum;
 }
 
 void UploadConnection::consume(std::span<const std::uint8_t> data) {
@@ -69,16 +43,9 @@ void UploadConnection::consume(std::span<const std::uint8_t> data) {
         writeBody(data);
         return;
     }
-    switch (header_.append(data)) {
-    case HeadBuffer::State::incomplete:
-        return;
-    case HeadBuffer::State::tooLarge:
-        respond(431, messages::headTooLarge);
-        return;
-    case HeadBuffer::State::complete:
-        break;
-    }
-    auto [head, body] = header_.take();
+    auto taken = takeHead(data);
+    if (!taken) return;
+    auto& [head, body] = *taken;
     if (parse(head)) {
         parsed_ = true;
         writeBody(body);
@@ -86,20 +53,19 @@ void UploadConnection::consume(std::span<const std::uint8_t> data) {
 }
 
 bool UploadConnection::parse(std::string_view bytes) {
-    auto validated = validateHead(bytes, authority_, prefix_);
+    auto validated = validateHead(bytes, authority(), prefix());
     if (auto* refusal = std::get_if<Refusal>(&validated)) {
         respond(refusal->status, refusal->message);
         return false;
     }
     const auto& head = std::get<RequestHead>(validated);
-    auto route = routeUpload(head, prefix_);
+    auto route = routeUpload(head, prefix());
     if (auto* refusal = std::get_if<Refusal>(&route)) {
         respond(refusal->status, refusal->message);
         return false;
     }
     if (std::get<UploadRoute>(route) == UploadRoute::page) {
-        if (pageServed_) pageServed_();
-        respond(200, uploadPage(), true);
+        servePage(uploadPage());
         return false;
     }
     auto admitted = admit(head);
@@ -158,25 +124,12 @@ void UploadConnection::failDisk(std::string_view message) {
     respond(500, message);
 }
 
-void UploadConnection::respond(int status, std::string_view message, bool html) {
-    if (responding_ || done_) return;
-    responding_ = true;
-    std::weak_ptr<UploadConnection> weak = weak_from_this();
-    connection_->send(buildResponse(status, message, html), [weak](std::error_code) {
-        if (auto self = weak.lock()) self->cancel();
-    });
-}
-
-void UploadConnection::cancel() {
-    if (done_) return;
-    done_ = true;
-    if (timer_) {
-        timer_->cancel();
-        timer_.reset();
-    }
+void UploadConnection::release() {
     // After a commit the data keeps its final name; only the temporary one goes.
     releaseTemporaryFile(fd_, temporary_);
-    connection_->cancel();
+}
+
+void UploadConnection::reportEnd() {
     auto finished = std::move(finished_);
     finished_ = nullptr;
     if (finished) finished(std::move(completedFile_), std::move(failure_));

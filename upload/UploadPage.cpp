@@ -1,24 +1,16 @@
 #include "upload/UploadPage.h"
 
+#include "http/Page.h"
+
 namespace quindle {
 
 namespace {
 
 // No icon link: the policy blocks every image source, so the browser's own
 // favicon request (refused by the server) is quieter than a blocked icon.
-constexpr const char* document = R"html(<!doctype html>
-<html lang="zh-CN">
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width,initial-scale=1">
-<title>Quindle · 发到电脑</title>
-<style>
-*{box-sizing:border-box}
-body{margin:0;background:#f5f5fa;color:#24243b;font-family:system-ui,-apple-system,sans-serif;padding:28px 22px}
-main{max-width:460px;margin:4vh auto}
-small{letter-spacing:.14em;color:#4a4cc7;font-weight:700}
-h1{font-size:38px;letter-spacing:-.04em;margin:18px 0 12px}
-p{line-height:1.7;color:#62647a}
-.card{margin-top:24px;padding:22px;background:#fff;border:1px solid #dedfea;border-radius:24px}
+constexpr std::string_view title = "Quindle · 发到电脑";
+
+constexpr std::string_view style = R"html(.card{margin-top:24px;padding:22px;background:#fff;border:1px solid #dedfea;border-radius:24px}
 .choices{display:grid;grid-template-columns:repeat(2,minmax(0,1fr));gap:12px}
 button{cursor:pointer;padding:16px 10px;border:1px solid transparent;border-radius:14px;font-weight:600;font-size:16px;font-family:system-ui}
 .pick{background:#f0f0fc;color:#3d3eb0;border-color:#ddddf2;min-height:82px}
@@ -28,11 +20,9 @@ button:disabled{opacity:.45;cursor:default}
 button:focus-visible{outline:3px solid #8587e7;outline-offset:3px}
 progress{width:100%;height:10px;margin-top:22px;accent-color:#4a4cc7}
 #status{white-space:pre-wrap;word-break:break-word;font-size:14px}
-footer{font-size:12px;color:#62647a;margin-top:24px;line-height:1.7}
-</style>
-<main>
-<small>QUINDLE / 局域网直传</small>
-<h1>把照片，传到电脑。</h1>
+)html";
+
+constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
 <p>从相册选好图片，点一下上传。<br>也能发送视频和文档，不用安装 App。</p>
 <div class="card">
 <div class="choices">
@@ -144,7 +134,7 @@ footer{font-size:12px;color:#62647a;margin-top:24px;line-height:1.7}
 } // namespace
 
 const std::string& uploadPage() {
-    static const std::string page(document);
+    static const std::string page = pageDocument(title, style, body);
     return page;
 }
 

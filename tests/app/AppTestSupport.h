@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/EventLoop.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -8,10 +10,6 @@
 #include <optional>
 
 namespace quindle::test {
-
-// Runs the event loop until the condition holds or the time is up; answers the condition.
-bool waitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // A D-Bus session bus of the tests' own: dbus-daemon started before anything in the
 // process asks for the session bus, with DBUS_SESSION_BUS_ADDRESS pointing at it, so

@@ -28,7 +28,7 @@
 namespace quindle {
 namespace {
 
-using test::waitFor;
+using test::waitUntil;
 
 void writeFile(const QString& path, const QByteArray& content = "x") {
     QFile file(path);
@@ -69,7 +69,7 @@ TEST_F(NearbyApp, InstalledAppIsStartedWithoutNotice) {
     QFile::setPermissions(app, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
     EXPECT_EQ(services.openNearbyApp(), "");
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
 }
 
 TEST(DesktopServices, RowsGetTheFileNameAndAnIconEvenWithoutATheme) {
@@ -94,12 +94,12 @@ TEST(SingleInstance, ALaterLaunchHandsItsFilesToTheRunningOne) {
     const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/b 空格#.txt"), QUrl::fromLocalFile("/tmp/a.txt"),
                               QUrl("https://example.com/x")};
     EXPECT_TRUE(later.handOver(urls));
-    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), urls);
 
     // A bare second launch only asks the window forward.
     EXPECT_TRUE(later.handOver({}));
-    ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }));
     EXPECT_TRUE(opened.last().first().value<QList<QUrl>>().isEmpty());
 }
 
@@ -128,7 +128,7 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOverAndFilesStillArrive) {
     SingleInstance later(name);
     const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/after a crash.txt")};
     EXPECT_TRUE(later.handOver(urls));
-    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), urls);
 }
 
@@ -175,7 +175,7 @@ TEST(FileDialogOpenPanel, OffersSeveralFilesUnderTheAddPromptAndAnswersOnce) {
         });
     }
     QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
         return dialog != nullptr;
@@ -185,7 +185,7 @@ TEST(FileDialogOpenPanel, OffersSeveralFilesUnderTheAddPromptAndAnswersOnce) {
     dialog->setDirectory(dir.path());
     dialog->selectFile("\"one.txt\" \"two.txt\"");
     QMetaObject::invokeMethod(dialog, "accept");
-    ASSERT_TRUE(waitFor([&] { return answers > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return answers > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(response, OpenPanelResponse::ok);
@@ -214,12 +214,12 @@ TEST(FileDialogOpenPanel, AddTakesFilesAndFoldersTogetherAndADoubleClickEntersAF
         if (response == OpenPanelResponse::ok) chosen = urls;
     });
     QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (dialog = shownDialog()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog()) != nullptr; }));
     // The entry of the dialog's visible view for the name, once the folder has been read.
     QAbstractItemView* view = nullptr;
     auto entry = [&](const QString& name) {
         QModelIndex found;
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             // The list or the detail view, whichever the dialog shows; not its side bar.
             for (const char* name : {"listView", "treeView"})
                 if (auto* candidate = dialog->findChild<QAbstractItemView*>(name);
@@ -239,7 +239,7 @@ TEST(FileDialogOpenPanel, AddTakesFilesAndFoldersTogetherAndADoubleClickEntersAF
     // A double-click is a press followed by a second press that the view reads as double.
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->visualRect(folder).center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(folder).center());
-    EXPECT_TRUE(waitFor([&] { return dialog->directory().dirName() == "相册"; }));
+    EXPECT_TRUE(waitUntil([&] { return dialog->directory().dirName() == "相册"; }));
     EXPECT_EQ(answers, 0);
 
     dialog->setDirectory(dir.path());
@@ -247,13 +247,13 @@ TEST(FileDialogOpenPanel, AddTakesFilesAndFoldersTogetherAndADoubleClickEntersAF
     dialog->selectFile("\"one.txt\" \"相册\"");
     // The confirm button keeps its title with a folder selected.
     QAbstractButton* add = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
             if (button->text() == "添加" && button->isEnabled()) add = button;
         return add != nullptr;
     }));
     QTest::mouseClick(add, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return answers > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return answers > 0; }));
     QStringList names;
     for (const QUrl& url : chosen)
         names.append(url.fileName());

@@ -26,7 +26,7 @@ namespace quindle {
 namespace {
 
 using test::platformQString;
-using test::waitFor;
+using test::waitUntil;
 using test::WindowHarness;
 
 QString text(QObject* object) {
@@ -60,11 +60,11 @@ protected:
     void showReceivePanel() {
         ui.window()->resize(830, 1300);
         ASSERT_TRUE(ui.click(ui.item("receiveTab")));
-        ASSERT_TRUE(waitFor([&] { return shown(ui.item("receivePanel")); }));
+        ASSERT_TRUE(waitUntil([&] { return shown(ui.item("receivePanel")); }));
     }
     void startReceiver() {
         ASSERT_TRUE(ui.click(ui.item("receiverButton")));
-        ASSERT_TRUE(waitFor([&] { return ui.receiver->isRunning(); }));
+        ASSERT_TRUE(waitUntil([&] { return ui.receiver->isRunning(); }));
     }
 
     // Drags a mime payload onto the drop zone and drops it; answers whether the drop was taken.
@@ -108,7 +108,7 @@ TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStoppe
 
     const QString address = ui.receiver->url().toString();
     ASSERT_TRUE(address.startsWith("http://127.0.0.1:"));
-    EXPECT_TRUE(waitFor([&] { return shown(ui.item("runningBadge")); }));
+    EXPECT_TRUE(waitUntil([&] { return shown(ui.item("runningBadge")); }));
     EXPECT_EQ(text(ui.find("receiverButton")), "关闭接收");
     EXPECT_TRUE(shown(ui.item("qrBlock")));
     EXPECT_EQ(text(ui.find("uploadAddress")), address);
@@ -126,7 +126,7 @@ TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStoppe
     EXPECT_EQ(test::decodeQr(drawn.scaled(drawn.size() * 2)), address.toUtf8());
 
     ASSERT_TRUE(ui.click(ui.item("receiverButton")));
-    EXPECT_TRUE(waitFor([&] { return !shown(ui.item("runningBadge")); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("runningBadge")); }));
     EXPECT_FALSE(shown(ui.item("qrBlock")));
     EXPECT_EQ(text(ui.find("receiverButton")), "开启局域网接收");
     EXPECT_EQ(text(ui.find("receiverStatus")), "接收已关闭，原二维码已失效");
@@ -137,7 +137,7 @@ TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStoppe
 TEST_F(WindowTest, TextsSpeakOfThisComputerAndItsPhones) {
     EXPECT_EQ(text(ui.find("receiverStatus")), platformQString("receiverInitial"));
     ui.receiver->start();
-    ASSERT_TRUE(waitFor([&] { return text(ui.find("receiverStatus")) == platformQString("receiverReady"); }));
+    ASSERT_TRUE(waitUntil([&] { return text(ui.find("receiverStatus")) == platformQString("receiverReady"); }));
 
     const QStringList texts = ui.texts();
     for (const char* key : {"sendSegment", "footer", "dropZoneTitle", "sendButton", "sendHint",
@@ -183,7 +183,7 @@ TEST_F(WindowTest, OtherAddressesAreOfferedAndWhoOpenedThePageIsShown) {
     });
     showReceivePanel();
     startReceiver();
-    ASSERT_TRUE(waitFor([&] { return shown(ui.item("addressMenuButton")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("addressMenuButton")); }));
     EXPECT_FALSE(shown(ui.item("connectedLine")));
 
     // Someone opens the page: the line names the address.
@@ -191,22 +191,22 @@ TEST_F(WindowTest, OtherAddressesAreOfferedAndWhoOpenedThePageIsShown) {
     const std::string page = "GET " + first.path().toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                              std::to_string(first.port()) + "\r\n\r\n";
     EXPECT_NE(test::exchange(static_cast<std::uint16_t>(first.port()), page).find("200 OK"), std::string::npos);
-    ASSERT_TRUE(waitFor([&] { return shown(ui.item("connectedLine")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("connectedLine")); }));
     EXPECT_EQ(text(ui.find("connectedLine")), "已连接：127.0.0.1");
     EXPECT_EQ(text(ui.find("receiverStatus")), platformQString("receiverReady"));
 
     // The menu lists only the address not in use, and choosing it starts over there.
     ASSERT_TRUE(ui.click(ui.item("addressMenuButton")));
     QList<QObject*> items;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         items = ui.findAll("addressMenuItem");
         return items.size() == 1 && shown(qobject_cast<QQuickItem*>(items[0]));
     }));
     EXPECT_EQ(text(items[0]), "127.0.0.2 · lo2");
     ASSERT_TRUE(ui.click(qobject_cast<QQuickItem*>(items[0])));
-    ASSERT_TRUE(waitFor([&] { return ui.receiver->url().host() == "127.0.0.2"; }));
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->url().host() == "127.0.0.2"; }));
     EXPECT_NE(ui.receiver->url().path(), first.path());
-    EXPECT_TRUE(waitFor([&] { return text(ui.find("uploadAddress")) == ui.receiver->url().toString(); }));
+    EXPECT_TRUE(waitUntil([&] { return text(ui.find("uploadAddress")) == ui.receiver->url().toString(); }));
     EXPECT_FALSE(shown(ui.item("connectedLine"))) << "a new address is a new session";
 }
 
@@ -224,28 +224,28 @@ TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
     showReceivePanel();
     startReceiver();
     const QString command = QString("sudo ufw allow %1/tcp").arg(ui.receiver->url().port());
-    ASSERT_TRUE(waitFor([&] { return shown(ui.item("firewallHint")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("firewallHint")); }));
     EXPECT_EQ(text(ui.find("firewallCommand")), command);
     ASSERT_TRUE(ui.click(ui.item("copyFirewallButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
 
     ui.receiver->stop();
-    EXPECT_TRUE(waitFor([&] { return ui.receiver->firewall().hint().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return ui.receiver->firewall().hint().isEmpty(); }));
     EXPECT_FALSE(shown(ui.item("firewallHint")));
 }
 
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
     ui.receiver->start();
-    EXPECT_TRUE(waitFor([&] { return shown(ui.item("runningBadge")); }));
+    EXPECT_TRUE(waitUntil([&] { return shown(ui.item("runningBadge")); }));
     EXPECT_TRUE(shown(ui.item("sendPanel")));
     ui.receiver->stop();
-    EXPECT_TRUE(waitFor([&] { return !shown(ui.item("runningBadge")); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("runningBadge")); }));
 }
 
 TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndRaisesTheNoticeEachTime) {
     showReceivePanel();
     startReceiver();
-    ASSERT_TRUE(waitFor([&] { return shown(ui.item("qrBlock")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("qrBlock")); }));
     const QString address = ui.receiver->url().toString();
     const QString copied = "上传地址已复制。关闭接收后，这个地址会失效。";
 
@@ -254,20 +254,20 @@ TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndRaisesTheNoticeEachTime) {
         QGuiApplication::clipboard()->setText("something else");
         ASSERT_TRUE(ui.click(ui.item("copyButton")));
         EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
-        EXPECT_TRUE(waitFor([&] { return alertUp(); }));
+        EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
         EXPECT_EQ(notice(), copied);
         EXPECT_EQ(text(ui.find("noticeMessage")), copied);
         EXPECT_EQ(ui.find("noticeAlert")->property("title").toString(), "Quindle");
 
         ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
-        EXPECT_TRUE(waitFor([&] { return !alertUp(); }));
+        EXPECT_TRUE(waitUntil([&] { return !alertUp(); }));
         EXPECT_EQ(notice(), "");
     }
 }
 
 TEST_F(WindowTest, ANewNoticeReplacesTheOneShowing) {
     mainView()->setProperty("notice", "第一条");
-    ASSERT_TRUE(waitFor([&] { return alertUp(); }));
+    ASSERT_TRUE(waitUntil([&] { return alertUp(); }));
     mainView()->setProperty("notice", "第二条");
     EXPECT_EQ(text(ui.find("noticeMessage")), "第二条");
     EXPECT_TRUE(alertUp());
@@ -277,9 +277,9 @@ TEST_F(WindowTest, ReturnEnterAndEscapeDismissTheNotice) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         SCOPED_TRACE(key);
         mainView()->setProperty("notice", "一条消息");
-        ASSERT_TRUE(waitFor([&] { return ui.find("noticeAlert")->property("opened").toBool(); }));
+        ASSERT_TRUE(waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); }));
         QTest::keyClick(ui.window(), key);
-        EXPECT_TRUE(waitFor([&] { return !alertUp(); }));
+        EXPECT_TRUE(waitUntil([&] { return !alertUp(); }));
         EXPECT_EQ(notice(), "");
     }
 }
@@ -303,7 +303,7 @@ TEST_F(WindowTest, AddingFilesNeverResizesTheWindowAndTheSendRowFitsAtTheSmalles
         EXPECT_EQ(ui.window()->minimumHeight(), smallest.height());
 
         ui.window()->resize(smallest);
-        ASSERT_TRUE(waitFor([&] { return ui.item("mainView")->height() == 620; }));
+        ASSERT_TRUE(waitUntil([&] { return ui.item("mainView")->height() == 620; }));
         ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
         const QRectF inside(0, 0, smallest.width(), smallest.height());
         QQuickItem* send = ui.item("sendButton");
@@ -317,7 +317,7 @@ TEST_F(WindowTest, AddingFilesNeverResizesTheWindowAndTheSendRowFitsAtTheSmalles
             EXPECT_GT(rows->height(), 0);
         }
         ui.window()->resize(opened);
-        ASSERT_TRUE(waitFor([&] { return ui.item("mainView")->height() == 680; }));
+        ASSERT_TRUE(waitUntil([&] { return ui.item("mainView")->height() == 680; }));
     }
 }
 
@@ -335,9 +335,9 @@ TEST_F(WindowTest, FooterAndFolderRowUseTheirOneStyle) {
 
 TEST_F(WindowTest, PendingFilesAreListedCountedAndSendable) {
     ui.transfer->add({ui.file("a.jpg"), ui.file("报告 2024.pdf")});
-    ASSERT_TRUE(waitFor([&] { return shown(ui.item("pendingList")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("pendingList")); }));
     EXPECT_EQ(text(ui.find("pendingHeader")), "待发送 · 2 项");
-    EXPECT_TRUE(waitFor([&] { return ui.findAll("pendingRow").size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 2; }));
     EXPECT_TRUE(enabled(ui.find("sendButton")));
     EXPECT_TRUE(enabled(ui.find("clearButton")));
 
@@ -348,7 +348,7 @@ TEST_F(WindowTest, PendingFilesAreListedCountedAndSendable) {
 TEST_F(WindowTest, AVeryLongNameIsShortenedOnOneLineAndItsRemoveButtonStaysInTheRow) {
     const QString name = QString(120, QLatin1Char('n')) + "-middle-" + QString(60, QLatin1Char('n')) + ".txt";
     ui.transfer->add({ui.file(name)});
-    ASSERT_TRUE(waitFor([&] { return ui.findAll("pendingRow").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 1; }));
     ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
     QQuickItem* row = ui.item("pendingRow");
     QQuickItem* label = ui.item("pendingName");
@@ -362,11 +362,11 @@ TEST_F(WindowTest, AVeryLongNameIsShortenedOnOneLineAndItsRemoveButtonStaysInThe
 
 TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRefused) {
     ui.transfer->add({ui.file("a.jpg"), ui.file("b.mov")});
-    ASSERT_TRUE(waitFor([&] { return ui.findAll("removeButton").size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("removeButton").size() == 2; }));
     const qreal shownAlpha = qmlValue(ui.find("removeButton"), "icon.color.a").toReal();
     ui.transfer->send();
     ASSERT_TRUE(ui.transfer->sharing());
-    ASSERT_TRUE(waitFor([&] { return !enabled(ui.find("sendButton")); }));
+    ASSERT_TRUE(waitUntil([&] { return !enabled(ui.find("sendButton")); }));
     EXPECT_FALSE(enabled(ui.find("chooseButton")));
     EXPECT_FALSE(enabled(ui.find("clearButton")));
     // Drawn as disabled, not only refusing clicks.
@@ -432,7 +432,7 @@ TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {
     ui.window()->resize(830, 1000);
     ui.transfer->add({ui.file("keep.txt"), ui.file("drop me.txt"), ui.file("also keep.txt")});
     const QString message = ui.transfer->message();
-    ASSERT_TRUE(waitFor([&] { return ui.findAll("pendingRow").size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 3; }));
 
     // The accessible name is how a screen reader, and this test, tells the rows apart.
     QQuickItem* removeButton = nullptr;
@@ -444,11 +444,11 @@ TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {
     for (const QUrl& file : ui.transfer->files())
         EXPECT_NE(file.fileName(), "drop me.txt");
     EXPECT_EQ(ui.transfer->message(), message);
-    EXPECT_TRUE(waitFor([&] { return text(ui.find("pendingHeader")) == "待发送 · 2 项"; }));
+    EXPECT_TRUE(waitUntil([&] { return text(ui.find("pendingHeader")) == "待发送 · 2 项"; }));
 
     ASSERT_TRUE(ui.click(ui.item("clearButton")));
     EXPECT_TRUE(ui.transfer->files().isEmpty());
-    EXPECT_TRUE(waitFor([&] { return !shown(ui.item("pendingList")); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("pendingList")); }));
     EXPECT_EQ(text(ui.find("sendMessage")), "已清空待发送列表。");
     EXPECT_FALSE(enabled(ui.find("sendButton")));
 }
@@ -465,7 +465,7 @@ TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
 
     // Switching panels back and forth keeps the pending list and the running receiver.
     ASSERT_TRUE(ui.click(ui.item("sendTab")));
-    ASSERT_TRUE(waitFor([&] { return shown(ui.item("pendingList")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("pendingList")); }));
     EXPECT_EQ(ui.transfer->files(), QList<QUrl>{ui.file("kept.txt")});
     showReceivePanel();
     EXPECT_TRUE(ui.receiver->isRunning());
@@ -492,7 +492,7 @@ void receivePhoto(WindowHarness& ui) {
         "POST " + address.path().toStdString() + "upload?name=photo.jpg HTTP/1.1\r\nHost: " + authority +
             "\r\nOrigin: http://" + authority + "\r\nContent-Length: 5\r\n\r\nhello");
     ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
-    ASSERT_TRUE(waitFor([&] { return shown(ui.item("recentRow")); }));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("recentRow")); }));
 }
 
 TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {
@@ -523,7 +523,7 @@ TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {
     EXPECT_EQ(text(ui.find("recentCount")), "最近收到 1 个文件");
 
     ASSERT_TRUE(ui.click(ui.item("revealButton")));
-    ASSERT_TRUE(waitFor([&] { return !manager.shownItems.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !manager.shownItems.isEmpty(); }));
     const QUrl photo = QUrl::fromLocalFile(QDir(ui.receiver->directory()).filePath("photo.jpg"));
     EXPECT_EQ(manager.shownItems, QList<QStringList>{{photo.toString(QUrl::FullyEncoded)}});
     EXPECT_EQ(manager.startupIds, QStringList{QString()});
@@ -536,7 +536,7 @@ TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
     startReceiver();
     ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
     ASSERT_TRUE(ui.click(ui.item("revealButton")));
-    ASSERT_TRUE(waitFor([&] { return !ui.opened.urls.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !ui.opened.urls.isEmpty(); }));
     EXPECT_EQ(ui.opened.urls, QList<QUrl>{QUrl::fromLocalFile(ui.receiver->directory())});
 }
 

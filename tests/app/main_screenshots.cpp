@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    using quindle::test::waitFor;
+    using quindle::test::waitUntil;
     bool ok = true;
     {
         quindle::test::WindowHarness ui;
@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
 
         ui.find("mainView")->setProperty("tab", 1);
         ui.receiver->start();
-        ok &= waitFor([&] { return ui.receiver->isRunning(); });
+        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
         ok &= save(ui, dir, "receive-running.png");
 
         ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
-        ok &= waitFor([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
+        ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
         ok &= save(ui, dir, "notice.png");
     }
     {
@@ -76,13 +76,13 @@ int main(int argc, char** argv) {
         ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
         ui.find("mainView")->setProperty("tab", 1);
         ui.receiver->start();
-        ok &= waitFor([&] { return ui.receiver->isRunning(); });
+        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
         const QUrl url = ui.receiver->url();
         quindle::test::exchange(static_cast<std::uint16_t>(url.port()),
                                 "GET " + url.path().toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                                     std::to_string(url.port()) + "\r\n\r\n");
-        ok &= waitFor([&] { return !ui.receiver->connectedText().isEmpty(); });
-        ok &= waitFor([&] { return !ui.receiver->firewall().hint().isEmpty(); });
+        ok &= waitUntil([&] { return !ui.receiver->connectedText().isEmpty(); });
+        ok &= waitUntil([&] { return !ui.receiver->firewall().hint().isEmpty(); });
         ok &= save(ui, dir, "receive-addresses.png");
     }
     return ok ? 0 : 1;

@@ -2,6 +2,7 @@
 // ufw settings in a folder of its own. Nothing here touches the machine's firewall.
 
 #include "receiver/FirewallCheck.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TestMain.h"
 
 #include <QCoreApplication>
@@ -51,16 +52,7 @@ public:
     QString introspect(const QString&) const override { return {}; }
 };
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using test::waitUntil;
 
 class FirewallTest : public testing::Test {
 protected:
@@ -103,7 +95,7 @@ protected:
         firewall.check(port, interfaceName);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(waitUntil([&] { return done; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return done; }, std::chrono::milliseconds(3000)));
         return firewall.hint();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "receiver/LANReceiver.h"
+#include "tests/support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,19 +12,6 @@
 #include <functional>
 
 namespace quindle::test {
-
-// Runs the main thread's events until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Lets the main thread handle what the work queue has already handed over.
 inline void settle(std::chrono::milliseconds time = std::chrono::milliseconds(100)) {

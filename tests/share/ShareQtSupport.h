@@ -1,15 +1,14 @@
 #pragma once
 
+#include "tests/support/EventLoop.h"
 #include "tests/support/PlatformTexts.h"
 #include "transfer/ShareSession.h"
 #include "transfer/TransferModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <chrono>
@@ -22,19 +21,6 @@ const QString sharingMessage = platformQString("shareStarted");
 const QString sharedMessage = platformQString("shareEnded");
 const QString cancelledMessage = QStringLiteral("已取消发送，文件仍保留在列表中。");
 const QString unavailableMessage = platformQString("shareUnavailable");
-
-// Runs the main thread's events until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Files to share, in a temporary folder named without links (the list holds resolved paths).
 struct ShareFiles {

@@ -9,41 +9,35 @@ UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::dur
     queue_.runSync([this] {
         auto created = Listener::create(queue_, "127.0.0.1");
         if (!created) return;
-        listener_ = std::move(*created);
-        listener_->setNewConnectionHandler([this](std::shared_ptr<Connection> connection) {
+        std::shared_ptr<Listener> listener = std::move(*created);
+        table_.listen(listener, [this](std::shared_ptr<Connection> connection) {
             auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_, authority(), token_,
                                                              idleTimeout_);
-            std::weak_ptr<UploadConnection> weak = upload;
-            upload->setFinished([this, weak](std::optional<ReceivedFile> file, std::optional<std::string> failure) {
+            upload->setFinished([this, id = upload->id()](std::optional<ReceivedFile> file,
+                                                          std::optional<std::string> failure) {
+                table_.remove(id);
                 std::lock_guard lock(mutex_);
-                if (auto self = weak.lock()) clients_.erase(self->id());
                 ends_.push_back({std::move(file), std::move(failure)});
                 changed_.notify_all();
             });
-            {
-                std::lock_guard lock(mutex_);
-                clients_[upload->id()] = upload;
-                newest_ = upload;
-                changed_.notify_all();
-            }
-            upload->start();
+            std::lock_guard lock(mutex_);
+            newest_ = upload;
+            changed_.notify_all();
+            return upload;
         });
-        listener_->start();
-        port_ = listener_->port().value_or(0);
+        listener->start();
+        port_ = listener->port().value_or(0);
     });
     if (port_ == 0) throw std::runtime_error("test listener did not start");
 }
 
 UploadServer::~UploadServer() {
     queue_.runSync([this] {
-        if (listener_) listener_->cancel();
-        std::map<std::string, std::shared_ptr<UploadConnection>> clients;
         {
             std::lock_guard lock(mutex_);
-            clients.swap(clients_);
             newest_.reset();
         }
-        for (auto& [id, client] : clients) client->cancel();
+        table_.close();
     });
 }
 

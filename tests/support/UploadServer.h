@@ -1,12 +1,12 @@
 #pragma once
 
+#include "http/ConnectionTable.h"
 #include "net/Listener.h"
 #include "net/WorkQueue.h"
 #include "upload/UploadConnection.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,7 +15,8 @@
 namespace quindle::test {
 
 // The upload connection behind a real listener on 127.0.0.1, without the
-// receiver around it: every accepted connection is served, and every end is recorded.
+// receiver around it: accepted connections are served as the receiver serves them, and every
+// end is recorded.
 class UploadServer {
 public:
     struct End {
@@ -43,11 +44,10 @@ private:
     std::string directory_;
     std::chrono::steady_clock::duration idleTimeout_;
     std::string token_;
-    std::shared_ptr<Listener> listener_;
+    ConnectionTable table_; // work queue only
     std::uint16_t port_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<std::string, std::shared_ptr<UploadConnection>> clients_;
     std::shared_ptr<UploadConnection> newest_;
     std::vector<End> ends_;
 };

@@ -1,3 +1,4 @@
+#include "tests/support/ScratchFolder.h"
 #include "upload/FileSink.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
@@ -27,31 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::contents;
 
 const std::chrono::system_clock::time_point stamp{1700000000s};
-
-bool supportsUserAttributes(const fs::path& folder) {
-    fs::path probe = folder / ".quindle-xattr-probe";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::fsetxattr(fd, "user.quindle.probe", "1", 1, 0) == 0;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return ok;
-}
-
-// The commit always stamps an attribute, so the tests need a folder whose file
-// system keeps user attributes; tmpfs without them falls back to the build tree.
-fs::path scratchRoot() {
-    for (fs::path candidate : {fs::temp_directory_path(), fs::path(QUINDLE_TEST_BINARY_DIR)})
-        if (supportsUserAttributes(candidate)) return candidate;
-    return {};
-}
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::uint8_t> bytes(std::string_view text) {
     return {text.begin(), text.end()};
@@ -66,22 +45,15 @@ struct Outcome {
 class FileSink : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::path root = scratchRoot();
-        ASSERT_FALSE(root.empty()) << "no folder with user extended attributes";
-        std::string pattern = (root / "quindle-sink-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = test::makeScratchFolder("quindle-sink", QUINDLE_TEST_BINARY_DIR);
+        ASSERT_FALSE(folder.empty()) << "no new folder on a file system with user extended attributes";
     }
     void TearDown() override {
         if (!folder.empty()) fs::remove_all(folder);
     }
 
     std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
+        return test::entryNames(folder);
     }
 
     void place(const std::string& name, std::string_view text) const {

@@ -4,6 +4,7 @@
 
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/UploadServer.h"
 #include "tests/upload/HeadCases.h"
 #include "upload/FileSink.h"
@@ -34,34 +35,13 @@
 
 using namespace quindle;
 using namespace std::chrono_literals;
+using test::contents;
 using test::LoopbackClient;
 using test::UploadServer;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool supportsUserAttributes(const fs::path& folder) {
-    fs::path probe = folder / ".quindle-xattr-probe";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::fsetxattr(fd, "user.quindle.probe", "1", 1, 0) == 0;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return ok;
-}
-
-// Every commit stamps an attribute, so the folder must be on a file system that keeps them.
-fs::path scratchRoot() {
-    for (fs::path candidate : {fs::temp_directory_path(), fs::path(QUINDLE_TEST_BINARY_DIR)})
-        if (supportsUserAttributes(candidate)) return candidate;
-    return {};
-}
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string noise(std::size_t size) {
     std::string bytes(size, '\0');
@@ -108,22 +88,15 @@ private:
 class LoopbackUpload : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::path root = scratchRoot();
-        ASSERT_FALSE(root.empty()) << "no folder with user extended attributes";
-        std::string pattern = (root / "quindle-loopback-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = test::makeScratchFolder("quindle-loopback", QUINDLE_TEST_BINARY_DIR);
+        ASSERT_FALSE(folder.empty()) << "no new folder on a file system with user extended attributes";
     }
     void TearDown() override {
         if (!folder.empty()) fs::remove_all(folder);
     }
 
     std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
+        return test::entryNames(folder);
     }
 
     void clear() const {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quindle {
+
+// The code point that begins at `at`, and its length in bytes; 0 where the bytes there are not
+// strict UTF-8 (malformed, overlong, a surrogate, or past U+10FFFF).
+std::size_t nextCodePoint(std::string_view text, std::size_t at, std::int32_t& codePoint);
+// Strict UTF-8 to code points; nullopt for any sequence nextCodePoint refuses.
+std::optional<std::vector<std::int32_t>> codePoints(std::string_view text);
+// Unicode's Cc and Cf: characters that show nothing, or steer how the text around them shows.
+bool isControlOrFormat(std::int32_t codePoint);
+
+// Decodes %XX escapes and nothing else ('+' stays); a % without two hex digits stays as it is.
+// A decoded NUL is kept, which a C-string reading would silently cut the text at. The text
+// itself holds no NUL byte (a checked head never does): uriparser stops at one.
+std::string percentDecoded(std::string_view text);
+
+} // namespace quindle

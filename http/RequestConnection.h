@@ -1,0 +1,89 @@
+#pragma once
+
+#include "http/HeadBuffer.h"
+#include "http/Limits.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quindle {
+
+class Connection;
+class IdleTimer;
+class WorkQueue;
+
+// What every server's connection does around its own request: reads under an idle timer,
+// answers once, ends once and tells its owner once. A server adds what its request means
+// through the hooks. Every member runs on the work queue.
+class RequestConnection : public std::enable_shared_from_this<RequestConnection> {
+public:
+    virtual ~RequestConnection();
+    RequestConnection(const RequestConnection&) = delete;
+    RequestConnection& operator=(const RequestConnection&) = delete;
+
+    const std::string& id() const { return id_; }
+    // Called each time the page is answered; refusals never call it.
+    void setPageServed(std::function<void()> served) { pageServed_ = std::move(served); }
+
+    void start();
+    // Ends the connection; safe to call any number of times, acts once.
+    void cancel();
+    // Answers once with a whole body; the connection ends when it has been sent.
+    void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
+
+    bool isDone() const { return done_; }
+
+protected:
+    RequestConnection(std::shared_ptr<Connection> connection, WorkQueue& queue, std::string authority,
+                      std::string_view token, std::chrono::steady_clock::duration idleTimeout);
+
+    // Bytes as they arrive, until the connection answers or ends.
+    virtual void consume(std::span<const std::uint8_t> data) = 0;
+    // The most the next read may bring.
+    virtual std::size_t nextReadSize() const { return limits::readSize; }
+    // Lets go of what the request holds; runs once, as the connection ends.
+    virtual void release() {}
+    // Tells the owner how the connection ended; runs once, last.
+    virtual void reportEnd() = 0;
+
+    // Adds bytes to the head; hands it out once complete. A head too large is answered here.
+    std::optional<HeadBuffer::Split> takeHead(std::span<const std::uint8_t> data);
+    void servePage(std::string_view page);
+    // The answer goes out in pieces the subclass sends itself; reading stops.
+    void beginStreaming() { responding_ = true; }
+    // Another idle period starts now.
+    void keepAlive();
+
+    // A handle on this connection, as the subclass it is, that does not keep it alive.
+    template <class Self>
+    std::weak_ptr<Self> weakAs() {
+        return std::static_pointer_cast<Self>(shared_from_this());
+    }
+    Connection& connection() { return *connection_; }
+    const std::string& authority() const { return authority_; }
+    const std::string& prefix() const { return prefix_; }
+
+private:
+    void readNext();
+
+    std::string id_;
+    std::function<void()> pageServed_;
+    std::shared_ptr<Connection> connection_;
+    WorkQueue& queue_;
+    std::string authority_;
+    std::string prefix_;
+    HeadBuffer header_;
+    std::unique_ptr<IdleTimer> timer_;
+    bool done_ = false;
+    bool responding_ = false;
+    std::chrono::steady_clock::duration idleTimeout_;
+};
+
+} // namespace quindle
