@@ -524,27 +524,6 @@ TEST(ZipStream, TheWorkedOutLengthIsTheArchivesLength) {
     }
 }
 
-// Past 65535 entries the archive ends with the Zip64 records that hold the count.
-TEST(ZipStream, TheWorkedOutLengthHoldsForMoreEntriesThanTheClassicCount) {
-    Scratch scratch;
-    const fs::path folder = scratch.path / "f";
-    fs::create_directories(folder);
-    quindle::UniqueFd fd = openFolder(folder);
-    ASSERT_TRUE(fd);
-    for (int i = 0; i < 65536; ++i) {
-        const int file = openat(fd.get(), std::to_string(i).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0);
-        ::close(file);
-    }
-    std::error_code error;
-    auto stream = ZipStream::openSized(std::move(fd), anyNumberOfEntries, error);
-    ASSERT_TRUE(stream && stream->length()) << error.message();
-    Streamed zip = streamAll(*stream);
-    ASSERT_FALSE(zip.error) << zip.error.message();
-    EXPECT_EQ(zip.bytes.size(), *stream->length());
-    EXPECT_NE(zip.bytes.find(std::string("PK\x06\x06", 4), zip.bytes.size() - 98), std::string::npos);
-}
-
 // A folder with more entries than the walk may count goes without a length, whole as before.
 TEST(ZipStream, AFolderWithTooManyEntriesHasNoLengthButArrivesWhole) {
     Scratch scratch;
@@ -660,15 +639,15 @@ std::uint64_t libarchiveLength(const std::vector<quindle::ZipLayoutEntry>& entri
 
 } // namespace
 
-// Each place where a size or an offset crosses 32 bits, on either side of the line: the file's
-// own size (its local header, data descriptor and central entry), the offset of the entry after
-// it, and the central directory's own place.
+// Each place where a size, an offset or the count of entries crosses its classic field, on
+// either side of the line: the file's own size (its local header, data descriptor and central
+// entry), the offset of the entry after it, the central directory's own place, 65535 entries.
 TEST(ZipLayout, MatchesLibarchiveWhereSizesAndOffsetsCrossThirtyTwoBits) {
     using Kind = quindle::ZipLayoutEntry::Kind;
     constexpr std::uint64_t max32 = 0xFFFFFFFF;
     // A first file of 10-byte name ends where the next entry starts: 30 + 10 + 24 + size + 16.
     constexpr std::uint64_t before = 30 + 10 + 24 + 16;
-    const std::vector<std::vector<quindle::ZipLayoutEntry>> cases = {
+    std::vector<std::vector<quindle::ZipLayoutEntry>> cases = {
         {{Kind::file, 10, max32 - 1}, {Kind::file, 3, 5}},
         {{Kind::file, 10, max32}, {Kind::file, 3, 5}},
         {{Kind::file, 10, max32 + 1}, {Kind::file, 3, 5}},
@@ -676,12 +655,19 @@ TEST(ZipLayout, MatchesLibarchiveWhereSizesAndOffsetsCrossThirtyTwoBits) {
         {{Kind::file, 10, max32 - before}, {Kind::folder, 4, 0}, {Kind::link, 2, 7}},
         {{Kind::file, 10, max32 - before + 1}, {Kind::folder, 4, 0}, {Kind::link, 2, 7}},
         {{Kind::file, 10, max32 - before + 1}, {Kind::file, 4, 0}, {Kind::link, 2, 7}},
+        // A size that fills the classic field exactly, in an entry past the line; an offset
+        // that does, in an entry that needs Zip64 for its size.
+        {{Kind::file, 10, max32 + 1}, {Kind::file, 3, max32}},
+        {{Kind::file, 10, max32 - before}, {Kind::file, 3, max32 + 1}},
         // The central directory starts just below, at and just past the line.
         {{Kind::file, 10, max32 - before - 1}},
         {{Kind::file, 10, max32 - before}},
         {{Kind::file, 10, max32 - before + 1}},
         {{Kind::folder, 2, 0}, {Kind::link, 9, 4000}, {Kind::file, 1, 0}},
     };
+    // Past 65535 entries the count needs the Zip64 end records.
+    for (std::size_t count : {65535, 65536})
+        cases.push_back(std::vector<quindle::ZipLayoutEntry>(count, {Kind::file, 6, 0}));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         quindle::ZipLayout layout;
         for (const auto& entry : cases[i])
