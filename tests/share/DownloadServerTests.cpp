@@ -712,6 +712,33 @@ TEST(DownloadConnection, AFileThatShrinksCutsTheDownload) {
     EXPECT_EQ(held.connection->sent.size(), 4u);
 }
 
+// A folder's length is promised in the head too: a file in it that changes size before the
+// archive reaches it cuts the download short of that length, uncounted, never a whole-looking
+// archive of another length.
+TEST(DownloadConnection, AFolderThatChangesAfterItsLengthWasSentCutsTheDownload) {
+    Scratch scratch;
+    writeFile(scratch.path / "dir" / "a.bin", randomBytes(300000, 14));
+    writeFile(scratch.path / "dir" / "z.txt", "last");
+    HeldDownload held({*describeItem((scratch.path / "dir").string())}, "files/0/dir.zip", 30s);
+    ASSERT_TRUE(held.waitForSends(1));
+    writeFile(scratch.path / "dir" / "z.txt", "last, and longer");
+    std::string answer;
+    for (std::size_t pieces = 1; !held.isFinished() && held.waitForSends(pieces); ++pieces) {
+        {
+            std::lock_guard lock(held.connection->mutex);
+            answer += held.connection->sent.back();
+        }
+        held.completeSends();
+        held.drain();
+    }
+    EXPECT_TRUE(held.endsUncounted());
+    const Answer zip = parse(answer);
+    EXPECT_EQ(zip.headers.count("Transfer-Encoding"), 0u);
+    ASSERT_EQ(zip.headers.count("Content-Length"), 1u);
+    EXPECT_GT(zip.body.size(), 300000u);
+    EXPECT_LT(zip.body.size(), std::stoull(zip.headers.at("Content-Length")));
+}
+
 TEST(DownloadConnection, ASendThatNeverCompletesEndsAtTheIdleTimeout) {
     Scratch scratch;
     writeFile(scratch.path / "f.bin", randomBytes(1000000, 12));
