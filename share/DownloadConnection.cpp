@@ -176,7 +176,8 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
 void DownloadConnection::serveFolder(std::size_t index) {
     std::error_code error;
     UniqueFd folder = openItem(content_->items[index], error);
-    auto stream = folder ? ZipStream::openSized(std::move(folder), limits::maxSizedZipEntries, error) : nullptr;
+    auto stream =
+        folder ? ZipStream::openSized(std::move(folder), limits::maxSizedZipEntries, error) : nullptr;
     if (!stream) {
         respond(404, messages::noSuchFile);
         return;

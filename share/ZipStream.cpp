@@ -200,6 +200,16 @@ std::error_code ZipStream::survey(std::size_t maxEntries) {
 // The entry's share of the layout as libarchive writes it: it stores names and link targets
 // in composed form (NFC), which may change their length, so the local header it writes tells.
 std::error_code ZipStream::measureHeader(archive_entry* header, ZipLayoutEntry entry) {
+    // ASCII stays as it is.
+    auto ascii = [](const char* text) {
+        for (; text != nullptr && *text != '\0'; ++text)
+            if (static_cast<unsigned char>(*text) >= 0x80) return false;
+        return true;
+    };
+    if (ascii(archive_entry_pathname_utf8(header)) && ascii(archive_entry_symlink_utf8(header))) {
+        layout_.add(entry);
+        return {};
+    }
     std::string bytes;
     out_ = &bytes;
     const int status = archive_write_header(archive_, header);
@@ -226,7 +236,8 @@ std::error_code ZipStream::keepToPlan(const Planned& entry) {
         return {};
     }
     if (!length_) return {};
-    if (planned_ == plan_.size() || !(plan_[planned_] == entry)) return std::make_error_code(std::errc::io_error);
+    if (planned_ == plan_.size() || !(plan_[planned_] == entry))
+        return std::make_error_code(std::errc::io_error);
     ++planned_;
     return {};
 }
@@ -374,6 +385,14 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return {};
         kind = ZipLayoutEntry::Kind::link;
         dataBytes = target.size();
+    } else if (S_ISREG(info.st_mode) && surveying_) {
+        // Whether the archive will be able to open it, for a third of the system calls.
+        if (faccessat(folder, name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            return skipUnlessShortage(errno);
+        kind = ZipLayoutEntry::Kind::file;
+        dataBytes = static_cast<std::uint64_t>(info.st_size);
+        archive_entry_set_filetype(header.get(), AE_IFREG);
+        archive_entry_set_size(header.get(), info.st_size);
     } else if (S_ISREG(info.st_mode)) {
         // Non-blocking, so that a file swapped for a FIFO meanwhile cannot stall the queue.
         file_ = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -99,7 +99,7 @@ private:
     bool finished_ = false;
     bool surveying_ = false; // walking for the plan: entries are recorded, nothing is written
     std::vector<Planned> plan_;
-    ZipLayout layout_; // of the plan, as the walk finds it
+    ZipLayout layout_;        // of the plan, as the walk finds it
     std::size_t planned_ = 0; // entries of the plan already in the archive
     std::optional<std::uint64_t> length_;
     std::uint64_t written_ = 0;
