@@ -1,8 +1,9 @@
 // Builds a small folder tree from arbitrary names, shares the folder and one file in it, and
 // asks for it with a request target: through the route, the item's check and the zip writer.
 // Checks the page is UTF-8, the route answers what the target names, and the archive is a
-// whole zip whose every entry has a UTF-8 name of its own, lies inside the folder, and holds
-// exactly what the tree holds; no descriptor is left open.
+// whole zip, exactly as long as worked out before it began, whose every entry has a UTF-8 name
+// of its own, lies inside the folder, and holds exactly what the tree holds; no descriptor is
+// left open.
 //
 // Input layout: byte 0 chooses the target (bit 0: the first segment as the target, otherwise
 // the page's own link to the folder). The rest is segments split by NUL; the first names the
@@ -13,6 +14,7 @@
 #include "share/DownloadPage.h"
 #include "share/DownloadRoute.h"
 #include "share/SharedItem.h"
+#include "share/ShareLimits.h"
 #include "share/ZipStream.h"
 #include "http/RequestHead.h"
 #include "net/UniqueFd.h"
@@ -266,9 +268,13 @@ void run(std::uint8_t choice, const std::vector<std::string_view>& segments) {
             auto opened = openItem(item);
             CHECK(opened);
             if (item.isFolder) {
-                auto stream = ZipStream::open(std::move(*opened));
+                // As the server opens it: the archive must come out exactly as long as promised.
+                auto stream = ZipStream::openSized(std::move(*opened), limits::maxSizedZipEntries);
                 CHECK(stream);
-                checkArchive(streamAll(**stream), expected);
+                CHECK((*stream)->length());
+                const std::string zip = streamAll(**stream);
+                CHECK(zip.size() == *(*stream)->length());
+                checkArchive(zip, expected);
             }
         }
     }

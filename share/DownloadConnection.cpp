@@ -130,7 +130,7 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
 
 void DownloadConnection::serveFolder(std::size_t index) {
     auto folder = openItem(content_->items[index]);
-    auto stream = folder ? ZipStream::open(std::move(*folder)) : folder.error();
+    auto stream = folder ? ZipStream::openSized(std::move(*folder), limits::maxSizedZipEntries) : folder.error();
     if (!stream) {
         respond(404, messages::noSuchFile);
         return;
@@ -138,10 +138,12 @@ void DownloadConnection::serveFolder(std::size_t index) {
     beginStreaming();
     item_ = index;
     reachesEnd_ = true;
-    body_ = ZipBody{std::move(*stream), false};
-    std::string first = buildHead(200, octetStream, std::nullopt,
+    // With its length known the archive goes out as it is, so the phone can show the progress.
+    const std::optional<std::uint64_t> length = (*stream)->length();
+    body_ = ZipBody{std::move(*stream), false, !length};
+    std::string first = buildHead(200, octetStream, length,
                                   "Content-Disposition: " + contentDisposition(content_->names[index]) +
-                                      "\r\nTransfer-Encoding: chunked");
+                                      (length ? "" : "\r\nTransfer-Encoding: chunked"));
     std::string piece;
     if (nextZipPiece(piece)) {
         cancel();
@@ -155,9 +157,13 @@ std::error_code DownloadConnection::nextZipPiece(std::string& piece) {
         if (zip->ended) return {};
         std::string data;
         if (std::error_code error = zip->stream->next(data)) return error;
-        if (!data.empty()) frameChunk(piece, data);
+        if (!zip->chunked) {
+            piece += data;
+        } else if (!data.empty()) {
+            frameChunk(piece, data);
+        }
         if (zip->stream->finished()) {
-            piece += lastChunk;
+            if (zip->chunked) piece += lastChunk;
             zip->ended = true;
         }
     }

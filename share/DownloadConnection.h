@@ -54,10 +54,11 @@ private:
         std::uint64_t offset = 0;
         std::uint64_t remaining = 0;
     };
-    // A folder's archive, framed in chunks because its length is known only at its end.
+    // A folder's archive, framed in chunks when its length was not known before it began.
     struct ZipBody {
         std::unique_ptr<ZipStream> stream;
-        bool ended = false; // the last chunk has been framed
+        bool ended = false; // the archive's last piece has been taken
+        bool chunked = true;
     };
 
     void consume(std::span<const std::uint8_t> data) override;

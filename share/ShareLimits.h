@@ -12,5 +12,8 @@ inline constexpr std::size_t sendPieceSize = 65536;
 inline constexpr std::size_t sendFilePieceSize = 2 * 1024 * 1024;
 // A zip entry's name has a 16-bit length.
 inline constexpr std::size_t maxZipPathBytes = 65535;
+// A folder's zip is sent with its length when a walk of the folder before the answer finds no
+// more entries than this; the walk holds the work queue, so a larger folder goes without one.
+inline constexpr std::size_t maxSizedZipEntries = 20000;
 
 } // namespace quindle::limits

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <functional>
 #include <locale.h>
 #include <set>
 
@@ -120,6 +121,33 @@ Result<std::unique_ptr<ZipStream>> ZipStream::open(const std::string& folder) {
 
 Result<std::unique_ptr<ZipStream>> ZipStream::open(UniqueFd folder) {
     Utf8Locale utf8;
+    auto stream = begin(std::move(folder));
+    if (!stream) return stream.error();
+    if (std::error_code error = (*stream)->startArchive()) return error;
+    return stream;
+}
+
+Result<std::unique_ptr<ZipStream>> ZipStream::openSized(UniqueFd folder, std::size_t maxEntries) {
+    Utf8Locale utf8;
+    // A description of its own: a duplicate would share the listing's position.
+    UniqueFd copy(openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto stream = begin(std::move(folder));
+    if (!stream) return stream.error();
+    // The plan's walk is a second walk of its own, so that it decides exactly as the
+    // archive's walk will.
+    if (copy) {
+        auto walk = begin(std::move(copy));
+        if (walk && !(*walk)->survey(maxEntries)) {
+            (*stream)->length_ = (*walk)->layout_.length();
+            (*stream)->plan_ = std::move((*walk)->plan_);
+        }
+    }
+    if (std::error_code error = (*stream)->startArchive()) return error;
+    return stream;
+}
+
+// The stream with the top folder listed, before any archive exists.
+Result<std::unique_ptr<ZipStream>> ZipStream::begin(UniqueFd folder) {
     struct stat info;
     if (fstat(folder.get(), &info) != 0) return errorOf(errno);
     if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
@@ -132,21 +160,76 @@ Result<std::unique_ptr<ZipStream>> ZipStream::open(UniqueFd folder) {
     top.entries = storedNames(std::move(*names));
     stream->top_ = std::move(folder);
     stream->levels_.push_back(std::move(top));
+    return stream;
+}
 
-    stream->buffer_.resize(limits::sendPieceSize);
+std::error_code ZipStream::startArchive() {
+    buffer_.resize(limits::sendPieceSize);
     archive* writer = archive_write_new();
-    stream->archive_ = writer;
+    archive_ = writer;
     // Unblocked output: every byte the writer makes reaches the piece being built at once.
     if (writer == nullptr || archive_write_set_format_zip(writer) != ARCHIVE_OK ||
         archive_write_zip_set_compression_store(writer) != ARCHIVE_OK ||
         archive_write_set_options(writer, "zip:hdrcharset=UTF-8") < ARCHIVE_WARN ||
         archive_write_set_bytes_per_block(writer, 0) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(writer, 1) != ARCHIVE_OK ||
-        archive_write_open(writer, stream.get(), nullptr, &ZipStream::write, nullptr) != ARCHIVE_OK) {
-        return writer != nullptr ? stream->archiveError()
-                                 : std::make_error_code(std::errc::not_enough_memory);
+        archive_write_open(writer, this, nullptr, &ZipStream::write, nullptr) != ARCHIVE_OK)
+        return writer != nullptr ? archiveError() : std::make_error_code(std::errc::not_enough_memory);
+    return {};
+}
+
+// Walks the whole folder as the archive will, recording each entry and writing only its header.
+std::error_code ZipStream::survey(std::size_t maxEntries) {
+    surveying_ = true;
+    std::error_code error = startArchive();
+    while (!error && !finished_)
+        error = plan_.size() > maxEntries ? std::make_error_code(std::errc::file_too_large) : step();
+    return error;
+}
+
+// The entry's share of the layout as libarchive writes it: it stores names and link targets
+// in composed form (NFC), which may change their length, so the local header it writes tells.
+std::error_code ZipStream::measureHeader(archive_entry* header, ZipLayoutEntry entry) {
+    // ASCII stays as it is.
+    auto ascii = [](const char* text) {
+        for (; text != nullptr && *text != '\0'; ++text)
+            if (static_cast<unsigned char>(*text) >= 0x80) return false;
+        return true;
+    };
+    if (ascii(archive_entry_pathname_utf8(header)) && ascii(archive_entry_symlink_utf8(header))) {
+        layout_.add(entry);
+        return {};
     }
-    return stream;
+    std::string bytes;
+    out_ = &bytes;
+    const int status = archive_write_header(archive_, header);
+    out_ = nullptr;
+    if (status < ARCHIVE_WARN) return archiveError();
+    // The data descriptor of a file goes nowhere: its size is known.
+    if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) return archiveError();
+    auto field = [&bytes](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) |
+                                          static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    if (bytes.size() < 30) return std::make_error_code(std::errc::io_error);
+    entry.pathBytes = field(26);
+    const std::size_t headerBytes = 30 + std::size_t{entry.pathBytes} + field(28);
+    if (bytes.size() < headerBytes) return std::make_error_code(std::errc::io_error);
+    if (entry.kind == ZipLayoutEntry::Kind::link) entry.dataBytes = bytes.size() - headerBytes;
+    layout_.add(entry);
+    return {};
+}
+
+std::error_code ZipStream::keepToPlan(const Planned& entry) {
+    if (surveying_) {
+        plan_.push_back(entry);
+        return {};
+    }
+    if (!length_) return {};
+    if (planned_ == plan_.size() || !(plan_[planned_] == entry))
+        return std::make_error_code(std::errc::io_error);
+    ++planned_;
+    return {};
 }
 
 ZipStream::~ZipStream() {
@@ -162,6 +245,7 @@ ZipStream::~ZipStream() {
 long ZipStream::write(archive*, void* client, const void* buffer, std::size_t length) {
     auto* self = static_cast<ZipStream*>(client);
     if (self->out_ != nullptr) self->out_->append(static_cast<const char*>(buffer), length);
+    self->written_ += length;
     return static_cast<long>(length);
 }
 
@@ -184,13 +268,22 @@ std::error_code ZipStream::next(std::string& out) {
     while (!error && !finished_ && out.size() - start < limits::sendPieceSize / 2)
         error = step();
     out_ = nullptr;
+    // Never a byte past the promised length: the piece that would pass it is not sent.
+    if (!error && length_ && written_ > *length_) error = std::make_error_code(std::errc::io_error);
     return error;
 }
 
 std::error_code ZipStream::step() {
     if (file_) return readFile();
     if (levels_.empty()) {
+        if (surveying_) {
+            finished_ = true;
+            return {};
+        }
+        // An entry of the plan that is gone leaves the archive short: it must not end.
+        if (length_ && planned_ != plan_.size()) return std::make_error_code(std::errc::io_error);
         if (archive_write_close(archive_) != ARCHIVE_OK) return archiveError();
+        if (length_ && written_ != *length_) return std::make_error_code(std::errc::io_error);
         finished_ = true;
         return {};
     }
@@ -249,6 +342,8 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
     if (path.size() > limits::maxZipPathBytes) return {};
     std::unique_ptr<archive_entry, void (*)(archive_entry*)> header(archive_entry_new(), archive_entry_free);
     if (!header) return std::make_error_code(std::errc::not_enough_memory);
+    auto kind = ZipLayoutEntry::Kind::folder;
+    std::uint64_t dataBytes = 0;
     UniqueFd child;
     Level childLevel;
     if (S_ISDIR(info.st_mode)) {
@@ -273,6 +368,16 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         if (!isUtf8(target)) return {};
         archive_entry_set_filetype(header.get(), AE_IFLNK);
         if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return {};
+        kind = ZipLayoutEntry::Kind::link;
+        dataBytes = target.size();
+    } else if (S_ISREG(info.st_mode) && surveying_) {
+        // Whether the archive will be able to open it, for a third of the system calls.
+        if (faccessat(folder, name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            return skipUnlessShortage(errno);
+        kind = ZipLayoutEntry::Kind::file;
+        dataBytes = static_cast<std::uint64_t>(info.st_size);
+        archive_entry_set_filetype(header.get(), AE_IFREG);
+        archive_entry_set_size(header.get(), info.st_size);
     } else if (S_ISREG(info.st_mode)) {
         // Non-blocking, so that a file swapped for a FIFO meanwhile cannot stall the queue.
         file_.reset(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -283,6 +388,8 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
             return S_ISREG(info.st_mode) ? skipUnlessShortage(number) : std::error_code{};
         }
         remaining_ = static_cast<std::uint64_t>(info.st_size);
+        kind = ZipLayoutEntry::Kind::file;
+        dataBytes = remaining_;
         archive_entry_set_filetype(header.get(), AE_IFREG);
         archive_entry_set_size(header.get(), info.st_size);
     } else {
@@ -295,7 +402,16 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
     }
     archive_entry_set_perm(header.get(), info.st_mode & 07777);
     archive_entry_set_mtime(header.get(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
-    if (archive_write_header(archive_, header.get()) < ARCHIVE_WARN) {
+    const Planned planned{{kind, static_cast<std::uint32_t>(path.size()), dataBytes},
+                          std::hash<std::string>{}(path)};
+    if (std::error_code error = keepToPlan(planned)) {
+        file_.reset();
+        return error;
+    }
+    if (surveying_) {
+        file_.reset();
+        if (std::error_code error = measureHeader(header.get(), planned.layout)) return error;
+    } else if (archive_write_header(archive_, header.get()) < ARCHIVE_WARN) {
         file_.reset();
         return archiveError();
     }

@@ -2,14 +2,17 @@
 
 #include "net/Result.h"
 #include "net/UniqueFd.h"
+#include "share/ZipLayout.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 struct archive;
+struct archive_entry;
 
 namespace quindle {
 
@@ -26,6 +29,13 @@ public:
     static Result<std::unique_ptr<ZipStream>> open(const std::string& folder);
     // The same over a folder already opened for reading, which the stream then owns.
     static Result<std::unique_ptr<ZipStream>> open(UniqueFd folder);
+    // The same, with the archive's exact length worked out first by a walk of the folder that
+    // reads no data. With more than maxEntries entries, or when that walk fails, the length
+    // stays unknown and the archive is made as open() makes it. With a length, the archive keeps
+    // to what the walk found: an entry that vanished, appeared, or changed its kind, name or
+    // size since then fails it, and so would any difference from the length, so no archive of
+    // another length ever comes out whole.
+    static Result<std::unique_ptr<ZipStream>> openSized(UniqueFd folder, std::size_t maxEntries);
     ~ZipStream();
     ZipStream(const ZipStream&) = delete;
     ZipStream& operator=(const ZipStream&) = delete;
@@ -35,6 +45,8 @@ public:
     // example because a file shrank while it was being read, or descriptors or memory ran out.
     std::error_code next(std::string& out);
     bool finished() const { return finished_; }
+    // The archive's length in bytes, when openSized() worked it out.
+    std::optional<std::uint64_t> length() const { return length_; }
 
     struct Entry {
         std::string name;   // as the folder holds it
@@ -53,7 +65,20 @@ private:
         std::uint64_t inode = 0;
     };
 
+    // An entry as the walk before the archive found it: its path's and data's bytes as the
+    // folder gives them, before libarchive stores them.
+    struct Planned {
+        ZipLayoutEntry layout;
+        std::size_t pathHash = 0;
+        bool operator==(const Planned&) const = default;
+    };
+
     ZipStream() = default;
+    static Result<std::unique_ptr<ZipStream>> begin(UniqueFd folder);
+    std::error_code startArchive();
+    std::error_code survey(std::size_t maxEntries);
+    std::error_code keepToPlan(const Planned& entry);
+    std::error_code measureHeader(archive_entry* header, ZipLayoutEntry entry);
     std::error_code step();
     std::error_code addEntry(const Entry& entry);
     std::error_code reopenLevel(int below);
@@ -71,6 +96,12 @@ private:
     std::uint64_t remaining_ = 0;
     std::vector<char> buffer_;
     bool finished_ = false;
+    bool surveying_ = false; // walking for the plan: entries are recorded, nothing is written
+    std::vector<Planned> plan_;
+    ZipLayout layout_;        // of the plan, as the walk finds it
+    std::size_t planned_ = 0; // entries of the plan already in the archive
+    std::optional<std::uint64_t> length_;
+    std::uint64_t written_ = 0;
 };
 
 } // namespace quindle

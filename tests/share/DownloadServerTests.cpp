@@ -75,17 +75,11 @@ Answer parse(const std::string& response) {
     return answer;
 }
 
-// The body of a chunked answer, or "" when its framing is broken or it lacks the last chunk.
-std::string unchunk(const std::string& body) {
-    std::string data;
-    for (std::size_t at = 0;;) {
-        std::size_t line = body.find("\r\n", at);
-        if (line == std::string::npos) return {};
-        std::size_t size = std::stoul(body.substr(at, line - at), nullptr, 16);
-        if (size == 0) return body.substr(line) == "\r\n\r\n" ? data : std::string();
-        data += body.substr(line + 2, size);
-        at = line + 2 + size + 2;
-    }
+// The body of an answer that states its length, or "" when it is not exactly that long.
+std::string sizedBody(const Answer& answer) {
+    auto length = answer.headers.find("Content-Length");
+    if (length == answer.headers.end() || answer.headers.count("Transfer-Encoding") != 0) return {};
+    return length->second == std::to_string(answer.body.size()) ? answer.body : std::string();
 }
 
 // A blocking loopback client that can stop reading part way, for downloads that are cut off.
@@ -270,9 +264,9 @@ TEST_F(ShareServer, TwoClientsAtOnceGetTheSameFileAndTheSameZipAndBothAreCounted
             EXPECT_TRUE(one.body == data);
             EXPECT_TRUE(two.body == data);
         } else {
-            const std::string archive = unchunk(one.body);
+            const std::string archive = sizedBody(one);
             EXPECT_FALSE(archive.empty());
-            EXPECT_TRUE(archive == unchunk(two.body)) << "the two zips differ";
+            EXPECT_TRUE(archive == sizedBody(two)) << "the two zips differ";
         }
     }
     auto counted = waitForDownloads(4);
@@ -325,11 +319,12 @@ TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
 TEST_F(ShareServer, AFolderArrivesAsAZipOfItsTree) {
     Answer zip = parse(get(prefix + "files/2/%E7%9B%B8%E5%86%8C.zip"));
     EXPECT_EQ(zip.statusLine, "HTTP/1.1 200 OK");
-    EXPECT_EQ(zip.headers["Transfer-Encoding"], "chunked");
-    EXPECT_EQ(zip.headers.count("Content-Length"), 0u);
+    // Its length was worked out before the archive began, so the phone can show the progress.
+    EXPECT_EQ(zip.headers.count("Transfer-Encoding"), 0u);
+    EXPECT_EQ(zip.headers["Content-Length"], std::to_string(zip.body.size()));
     EXPECT_EQ(zip.headers["Content-Disposition"],
               "attachment; filename=\"__.zip\"; filename*=UTF-8''%E7%9B%B8%E5%86%8C.zip");
-    const std::string archive = unchunk(zip.body);
+    const std::string archive = sizedBody(zip);
     ASSERT_FALSE(archive.empty());
     writeFile(scratch.path / "got.zip", archive);
     const fs::path out = scratch.path / "unpacked";
@@ -458,7 +453,7 @@ TEST_F(ShareServer, NamesThatAreNotUtf8AreServedReadable) {
 
     Answer zip = parse(share.get("files/1/%E6%97%A7.zip"));
     ASSERT_EQ(zip.statusLine, "HTTP/1.1 200 OK");
-    const std::string archive = unchunk(zip.body);
+    const std::string archive = sizedBody(zip);
     ASSERT_GT(archive.size(), 22u);
     EXPECT_NE(archive.find("ÕÕÆ¬.jpg"), std::string::npos);
     EXPECT_EQ(archive.substr(archive.size() - 22, 4), std::string("PK\x05\x06", 4));
@@ -692,7 +687,7 @@ TEST(DownloadConnection, SendsOnePieceAtATime) {
         } else {
             EXPECT_GT(pieces, 10u);
             EXPECT_TRUE(held.connection->fileSends.empty());
-            EXPECT_FALSE(unchunk(parse(answer).body).empty());
+            EXPECT_FALSE(sizedBody(parse(answer)).empty());
         }
     }
 }
@@ -715,6 +710,33 @@ TEST(DownloadConnection, AFileThatShrinksCutsTheDownload) {
     EXPECT_TRUE(held.endsUncounted());
     std::lock_guard lock(held.connection->mutex);
     EXPECT_EQ(held.connection->sent.size(), 4u);
+}
+
+// A folder's length is promised in the head too: a file in it that changes size before the
+// archive reaches it cuts the download short of that length, uncounted, never a whole-looking
+// archive of another length.
+TEST(DownloadConnection, AFolderThatChangesAfterItsLengthWasSentCutsTheDownload) {
+    Scratch scratch;
+    writeFile(scratch.path / "dir" / "a.bin", randomBytes(300000, 14));
+    writeFile(scratch.path / "dir" / "z.txt", "last");
+    HeldDownload held({*describeItem((scratch.path / "dir").string())}, "files/0/dir.zip", 30s);
+    ASSERT_TRUE(held.waitForSends(1));
+    writeFile(scratch.path / "dir" / "z.txt", "last, and longer");
+    std::string answer;
+    for (std::size_t pieces = 1; !held.isFinished() && held.waitForSends(pieces); ++pieces) {
+        {
+            std::lock_guard lock(held.connection->mutex);
+            answer += held.connection->sent.back();
+        }
+        held.completeSends();
+        held.drain();
+    }
+    EXPECT_TRUE(held.endsUncounted());
+    const Answer zip = parse(answer);
+    EXPECT_EQ(zip.headers.count("Transfer-Encoding"), 0u);
+    ASSERT_EQ(zip.headers.count("Content-Length"), 1u);
+    EXPECT_GT(zip.body.size(), 300000u);
+    EXPECT_LT(zip.body.size(), std::stoull(zip.headers.at("Content-Length")));
 }
 
 TEST(DownloadConnection, ASendThatNeverCompletesEndsAtTheIdleTimeout) {

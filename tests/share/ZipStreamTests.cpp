@@ -1,6 +1,10 @@
 #include "share/ZipStream.h"
+#include "net/UniqueFd.h"
 #include "share/ShareLimits.h"
+#include "share/ZipLayout.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -218,6 +223,7 @@ TEST(ZipStream, FailsWhenAFileShrinksWhileItIsRead) {
 
 // A file past 4 GiB, and an entry placed after it, need the Zip64 fields: sizes and offsets that
 // do not fit 32 bits are in the Zip64 extra field, and the archive ends with the Zip64 records.
+// The length worked out before the archive began counts them all.
 TEST(ZipStream, LargeFilesInZip64Form) {
     Scratch scratch;
     const std::uint64_t huge = (std::uint64_t{1} << 32) + 10;
@@ -226,9 +232,12 @@ TEST(ZipStream, LargeFilesInZip64Form) {
     fs::resize_file(scratch.path / "f" / "huge.bin", huge);
     writeFile(scratch.path / "f" / "z.txt", "after");
 
-    auto opened = ZipStream::open((scratch.path / "f").string());
+    auto opened = ZipStream::openSized(
+        quindle::UniqueFd(::open((scratch.path / "f").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        quindle::limits::maxSizedZipEntries);
     ASSERT_TRUE(opened) << opened.error().message();
     auto& stream = *opened;
+    ASSERT_TRUE(stream->length());
     std::uint64_t total = 0;
     std::string tail;
     while (!stream->finished()) {
@@ -239,6 +248,7 @@ TEST(ZipStream, LargeFilesInZip64Form) {
         if (tail.size() > 1 << 20) tail.erase(0, tail.size() - (1 << 16));
     }
     ASSERT_GT(total, huge);
+    EXPECT_EQ(total, *stream->length());
     const std::uint64_t tailStart = total - tail.size();
 
     // End of central directory, then the Zip64 record it points back to.
@@ -429,4 +439,240 @@ TEST(ZipStream, AFolderMovedOutDuringTheWalkDoesNotLeadOutside) {
         "unzip -qq '" + (scratch.path / "out.zip").string() + "' -d '" + unpacked.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_EQ(readFile(unpacked / "z.txt"), "inside");
+}
+
+namespace {
+
+quindle::UniqueFd openFolder(const fs::path& path) {
+    return quindle::UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+constexpr std::size_t anyNumberOfEntries = std::size_t{1} << 30;
+
+struct Tree {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+} // namespace
+
+// The length worked out before the archive begins is the archive's length, and the plan changes
+// nothing in the archive itself.
+TEST(ZipStream, TheWorkedOutLengthIsTheArchivesLength) {
+    const std::vector<Tree> trees = {
+        {"an empty folder", [](const fs::path&) {}},
+        {"one empty file", [](const fs::path& f) { writeFile(f / "empty.txt", ""); }},
+        {"long names",
+         [](const fs::path& f) {
+             writeFile(f / std::string(255, 'n'), "ascii");
+             std::string han;
+             for (int i = 0; i < 85; ++i)
+                 han += "汉";
+             std::string camera;
+             for (int i = 0; i < 63; ++i)
+                 camera += "📷";
+             writeFile(f / han / camera, randomBytes(1000, 5));
+         }},
+        {"Unicode names and names that are not UTF-8",
+         [](const fs::path& f) {
+             writeFile(f / "café.txt", "utf-8");
+             writeFile(f / "caf\xE9.txt", "latin-1");
+             writeFile(f / "\xD5\xD5\xC6\xAC.jpg", "gbk");
+             // Stored composed: "é", and the Hangul syllable from its three jamo.
+             writeFile(f / "e\u0301\u200d\U0001F600.txt", "combining, joiner, emoji");
+             writeFile(f / "\u1112\u1161\u11AB.txt", "jamo");
+             writeFile(f / "..\\up.txt", "backslash");
+         }},
+        {"links",
+         [](const fs::path& f) {
+             writeFile(f / "a.txt", "a");
+             fs::create_directories(f / "dir");
+             fs::create_symlink("a.txt", f / "short");
+             fs::create_symlink(std::string(4000, 'x'), f / "long target");
+             fs::create_symlink("照片/猫.jpg", f / "链接");
+             fs::create_symlink("cafe\u0301/\u1112\u1161\u11AB", f / "composed");
+             fs::create_symlink("dir", f / "to a folder");
+             fs::create_symlink("../../outside", f / "dir" / "up and out");
+             fs::create_symlink("\xFE\xFF", f / "target not UTF-8");
+         }},
+        {"nested and empty folders, sizes around a piece, what is not a file",
+         [](const fs::path& f) {
+             fs::create_directories(f / "a" / "b" / "c" / "d" / "e");
+             fs::create_directories(f / "empty");
+             for (std::size_t size : {1, 65535, 65536, 65537, 300001})
+                 writeFile(f / "a" / "b" / ("f" + std::to_string(size)), randomBytes(size, unsigned(size)));
+             ASSERT_EQ(::mkfifo((f / "a" / "fifo").c_str(), 0600), 0);
+             writeFile(f / "a" / "unreadable.txt", "left out unless the tests run as root");
+             fs::permissions(f / "a" / "unreadable.txt", fs::perms::none);
+         }},
+    };
+    for (const Tree& tree : trees) {
+        Scratch scratch;
+        const fs::path folder = scratch.path / "f";
+        fs::create_directories(folder);
+        tree.make(folder);
+        auto opened = ZipStream::openSized(openFolder(folder), anyNumberOfEntries);
+        ASSERT_TRUE(opened) << tree.name << ": " << opened.error().message();
+        auto& sized = *opened;
+        ASSERT_TRUE(sized->length()) << tree.name;
+        Streamed zip = streamAll(*sized);
+        ASSERT_FALSE(zip.error) << tree.name << ": " << zip.error.message();
+        EXPECT_EQ(zip.bytes.size(), *sized->length()) << tree.name;
+        auto plain = ZipStream::open(folder.string());
+        ASSERT_TRUE(plain) << tree.name;
+        EXPECT_FALSE((*plain)->length());
+        EXPECT_TRUE(streamAll(**plain).bytes == zip.bytes) << tree.name;
+    }
+}
+
+// A folder with more entries than the walk may count goes without a length, whole as before.
+TEST(ZipStream, AFolderWithTooManyEntriesHasNoLengthButArrivesWhole) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    for (const char* name : {"a", "b", "c"})
+        writeFile(folder / name, name);
+    auto opened = ZipStream::openSized(openFolder(folder), 2);
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
+    EXPECT_FALSE(stream->length());
+    Streamed zip = streamAll(*stream);
+    ASSERT_FALSE(zip.error);
+    EXPECT_EQ(centralNames(zip.bytes), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// Once the length is promised, the archive keeps to the walk that worked it out: any entry that
+// changed its kind, name or size since then fails the archive before it could end, and no piece
+// goes past the length. Other bytes of the same size change nothing in the layout.
+TEST(ZipStream, AnArchiveThatWouldNoLongerHaveThePromisedLengthFails) {
+    const std::vector<Tree> changes = {
+        {"a file grew", [](const fs::path& f) { std::ofstream(f / "m.txt", std::ios::app) << "more"; }},
+        {"a file shrank", [](const fs::path& f) { fs::resize_file(f / "m.txt", 10); }},
+        {"a file vanished", [](const fs::path& f) { fs::remove(f / "z.txt"); }},
+        {"a folder vanished", [](const fs::path& f) { fs::remove_all(f / "sub"); }},
+        {"an entry appeared", [](const fs::path& f) { writeFile(f / "sub" / "new.txt", ""); }},
+        {"a file became a link", [](const fs::path& f) {
+             fs::remove(f / "z.txt");
+             fs::create_symlink("0123456789", f / "z.txt");
+         }},
+        {"a file was renamed", [](const fs::path& f) { fs::rename(f / "m.txt", f / "n.txt"); }},
+        {"a link points elsewhere", [](const fs::path& f) {
+             fs::remove(f / "sub" / "link");
+             fs::create_symlink("m.txt", f / "sub" / "link");
+         }},
+        {"a file has other bytes of the same size", nullptr},
+    };
+    for (const Tree& change : changes) {
+        Scratch scratch;
+        const fs::path folder = scratch.path / "f";
+        writeFile(folder / "m.txt", randomBytes(200000, 6));
+        writeFile(folder / "sub" / "s.txt", "s");
+        fs::create_symlink("../z.txt", folder / "sub" / "link");
+        writeFile(folder / "z.txt", "0123456789");
+        auto opened = ZipStream::openSized(openFolder(folder), anyNumberOfEntries);
+        ASSERT_TRUE(opened && (*opened)->length()) << change.name;
+        auto& stream = *opened;
+        if (change.make) {
+            change.make(folder);
+        } else {
+            writeFile(folder / "m.txt", randomBytes(200000, 7));
+        }
+        Streamed zip = streamAll(*stream);
+        if (change.make) {
+            EXPECT_EQ(zip.error, std::make_error_code(std::errc::io_error)) << change.name;
+            EXPECT_FALSE(stream->finished()) << change.name;
+            EXPECT_LT(zip.bytes.size(), *stream->length()) << change.name;
+        } else {
+            EXPECT_FALSE(zip.error) << change.name;
+            EXPECT_EQ(zip.bytes.size(), *stream->length()) << change.name;
+        }
+    }
+}
+
+namespace {
+
+// The bytes libarchive's zip writer makes of the entries, set up as ZipStream sets it up; the
+// data are zeros given a mebibyte at a time and only counted, with the CRC left out, so files
+// of several GiB cost no time.
+std::uint64_t libarchiveLength(const std::vector<quindle::ZipLayoutEntry>& entries) {
+    using Kind = quindle::ZipLayoutEntry::Kind;
+    std::uint64_t total = 0;
+    archive* writer = archive_write_new();
+    EXPECT_EQ(archive_write_set_format_zip(writer), ARCHIVE_OK);
+    EXPECT_EQ(archive_write_zip_set_compression_store(writer), ARCHIVE_OK);
+    EXPECT_GE(archive_write_set_options(writer, "zip:hdrcharset=UTF-8,zip:fakecrc32=1"), ARCHIVE_WARN);
+    EXPECT_EQ(archive_write_set_bytes_per_block(writer, 0), ARCHIVE_OK);
+    EXPECT_EQ(archive_write_set_bytes_in_last_block(writer, 1), ARCHIVE_OK);
+    auto count = [](archive*, void* client, const void*, std::size_t length) -> la_ssize_t {
+        *static_cast<std::uint64_t*>(client) += length;
+        return static_cast<la_ssize_t>(length);
+    };
+    EXPECT_EQ(archive_write_open(writer, &total, nullptr, count, nullptr), ARCHIVE_OK);
+    const std::string zeros(1 << 20, '\0');
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        archive_entry* header = archive_entry_new();
+        std::string path = std::to_string(i);
+        path.resize(entry.pathBytes, 'p');
+        if (entry.kind == Kind::folder) path.back() = '/';
+        archive_entry_update_pathname_utf8(header, path.c_str());
+        archive_entry_set_filetype(header, entry.kind == Kind::file     ? AE_IFREG
+                                           : entry.kind == Kind::folder ? AE_IFDIR
+                                                                        : AE_IFLNK);
+        if (entry.kind == Kind::link)
+            archive_entry_update_symlink_utf8(header, std::string(entry.dataBytes, 't').c_str());
+        if (entry.kind == Kind::file) archive_entry_set_size(header, static_cast<la_int64_t>(entry.dataBytes));
+        archive_entry_set_perm(header, 0644);
+        archive_entry_set_mtime(header, 1700000000, 0);
+        EXPECT_GE(archive_write_header(writer, header), ARCHIVE_WARN);
+        archive_entry_free(header);
+        if (entry.kind != Kind::file) continue;
+        for (std::uint64_t left = entry.dataBytes; left > 0;) {
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+            EXPECT_EQ(archive_write_data(writer, zeros.data(), piece), static_cast<la_ssize_t>(piece));
+            left -= piece;
+        }
+        EXPECT_EQ(archive_write_finish_entry(writer), ARCHIVE_OK);
+    }
+    EXPECT_EQ(archive_write_close(writer), ARCHIVE_OK);
+    archive_write_free(writer);
+    return total;
+}
+
+} // namespace
+
+// Each place where a size, an offset or the count of entries crosses its classic field, on
+// either side of the line: the file's own size (its local header, data descriptor and central
+// entry), the offset of the entry after it, the central directory's own place, 65535 entries.
+TEST(ZipLayout, MatchesLibarchiveWhereSizesAndOffsetsCrossThirtyTwoBits) {
+    using Kind = quindle::ZipLayoutEntry::Kind;
+    constexpr std::uint64_t max32 = 0xFFFFFFFF;
+    // A first file of 10-byte name ends where the next entry starts: 30 + 10 + 24 + size + 16.
+    constexpr std::uint64_t before = 30 + 10 + 24 + 16;
+    std::vector<std::vector<quindle::ZipLayoutEntry>> cases = {
+        {{Kind::file, 10, max32 - 1}, {Kind::file, 3, 5}},
+        {{Kind::file, 10, max32}, {Kind::file, 3, 5}},
+        {{Kind::file, 10, max32 + 1}, {Kind::file, 3, 5}},
+        {{Kind::file, 10, max32 - before - 1}, {Kind::folder, 4, 0}, {Kind::link, 2, 7}},
+        {{Kind::file, 10, max32 - before}, {Kind::folder, 4, 0}, {Kind::link, 2, 7}},
+        {{Kind::file, 10, max32 - before + 1}, {Kind::folder, 4, 0}, {Kind::link, 2, 7}},
+        {{Kind::file, 10, max32 - before + 1}, {Kind::file, 4, 0}, {Kind::link, 2, 7}},
+        // A size that fills the classic field exactly, in an entry past the line; an offset
+        // that does, in an entry that needs Zip64 for its size.
+        {{Kind::file, 10, max32 + 1}, {Kind::file, 3, max32}},
+        {{Kind::file, 10, max32 - before}, {Kind::file, 3, max32 + 1}},
+        // The central directory starts just below, at and just past the line.
+        {{Kind::file, 10, max32 - before - 1}},
+        {{Kind::file, 10, max32 - before}},
+        {{Kind::file, 10, max32 - before + 1}},
+        {{Kind::folder, 2, 0}, {Kind::link, 9, 4000}, {Kind::file, 1, 0}},
+    };
+    // Past 65535 entries the count needs the Zip64 end records.
+    for (std::size_t count : {65535, 65536})
+        cases.push_back(std::vector<quindle::ZipLayoutEntry>(count, {Kind::file, 6, 0}));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        quindle::ZipLayout layout;
+        for (const auto& entry : cases[i])
+            layout.add(entry);
+        EXPECT_EQ(layout.length(), libarchiveLength(cases[i])) << "case " << i;
+    }
 }
