@@ -1,7 +1,9 @@
 #include "receiver/LANReceiver.h"
 
+#include "net/IdleTimer.h"
 #include "net/LocalAddress.h"
 #include "texts/Texts.h"
+#include "share/SharedItem.h"
 #include "upload/FileSink.h"
 #include "upload/UploadConnection.h"
 #include "http/Uuid.h"
@@ -20,12 +22,26 @@ namespace quindle {
 namespace {
 
 constexpr qsizetype maxReceived = 20;
+constexpr auto sampleInterval = std::chrono::milliseconds(100);
 
 QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// As the share's rows and page show sizes.
+QString bytesText(std::int64_t bytes) {
+    return fromStd(humanSize(bytes));
+}
+
 } // namespace
+
+QString uploadAmountText(const UploadProgress& upload) {
+    return bytesText(upload.written) + " / " + bytesText(upload.size);
+}
+
+QString uploadSpeedText(const UploadProgress& upload) {
+    return bytesText(upload.bytesPerSecond) + "/s";
+}
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
     : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
@@ -71,6 +87,21 @@ QVariantList LANReceiver::addressList() const {
             {"address", fromStd(candidate.address)},
             {"interfaceName", fromStd(candidate.interfaceName)},
             {"label", fromStd(candidate.address + " · " + candidate.interfaceName)},
+        });
+    }
+    return list;
+}
+
+QVariantList LANReceiver::uploadList() const {
+    QVariantList list;
+    for (const auto& upload : uploads_) {
+        list.append(QVariantMap{
+            {"id", fromStd(upload.id)},
+            {"peer", fromStd(upload.peer)},
+            {"name", fromStd(upload.name)},
+            {"progress", upload.size > 0 ? double(upload.written) / double(upload.size) : 0.0},
+            {"amount", uploadAmountText(upload)},
+            {"speed", uploadSpeedText(upload)},
         });
     }
     return list;
@@ -290,6 +321,46 @@ void LANReceiver::accept(const std::shared_ptr<Listener>& listener, std::shared_
         }
     });
     upload->start();
+    if (!sampling_) {
+        if (!progressTimer_)
+            progressTimer_ = std::make_unique<IdleTimer>(queue_, [alive] {
+                if (auto self = alive.lock()) (*self)->sampleUploads();
+            });
+        sampling_ = true;
+        progressTimer_->schedule(sampleInterval);
+    }
+}
+
+void LANReceiver::sampleUploads() {
+    sampling_ = false;
+    std::vector<UploadProgress> uploads;
+    for (const auto& [id, client] : clients_)
+        if (auto progress = client->progress()) uploads.push_back(std::move(*progress));
+    // Rows already shown keep their places and new ones go last: the table's ids are random.
+    auto place = [this](const UploadProgress& upload) {
+        auto found = std::find_if(uploadsPosted_.begin(), uploadsPosted_.end(),
+                                  [&](const auto& posted) { return posted.id == upload.id; });
+        return found - uploadsPosted_.begin();
+    };
+    std::stable_sort(uploads.begin(), uploads.end(),
+                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
+    rates_.update(uploads, UploadRates::Clock::now());
+    const bool idle = uploads.empty();
+    publishUploads(std::move(uploads));
+    // Connections that have not yet sent a body may still start one.
+    if (!clients_.empty() || !idle) {
+        sampling_ = true;
+        progressTimer_->schedule(sampleInterval);
+    }
+}
+
+void LANReceiver::publishUploads(std::vector<UploadProgress> uploads) {
+    if (uploads == uploadsPosted_) return;
+    uploadsPosted_ = uploads;
+    onMain([this, uploads = std::move(uploads)] {
+        uploads_ = uploads;
+        emit uploadsChanged();
+    });
 }
 
 void LANReceiver::shutdown() {
@@ -299,6 +370,11 @@ void LANReceiver::shutdown() {
     clients_.clear();
     for (auto& [id, client] : clients)
         client->cancel();
+    progressTimer_.reset();
+    sampling_ = false;
+    rates_.clear();
+    // A receiver being destroyed tells no one.
+    if (alive_) publishUploads({});
 }
 
 void LANReceiver::stop() {

@@ -167,6 +167,11 @@ void UploadConnection::respond(int status, std::string_view message, bool html) 
     });
 }
 
+std::optional<UploadProgress> UploadConnection::progress() const {
+    if (!parsed_ || done_ || responding_) return std::nullopt;
+    return UploadProgress{id_, connection_->peerAddress(), filename_, size_ - remaining_, size_};
+}
+
 void UploadConnection::cancel() {
     if (done_) return;
     done_ = true;

@@ -3,6 +3,7 @@
 #include "http/HeadBuffer.h"
 #include "http/Limits.h"
 #include "upload/ReceivedFile.h"
+#include "upload/UploadProgress.h"
 
 #include <chrono>
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
     // Read-only views for the receiver and for tests.
     bool isDone() const { return done_; }
     bool isResponding() const { return responding_; }
+    // The body so far, while one is arriving: nothing before its head is admitted or once the
+    // answer is under way.
+    std::optional<UploadProgress> progress() const;
 
 private:
     void readNext();

@@ -55,6 +55,22 @@ int main(int argc, char** argv) {
         ok &= waitFor([&] { return ui.receiver->isRunning(); });
         ok &= save(ui, dir, "receive-running.png");
 
+        {
+            // A phone halfway through a file, held there while the picture is taken.
+            const QUrl url = ui.receiver->url();
+            quindle::test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
+            ok &= phone.send("POST " + url.path().toStdString() + "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " +
+                             url.host().toStdString() + ":" + std::to_string(url.port()) +
+                             "\r\nContent-Length: 3400000\r\n\r\n" + std::string(1500000, 'x'));
+            ok &= waitFor([&] {
+                return !ui.receiver->uploads().empty() && ui.receiver->uploads().front().written == 1500000 &&
+                       ui.receiver->uploads().front().bytesPerSecond > 0;
+            });
+            ok &= save(ui, dir, "receive-upload.png");
+            phone.reset();
+            ok &= waitFor([&] { return ui.receiver->uploads().empty(); });
+        }
+
         ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
         ok &= waitFor([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
         ok &= save(ui, dir, "notice.png");

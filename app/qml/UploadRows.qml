@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// The uploads whose files are arriving now, one row each: the phone, the file, how far, how fast.
+// A few rows show at once; more scroll.
+ListView {
+    id: list
+    // [{id, peer, name, progress, amount, speed}], oldest first.
+    property var uploads: []
+
+    objectName: "uploadRows"
+    visible: count > 0
+    implicitHeight: Math.min(contentHeight, 3 * 50 + 2 * 6)
+    clip: true
+    spacing: 6
+    boundsBehavior: Flickable.StopAtBounds
+    interactive: contentHeight > height
+    model: uploads
+    ScrollBar.vertical: ScrollBar {}
+
+    delegate: Rectangle {
+        id: row
+        required property var modelData
+
+        objectName: "uploadRow"
+        width: ListView.view.width
+        implicitHeight: 50
+        radius: 9
+        color: Theme.card
+        Accessible.role: Accessible.ListItem
+        Accessible.name: "正在接收 " + modelData.name + "，来自 " + modelData.peer
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.topMargin: 7
+            anchors.bottomMargin: 8
+            spacing: 5
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Symbol {
+                    name: "doc"
+                    size: 14
+                }
+                Label {
+                    objectName: "uploadRowName"
+                    Layout.fillWidth: true
+                    text: row.modelData.name
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font.pixelSize: Theme.callout
+                }
+                Label {
+                    objectName: "uploadRowPeer"
+                    text: "来自 " + row.modelData.peer
+                    font.pixelSize: Theme.caption
+                    color: Theme.secondary
+                }
+                Label {
+                    objectName: "uploadRowAmount"
+                    text: row.modelData.amount
+                    font.pixelSize: Theme.caption
+                    color: Theme.secondary
+                }
+                Label {
+                    objectName: "uploadRowSpeed"
+                    text: row.modelData.speed
+                    font.pixelSize: Theme.caption
+                    color: Theme.secondary
+                }
+            }
+            ProgressBar {
+                objectName: "uploadRowProgress"
+                Layout.fillWidth: true
+                from: 0
+                to: 1
+                value: row.modelData.progress
+            }
+        }
+    }
+}
