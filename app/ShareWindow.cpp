@@ -39,7 +39,8 @@ SharePresenter shareWindowPresenter(QQmlEngine& engine, DesktopServices& service
         QObject* object = component.createWithInitialProperties({
             {QStringLiteral("session"), QVariant::fromValue<QObject*>(&session)},
             {QStringLiteral("services"), QVariant::fromValue<QObject*>(&services)},
-            {QStringLiteral("firewall"), QVariant::fromValue<QObject*>(watchFirewall(session, prepareFirewall))},
+            {QStringLiteral("firewall"),
+             QVariant::fromValue<QObject*>(watchFirewall(session, prepareFirewall))},
         });
         auto* window = qobject_cast<QQuickWindow*>(object);
         if (!window) {

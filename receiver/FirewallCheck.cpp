@@ -1,7 +1,7 @@
 #include "receiver/FirewallCheck.h"
 
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -52,7 +52,8 @@ bool covers(const QDBusArgument& ports, std::uint16_t port) {
         const QStringList ends = range.split('-');
         bool firstOk = false, lastOk = false;
         const uint first = ends.first().toUInt(&firstOk), last = ends.last().toUInt(&lastOk);
-        if (protocol == "tcp" && firstOk && lastOk && ends.size() <= 2 && first <= port && port <= last) covered = true;
+        if (protocol == "tcp" && firstOk && lastOk && ends.size() <= 2 && first <= port && port <= last)
+            covered = true;
     }
     ports.endArray();
     return covered;

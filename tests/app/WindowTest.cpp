@@ -229,6 +229,9 @@ TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
     EXPECT_EQ(text(ui.find("firewallCommand")), command);
     ASSERT_TRUE(ui.click(ui.item("copyFirewallButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+    ASSERT_TRUE(waitFor([&] { return alertUp(); }));
+    ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
+    ASSERT_TRUE(waitFor([&] { return !alertUp(); }));
 
     // Once receiving stops, the hint gives way to the command that takes the rule back.
     ui.receiver->stop();
@@ -240,7 +243,8 @@ TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
     ASSERT_TRUE(ui.click(ui.item("copyFirewallUndoButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), undo);
     // A new start checks afresh; the old undo line goes.
-    startReceiver();
+    ui.receiver->start();
+    ASSERT_TRUE(waitFor([&] { return ui.receiver->isRunning(); }));
     EXPECT_TRUE(waitFor([&] { return !shown(ui.item("firewallUndo")); }));
 }
 
@@ -250,8 +254,9 @@ TEST_F(WindowTest, AnUploadInFlightIsARowUnderTheCodeUntilItEnds) {
     const QUrl url = ui.receiver->url();
     EXPECT_FALSE(shown(ui.item("uploadRows")));
     test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
-    const std::string head = "POST " + url.path().toStdString() + "upload?name=%E8%A7%86%E9%A2%91.mov HTTP/1.1\r\n" +
-                             "Host: 127.0.0.1:" + std::to_string(url.port()) + "\r\nContent-Length: 4000\r\n\r\n";
+    const std::string head =
+        "POST " + url.path().toStdString() + "upload?name=%E8%A7%86%E9%A2%91.mov HTTP/1.1\r\n" +
+        "Host: 127.0.0.1:" + std::to_string(url.port()) + "\r\nContent-Length: 4000\r\n\r\n";
     ASSERT_TRUE(phone.send(head + std::string(1000, 'v')));
     ASSERT_TRUE(waitFor([&] { return text(ui.find("uploadRowAmount")) == "1 KB / 4 KB"; }));
     EXPECT_TRUE(shown(ui.item("uploadRows")));

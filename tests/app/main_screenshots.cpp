@@ -59,9 +59,15 @@ int main(int argc, char** argv) {
             // A phone halfway through a file, held there while the picture is taken.
             const QUrl url = ui.receiver->url();
             quindle::test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
-            ok &= phone.send("POST " + url.path().toStdString() + "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " +
-                             url.host().toStdString() + ":" + std::to_string(url.port()) +
-                             "\r\nContent-Length: 3400000\r\n\r\n" + std::string(1500000, 'x'));
+            ok &= phone.send("POST " + url.path().toStdString() +
+                             "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " + url.host().toStdString() + ":" +
+                             std::to_string(url.port()) + "\r\nContent-Length: 3400000\r\n\r\n" +
+                             std::string(750000, 'x'));
+            // Two parts a moment apart, so the row has a speed to show.
+            ok &= waitFor([&] {
+                return !ui.receiver->uploads().empty() && ui.receiver->uploads().front().written == 750000;
+            });
+            ok &= phone.send(std::string(750000, 'x'));
             ok &= waitFor([&] {
                 return !ui.receiver->uploads().empty() && ui.receiver->uploads().front().written == 1500000 &&
                        ui.receiver->uploads().front().bytesPerSecond > 0;

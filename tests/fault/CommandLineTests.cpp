@@ -206,7 +206,8 @@ TEST(UploadProgress, ReceivePrintsOneLinePerUploadIntoALog) {
     ASSERT_TRUE(process.waitUntilListening());
     quindle::test::LoopbackClient phone(process.port());
     phone.setNoDelay();
-    ASSERT_TRUE(phone.send("POST " + process.path() + "upload?name=b.bin HTTP/1.1\r\nHost: " + process.authority() +
+    ASSERT_TRUE(phone.send("POST " + process.path() +
+                           "upload?name=b.bin HTTP/1.1\r\nHost: " + process.authority() +
                            "\r\nContent-Length: 4000\r\n\r\n" + std::string(1000, 'b')));
     auto first = process.waitForLine([](const std::string& line) { return line.starts_with("接收中："); });
     ASSERT_TRUE(first.has_value());

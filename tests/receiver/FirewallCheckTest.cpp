@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMetaType>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,7 +173,8 @@ TEST_F(FirewallTest, FirewalldIsAskedForTheZoneAndThePort) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"closed in the interface's zone", 53001, "wl0", "sudo firewall-cmd --zone=home --add-port=53001/tcp"},
+        {"closed in the interface's zone", 53001, "wl0",
+         "sudo firewall-cmd --zone=home --add-port=53001/tcp"},
         {"open in that zone", 8080, "wl0", ""},
         {"open by a service's port range in that zone", 53015, "wl0", ""},
         {"a service of that zone, over UDP only", 53030, "wl0",

@@ -236,8 +236,9 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
 }
 
 TEST_F(ShareWindowTest, AFirewallHintShowsForTheSharesPort) {
-    for (const auto& [name, line] : {std::pair{"ufw.conf", QByteArray("ENABLED=yes\n")},
-                                     std::pair{"default-ufw", QByteArray("DEFAULT_INPUT_POLICY=\"DROP\"\n")}}) {
+    for (const auto& [name, line] :
+         {std::pair{"ufw.conf", QByteArray("ENABLED=yes\n")},
+          std::pair{"default-ufw", QByteArray("DEFAULT_INPUT_POLICY=\"DROP\"\n")}}) {
         QFile file(firewallFolder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(line);
@@ -247,10 +248,12 @@ TEST_F(ShareWindowTest, AFirewallHintShowsForTheSharesPort) {
     QQuickItem* hint = find(window, "shareFirewallHint");
     ASSERT_TRUE(hint);
     EXPECT_TRUE(waitUntil([&] { return hint->isVisible(); }));
-    EXPECT_EQ(textOf(find(window, "firewallCommand")), QString("sudo ufw allow %1/tcp").arg(portOf(*presented)));
+    EXPECT_EQ(textOf(find(window, "firewallCommand")),
+              QString("sudo ufw allow %1/tcp").arg(portOf(*presented)));
     // The window grows to hold it: the buttons below stay on screen.
     QQuickItem* done = find(window, "shareDoneButton");
-    EXPECT_TRUE(waitUntil([&] { return done->mapToScene(QPointF(0, done->height())).y() <= window->height(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return done->mapToScene(QPointF(0, done->height())).y() <= window->height(); }));
 }
 
 TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {
