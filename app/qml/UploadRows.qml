@@ -12,7 +12,7 @@ ListView {
 
     objectName: "uploadRows"
     visible: count > 0
-    implicitHeight: Math.min(contentHeight, 3 * 50 + 2 * 6)
+    implicitHeight: Math.min(contentHeight, 3 * 32 + 2 * 6)
     clip: true
     spacing: 6
     boundsBehavior: Flickable.StopAtBounds
@@ -26,60 +26,55 @@ ListView {
 
         objectName: "uploadRow"
         width: ListView.view.width
-        implicitHeight: 50
-        radius: 9
+        implicitHeight: 32
+        radius: 8
         color: Theme.card
         Accessible.role: Accessible.ListItem
         Accessible.name: "正在接收 " + modelData.name + "，来自 " + modelData.peer
 
-        ColumnLayout {
+        // One line, so that the first row still shows under the code in a window of the usual size.
+        RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            anchors.topMargin: 7
-            anchors.bottomMargin: 8
-            spacing: 5
+            spacing: 10
 
-            RowLayout {
+            Symbol {
+                name: "doc"
+                size: 14
+            }
+            Label {
+                objectName: "uploadRowName"
                 Layout.fillWidth: true
-                spacing: 10
-                Symbol {
-                    name: "doc"
-                    size: 14
-                }
-                Label {
-                    objectName: "uploadRowName"
-                    Layout.fillWidth: true
-                    text: row.modelData.name
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
-                    font.pixelSize: Theme.callout
-                }
-                Label {
-                    objectName: "uploadRowPeer"
-                    text: "来自 " + row.modelData.peer
-                    font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                }
-                Label {
-                    objectName: "uploadRowAmount"
-                    text: row.modelData.amount
-                    font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                }
-                Label {
-                    objectName: "uploadRowSpeed"
-                    text: row.modelData.speed
-                    font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                }
+                text: row.modelData.name
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                font.pixelSize: Theme.callout
             }
             ProgressBar {
                 objectName: "uploadRowProgress"
-                Layout.fillWidth: true
+                Layout.preferredWidth: 140
                 from: 0
                 to: 1
                 value: row.modelData.progress
+            }
+            Label {
+                objectName: "uploadRowAmount"
+                text: row.modelData.amount
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+            }
+            Label {
+                objectName: "uploadRowSpeed"
+                text: row.modelData.speed
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+            }
+            Label {
+                objectName: "uploadRowPeer"
+                text: "来自 " + row.modelData.peer
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
             }
         }
     }
