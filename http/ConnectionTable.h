@@ -41,6 +41,12 @@ public:
     // reports while it is still the table's listener. Call it before starting the listener.
     void listen(const std::shared_ptr<Listener>& listener, Make make, StateHandler state = nullptr);
     const std::shared_ptr<Listener>& listener() const { return listener_; }
+    bool empty() const { return clients_.empty(); }
+    // Visits each live connection, in no particular order.
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (const auto& [id, client] : clients_) visit(*client);
+    }
     // Forgets a connection that ended; false when a shutdown cut it off first.
     bool remove(const std::string& id);
     // Closes the listener and cuts off every live connection at once.

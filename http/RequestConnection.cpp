@@ -65,6 +65,10 @@ void RequestConnection::servePage(std::string_view page) {
     respond(200, page, true);
 }
 
+std::string RequestConnection::peerAddress() const {
+    return connection_->peerAddress();
+}
+
 void RequestConnection::keepAlive() {
     if (timer_) timer_->schedule(idleTimeout_);
 }

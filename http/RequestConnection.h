@@ -60,6 +60,9 @@ protected:
     void beginStreaming() { responding_ = true; }
     // Another idle period starts now.
     void keepAlive();
+    // The answer is under way.
+    bool isResponding() const { return responding_; }
+    std::string peerAddress() const;
 
     // A handle on this connection, as the subclass it is, that does not keep it alive.
     template <class Self>

@@ -1,5 +1,6 @@
 #include "receiver/FirewallCheck.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -37,6 +38,40 @@ std::optional<QVariant> call(QDBusConnection& bus, const QString& interface, con
     QDBusMessage reply = bus.call(message, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     return reply.arguments().first();
+}
+
+// Whether a service's ports ("8080" or "8000-8100", with a protocol) take in port over TCP.
+bool covers(const QDBusArgument& ports, std::uint16_t port) {
+    bool covered = false;
+    ports.beginArray();
+    while (!ports.atEnd()) {
+        QString range, protocol;
+        ports.beginStructure();
+        ports >> range >> protocol;
+        ports.endStructure();
+        const QStringList ends = range.split('-');
+        bool firstOk = false, lastOk = false;
+        const uint first = ends.first().toUInt(&firstOk), last = ends.last().toUInt(&lastOk);
+        if (protocol == "tcp" && firstOk && lastOk && ends.size() <= 2 && first <= port && port <= last)
+            covered = true;
+    }
+    ports.endArray();
+    return covered;
+}
+
+// A service enabled in the zone whose ports take in this one opens it as a port rule would. The
+// zone's own list says which are enabled, so no service needs asking about one by one.
+bool serviceOpens(QDBusConnection& bus, const QString& zone, std::uint16_t port, int timeoutMs) {
+    auto services = call(bus, zoneInterface, QStringLiteral("getServices"), {zone}, timeoutMs);
+    if (!services) return false;
+    for (const QString& name : services->toStringList()) {
+        auto settings = call(bus, service, QStringLiteral("getServiceSettings2"), {name}, timeoutMs);
+        if (!settings || !settings->canConvert<QDBusArgument>()) continue;
+        const QVariantMap fields = qdbus_cast<QVariantMap>(settings->value<QDBusArgument>());
+        const QVariant ports = fields.value(QStringLiteral("ports"));
+        if (ports.canConvert<QDBusArgument>() && covers(ports.value<QDBusArgument>(), port)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -78,7 +113,7 @@ std::optional<FirewallHint> firewalldHint(std::uint16_t port, const QString& int
             if (!zone.isEmpty()) {
                 auto open = call(bus, zoneInterface, QStringLiteral("queryPort"),
                                  {zone, QString::number(port), QStringLiteral("tcp")}, timeoutMs);
-                if (open && !open->toBool())
+                if (open && !open->toBool() && !serviceOpens(bus, zone, port, timeoutMs))
                     hint = FirewallHint{
                         QStringLiteral("sudo firewall-cmd --zone=%1 --add-port=%2/tcp").arg(zone).arg(port), {}};
             }
@@ -92,6 +127,10 @@ FirewallCheck::FirewallCheck(QObject* parent) : QObject(parent) {}
 
 void FirewallCheck::check(std::uint16_t port, const QString& interfaceName) {
     const int generation = ++generation_;
+    if (!undoAfterStop_.isEmpty()) {
+        undoAfterStop_.clear();
+        emit hintChanged();
+    }
     QPointer<FirewallCheck> self(this);
     QThreadPool::globalInstance()->start(
         [self, generation, port, interfaceName, bus = busAddress_, files = ufwFiles_, timeout = timeoutMs_] {
@@ -114,6 +153,7 @@ void FirewallCheck::check(std::uint16_t port, const QString& interfaceName) {
 void FirewallCheck::clear() {
     ++generation_;
     if (hint_ == FirewallHint{}) return;
+    undoAfterStop_ = hint_.undo;
     hint_ = {};
     emit hintChanged();
 }

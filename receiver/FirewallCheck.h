@@ -27,8 +27,9 @@ struct UfwFiles {
 std::optional<FirewallHint> ufwHint(std::uint16_t port, const UfwFiles& files = {});
 
 // firewalld on the bus at busAddress (the system bus when empty), asked read-only for the zone
-// of the interface and whether the port is open there; nothing when it is absent, open, or does
-// not answer within timeoutMs. Blocking: never call it on the UI thread.
+// of the interface and whether the port is open there, by a port rule or by a service of the
+// zone that covers it; nothing when it is absent, open, or does not answer within timeoutMs.
+// Blocking: never call it on the UI thread.
 std::optional<FirewallHint> firewalldHint(std::uint16_t port, const QString& interfaceName,
                                           const QString& busAddress = {}, int timeoutMs = 2000);
 
@@ -37,13 +38,17 @@ std::optional<FirewallHint> firewalldHint(std::uint16_t port, const QString& int
 class FirewallCheck : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString hint READ hint NOTIFY hintChanged)
+    // Once the service has stopped: the command that takes back a rule its hint would have added.
+    Q_PROPERTY(QString undoAfterStop READ undoAfterStop NOTIFY hintChanged)
 
 public:
     explicit FirewallCheck(QObject* parent = nullptr);
 
     QString hint() const { return hint_.open; }
     QString undo() const { return hint_.undo; }
+    QString undoAfterStop() const { return undoAfterStop_; }
     void check(std::uint16_t port, const QString& interfaceName);
+    // The service has stopped: the hint goes, its undo command stays until the next check.
     void clear();
 
     // Tests use a private bus and ufw files; the product reads the system's.
@@ -58,6 +63,7 @@ signals:
 
 private:
     FirewallHint hint_;
+    QString undoAfterStop_;
     QString busAddress_;
     UfwFiles ufwFiles_;
     int timeoutMs_ = 2000;

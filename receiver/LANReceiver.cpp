@@ -1,9 +1,11 @@
 #include "receiver/LANReceiver.h"
 
+#include "net/IdleTimer.h"
 #include "net/LocalAddress.h"
 #include "texts/Texts.h"
 #include "upload/FileSink.h"
 #include "upload/UploadConnection.h"
+#include "http/SizeText.h"
 #include "http/Uuid.h"
 
 #include <QDateTime>
@@ -20,12 +22,26 @@ namespace quindle {
 namespace {
 
 constexpr qsizetype maxReceived = 20;
+constexpr auto sampleInterval = std::chrono::milliseconds(100);
 
 QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// As the share's rows and page show sizes.
+QString bytesText(std::int64_t bytes) {
+    return fromStd(humanSize(bytes));
+}
+
 } // namespace
+
+QString uploadAmountText(const UploadProgress& upload) {
+    return bytesText(upload.written) + " / " + bytesText(upload.size);
+}
+
+QString uploadSpeedText(const UploadProgress& upload) {
+    return bytesText(upload.bytesPerSecond) + "/s";
+}
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
     : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
@@ -68,6 +84,21 @@ QVariantList LANReceiver::addressList() const {
             {"address", fromStd(candidate.address)},
             {"interfaceName", fromStd(candidate.interfaceName)},
             {"label", fromStd(candidate.address + " · " + candidate.interfaceName)},
+        });
+    }
+    return list;
+}
+
+QVariantList LANReceiver::uploadList() const {
+    QVariantList list;
+    for (const auto& upload : uploads_) {
+        list.append(QVariantMap{
+            {"id", fromStd(upload.id)},
+            {"peer", fromStd(upload.peer)},
+            {"name", fromStd(upload.name)},
+            {"progress", upload.size > 0 ? double(upload.written) / double(upload.size) : 0.0},
+            {"amount", uploadAmountText(upload)},
+            {"speed", uploadSpeedText(upload)},
         });
     }
     return list;
@@ -144,7 +175,7 @@ void LANReceiver::useAddress(const QString& address) {
         chosenHost_ = host;
         bindHost_.reset();
         if (!table_.listener()) return;
-        table_.shutdown();
+        shutdown();
         startWork();
     }));
 }
@@ -188,7 +219,7 @@ void LANReceiver::startWork() {
         error = created.error();
     }
     if (!listener) {
-        table_.shutdown();
+        shutdown();
         onMain([this, error] { startError_ = error; });
         publish(false, std::nullopt, texts::cannotStart + fromStd(error.message()));
         return;
@@ -219,11 +250,11 @@ void LANReceiver::handleState(ListenerState state, std::error_code error, const 
         break;
     }
     case ListenerState::waiting:
-        table_.shutdown();
+        shutdown();
         publish(false, std::nullopt, texts::waiting + fromStd(error.message()));
         break;
     case ListenerState::failed:
-        table_.shutdown();
+        shutdown();
         publish(false, std::nullopt, texts::failed + fromStd(error.message()));
         break;
     }
@@ -261,11 +292,58 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
             onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
         }
     }));
+    if (!sampling_) {
+        if (!progressTimer_) progressTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sampleUploads(); }));
+        sampling_ = true;
+        progressTimer_->schedule(sampleInterval);
+    }
     return upload;
 }
 
+void LANReceiver::sampleUploads() {
+    sampling_ = false;
+    std::vector<UploadProgress> uploads;
+    // The table holds only what serve() made.
+    table_.forEach([&](RequestConnection& client) {
+        if (auto progress = static_cast<UploadConnection&>(client).progress()) uploads.push_back(std::move(*progress));
+    });
+    // Rows already shown keep their places and new ones go last: the table's ids are random.
+    auto place = [this](const UploadProgress& upload) {
+        auto found = std::find_if(uploadsPosted_.begin(), uploadsPosted_.end(),
+                                  [&](const auto& posted) { return posted.id == upload.id; });
+        return found - uploadsPosted_.begin();
+    };
+    std::stable_sort(uploads.begin(), uploads.end(),
+                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
+    rates_.update(uploads, UploadRates::Clock::now());
+    const bool idle = uploads.empty();
+    publishUploads(std::move(uploads));
+    // Connections that have not yet sent a body may still start one.
+    if (!table_.empty() || !idle) {
+        sampling_ = true;
+        progressTimer_->schedule(sampleInterval);
+    }
+}
+
+void LANReceiver::publishUploads(std::vector<UploadProgress> uploads) {
+    if (uploads == uploadsPosted_) return;
+    uploadsPosted_ = uploads;
+    onMain([this, uploads = std::move(uploads)] {
+        uploads_ = uploads;
+        emit uploadsChanged();
+    });
+}
+
+void LANReceiver::shutdown() {
+    table_.shutdown();
+    progressTimer_.reset();
+    sampling_ = false;
+    rates_.clear();
+    publishUploads({});
+}
+
 void LANReceiver::stop() {
-    queue_.runSync([this] { table_.shutdown(); });
+    queue_.runSync([this] { shutdown(); });
     publish(false, std::nullopt, texts::stopped);
 }
 

@@ -8,6 +8,7 @@
 #include "net/WorkQueue.h"
 #include "http/Limits.h"
 #include "upload/ReceivedFile.h"
+#include "upload/UploadProgress.h"
 
 #include <QList>
 #include <QObject>
@@ -29,7 +30,13 @@
 
 namespace quindle {
 
+class IdleTimer;
 class UploadConnection;
+
+// How far an upload has come and how fast, as the window and the terminal show it:
+// "12.3 MB / 27.1 MB", "3.2 MB/s".
+QString uploadAmountText(const UploadProgress& upload);
+QString uploadSpeedText(const UploadProgress& upload);
 
 // The upload server as the window sees it. The four published fields change only
 // on the main thread, in the order the work queue made the changes; the listener
@@ -48,6 +55,9 @@ class LANReceiver : public QObject {
     Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
     // The command that would let phones through a host firewall, checked at each start.
     Q_PROPERTY(QObject* firewall READ firewallObject CONSTANT)
+    // The uploads whose bodies are arriving, oldest first: {id, peer, name, progress (0 to 1),
+    // amount, speed}. Sampled at most ten times a second.
+    Q_PROPERTY(QVariantList uploads READ uploadList NOTIFY uploadsChanged)
 
 public:
     explicit LANReceiver(std::optional<QString> directory = std::nullopt,
@@ -69,6 +79,8 @@ public:
     FirewallCheck& firewall() const { return *firewall_; }
     QObject* firewallObject() const;
     const std::vector<LocalAddress>& addresses() const { return addresses_; }
+    const std::vector<UploadProgress>& uploads() const { return uploads_; }
+    QVariantList uploadList() const;
 
     Q_INVOKABLE void start();
     // Serves on address from now on: a running receiver starts over there with a new token,
@@ -98,6 +110,7 @@ signals:
     void receivedChanged();
     void addressesChanged();
     void peersChanged();
+    void uploadsChanged();
     // A phone at this address opened the page for the first time since the start.
     void peerConnected(const QString& address);
 
@@ -111,6 +124,10 @@ private:
     std::shared_ptr<UploadConnection> serve(std::shared_ptr<Connection> connection, const std::string& host,
                                             const std::string& token);
     void setStatus(const QString& status);
+    // Ends the listener and its connections, and the rows of their uploads.
+    void shutdown();
+    void sampleUploads();
+    void publishUploads(std::vector<UploadProgress> uploads);
 
     // Published, main thread only.
     bool isRunning_ = false;
@@ -119,6 +136,7 @@ private:
     QList<ReceivedFile> received_;
     std::vector<LocalAddress> addresses_;
     QStringList peers_;
+    std::vector<UploadProgress> uploads_;
     FirewallCheck* firewall_;
 
     QString directory_;
@@ -135,6 +153,11 @@ private:
 
     // Work queue only.
     ConnectionTable table_;
+    // Samples the uploads in flight while there are connections; the window never hears of single reads.
+    std::unique_ptr<IdleTimer> progressTimer_;
+    bool sampling_ = false;
+    UploadRates rates_;
+    std::vector<UploadProgress> uploadsPosted_;
 
     // Blocks on their way from the work queue to the main thread, oldest first.
     std::mutex toMainMutex_;

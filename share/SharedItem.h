@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/SizeText.h"
 #include "net/Result.h"
 #include "net/UniqueFd.h"
 
@@ -43,8 +44,5 @@ std::string readableName(std::string_view bytes);
 
 // The name the phone saves the item under: a folder arrives as a zip archive.
 std::string downloadName(const SharedItem& item);
-
-// A byte count as people read it: "0 字节", "512 字节", "1.5 KB", "23.4 MB", "512 MB", "1.2 GB".
-std::string humanSize(std::int64_t bytes);
 
 } // namespace quindle

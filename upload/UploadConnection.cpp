@@ -124,6 +124,11 @@ void UploadConnection::failDisk(std::string_view message) {
     respond(500, message);
 }
 
+std::optional<UploadProgress> UploadConnection::progress() const {
+    if (!parsed_ || isDone() || isResponding()) return std::nullopt;
+    return UploadProgress{id(), peerAddress(), filename_, size_ - remaining_, size_};
+}
+
 void UploadConnection::release() {
     // After a commit the data keeps its final name; only the temporary one goes.
     releaseTemporaryFile(fd_, temporary_);

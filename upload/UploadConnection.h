@@ -4,6 +4,7 @@
 #include "http/RequestConnection.h"
 #include "upload/ReceivedFile.h"
 #include "upload/SysCalls.h"
+#include "upload/UploadProgress.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
 
     // Called at most once, as the connection ends.
     void setFinished(Finished finished) { finished_ = std::move(finished); }
+    // The body so far, while one is arriving: nothing before its head is admitted or once the
+    // answer is under way.
+    std::optional<UploadProgress> progress() const;
 
 private:
     void consume(std::span<const std::uint8_t> data) override;

@@ -8,10 +8,26 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace quindle {
+
+namespace {
+
+QString progressLine(const UploadProgress& upload) {
+    const int percent = upload.size > 0 ? static_cast<int>(upload.written * 100 / upload.size) : 0;
+    return QStringLiteral("接收中：%1 · %2% · %3 · %4 · 来自 %5")
+        .arg(QString::fromStdString(upload.name))
+        .arg(percent)
+        .arg(uploadAmountText(upload), uploadSpeedText(upload), QString::fromStdString(upload.peer));
+}
+
+} // namespace
 
 int runReceiveCommand(int argc, char** argv) {
     QCommandLineParser parser;
@@ -53,6 +69,23 @@ int runReceiveCommand(int argc, char** argv) {
     });
     QObject::connect(&receiver, &LANReceiver::peerConnected, &app, [](const QString& peer) {
         printLine(QStringLiteral("手机已连接：") + peer);
+    });
+    // On a terminal each upload's line comes again every second at most; in a log, once.
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    std::map<std::string, std::chrono::steady_clock::time_point> printed;
+    QObject::connect(&receiver, &LANReceiver::uploadsChanged, &app, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        std::map<std::string, std::chrono::steady_clock::time_point> stillThere;
+        for (const UploadProgress& upload : receiver.uploads()) {
+            auto last = printed.find(upload.id);
+            if (last == printed.end() || (terminal && now - last->second >= std::chrono::seconds(1))) {
+                printLine(progressLine(upload));
+                stillThere[upload.id] = now;
+            } else {
+                stillThere[upload.id] = last->second;
+            }
+        }
+        printed = std::move(stillThere);
     });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());

@@ -71,6 +71,7 @@ int runSendCommand(int argc, char** argv) {
     }
 
     SignalWatch signalWatch;
+    FirewallCheck firewall;
     QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
         printLine(QStringLiteral("已下载：") + session->items().downloadName(row));
     });
@@ -78,7 +79,9 @@ int runSendCommand(int argc, char** argv) {
         printLine(QStringLiteral("手机已连接：") + peer);
     });
     QObject::connect(session.get(), &ShareSession::ended, &app,
-                     [](ShareSession::Outcome outcome, int, const QString& description) {
+                     [&firewall](ShareSession::Outcome outcome, int, const QString& description) {
+                         if (!firewall.undo().isEmpty())
+                             printLine(QStringLiteral("不再需要时可撤销放行：") + firewall.undo());
                          if (outcome != ShareSession::Outcome::failed) {
                              QCoreApplication::exit(0);
                              return;
@@ -97,7 +100,6 @@ int runSendCommand(int argc, char** argv) {
     for (const QString& line : otherAddressLines(candidates, *host))
         printLine(line);
 
-    FirewallCheck firewall;
     QObject::connect(&firewall, &FirewallCheck::hintChanged, &app, [&] {
         if (!firewall.hint().isEmpty())
             printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + firewall.hint());

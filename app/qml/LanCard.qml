@@ -58,6 +58,25 @@ Rectangle {
             onAddressChosen: address => card.receiver.useAddress(address)
         }
 
+        UploadRows {
+            visible: card.receiver.isRunning && count > 0
+            Layout.fillWidth: true
+            uploads: card.receiver.uploads
+        }
+
+        // A rule the hint may have had the user add outlives the service: how to take it back.
+        FirewallCommand {
+            objectName: "firewallUndo"
+            visible: !card.receiver.isRunning && command !== ""
+            Layout.fillWidth: true
+            intro: "接收已关闭。若曾按提示放行端口，不再需要时可运行："
+            commandName: "firewallUndoCommand"
+            copyName: "copyFirewallUndoButton"
+            command: card.receiver.firewall.undoAfterStop
+            services: card.services
+            onNotify: text => card.notify(text)
+        }
+
         Label {
             objectName: "receiverStatus"
             Layout.fillWidth: true

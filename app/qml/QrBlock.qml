@@ -104,43 +104,12 @@ RowLayout {
             font.pixelSize: Theme.caption
             color: Theme.green
         }
-        ColumnLayout {
+        FirewallCommand {
             objectName: "firewallHint"
-            visible: block.firewallHint !== ""
             Layout.fillWidth: true
-            spacing: 4
-            Label {
-                Layout.fillWidth: true
-                text: "手机打不开地址？防火墙可能拦截了这个端口，可在终端运行："
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.caption
-                color: Theme.secondary
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                TextEdit {
-                    objectName: "firewallCommand"
-                    Layout.fillWidth: true
-                    text: block.firewallHint
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    font.family: Theme.monospace
-                    font.pixelSize: Theme.caption
-                    selectionColor: Theme.accent
-                    selectedTextColor: "white"
-                }
-                Button {
-                    objectName: "copyFirewallButton"
-                    text: "复制命令"
-                    horizontalPadding: 10
-                    font.pixelSize: Theme.caption
-                    onClicked: {
-                        block.services.copyText(block.firewallHint)
-                        block.notify("命令已复制。Quindle 不会自行更改防火墙。")
-                    }
-                }
-            }
+            command: block.firewallHint
+            services: block.services
+            onNotify: text => block.notify(text)
         }
         FontMetrics {
             id: addressMetrics

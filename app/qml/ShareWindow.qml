@@ -9,6 +9,9 @@ ApplicationWindow {
     id: window
     required property QtObject session
     required property DesktopServices services
+    // Whether a host firewall may keep phones from the share's port (a FirewallCheck); none in tests
+    // that do not ask.
+    property QtObject firewall: null
 
     objectName: "shareWindow"
     title: "发送到手机"
@@ -122,6 +125,12 @@ ApplicationWindow {
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.caption
                     color: Theme.green
+                }
+                FirewallCommand {
+                    objectName: "shareFirewallHint"
+                    Layout.fillWidth: true
+                    command: window.firewall ? window.firewall.hint : ""
+                    services: window.services
                 }
                 Button {
                     objectName: "copyAddressButton"

@@ -223,15 +223,55 @@ TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
     ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
     showReceivePanel();
     startReceiver();
-    const QString command = QString("sudo ufw allow %1/tcp").arg(ui.receiver->url().port());
+    const int port = ui.receiver->url().port();
+    const QString command = QString("sudo ufw allow %1/tcp").arg(port);
     ASSERT_TRUE(waitUntil([&] { return shown(ui.item("firewallHint")); }));
     EXPECT_EQ(text(ui.find("firewallCommand")), command);
     ASSERT_TRUE(ui.click(ui.item("copyFirewallButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+    ASSERT_TRUE(waitUntil([&] { return alertUp(); }));
+    ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
+    ASSERT_TRUE(waitUntil([&] { return !alertUp(); }));
 
+    // Once receiving stops, the hint gives way to the command that takes the rule back.
     ui.receiver->stop();
     EXPECT_TRUE(waitUntil([&] { return ui.receiver->firewall().hint().isEmpty(); }));
     EXPECT_FALSE(shown(ui.item("firewallHint")));
+    const QString undo = QString("sudo ufw delete allow %1/tcp").arg(port);
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("firewallUndo")); }));
+    EXPECT_EQ(text(ui.find("firewallUndoCommand")), undo);
+    ASSERT_TRUE(ui.click(ui.item("copyFirewallUndoButton")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), undo);
+    // A new start checks afresh; the old undo line goes.
+    ui.receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->isRunning(); }));
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("firewallUndo")); }));
+}
+
+TEST_F(WindowTest, AnUploadInFlightIsARowUnderTheCodeUntilItEnds) {
+    showReceivePanel();
+    startReceiver();
+    const QUrl url = ui.receiver->url();
+    EXPECT_FALSE(shown(ui.item("uploadRows")));
+    test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
+    const std::string head =
+        "POST " + url.path().toStdString() + "upload?name=%E8%A7%86%E9%A2%91.mov HTTP/1.1\r\n" +
+        "Host: 127.0.0.1:" + std::to_string(url.port()) + "\r\nContent-Length: 4000\r\n\r\n";
+    ASSERT_TRUE(phone.send(head + std::string(1000, 'v')));
+    ASSERT_TRUE(waitUntil([&] { return text(ui.find("uploadRowAmount")) == "1 KB / 4 KB"; }));
+    EXPECT_TRUE(shown(ui.item("uploadRows")));
+    EXPECT_EQ(ui.findAll("uploadRow").size(), 1);
+    EXPECT_EQ(text(ui.find("uploadRowName")), "视频.mov");
+    EXPECT_EQ(text(ui.find("uploadRowPeer")), "来自 127.0.0.1");
+    EXPECT_DOUBLE_EQ(ui.find("uploadRowProgress")->property("value").toDouble(), 0.25);
+    EXPECT_TRUE(text(ui.find("uploadRowSpeed")).endsWith("/s"));
+
+    // Stored: the row goes, and the status and recent files say so as before.
+    ASSERT_TRUE(phone.send(std::string(3000, 'v')));
+    EXPECT_NE(phone.readAll().find("201 Created"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("uploadRows")); }));
+    EXPECT_TRUE(waitUntil([&] { return text(ui.find("receiverStatus")) == "已收到：视频.mov"; }));
+    EXPECT_TRUE(shown(ui.item("recentRow")));
 }
 
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {

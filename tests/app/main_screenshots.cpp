@@ -55,6 +55,28 @@ int main(int argc, char** argv) {
         ok &= waitUntil([&] { return ui.receiver->isRunning(); });
         ok &= save(ui, dir, "receive-running.png");
 
+        {
+            // A phone halfway through a file, held there while the picture is taken.
+            const QUrl url = ui.receiver->url();
+            quindle::test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
+            ok &= phone.send("POST " + url.path().toStdString() +
+                             "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " + url.host().toStdString() + ":" +
+                             std::to_string(url.port()) + "\r\nContent-Length: 3400000\r\n\r\n" +
+                             std::string(750000, 'x'));
+            // Two parts a moment apart, so the row has a speed to show.
+            ok &= waitUntil([&] {
+                return !ui.receiver->uploads().empty() && ui.receiver->uploads().front().written == 750000;
+            });
+            ok &= phone.send(std::string(750000, 'x'));
+            ok &= waitUntil([&] {
+                return !ui.receiver->uploads().empty() && ui.receiver->uploads().front().written == 1500000 &&
+                       ui.receiver->uploads().front().bytesPerSecond > 0;
+            });
+            ok &= save(ui, dir, "receive-upload.png");
+            phone.reset();
+            ok &= waitUntil([&] { return ui.receiver->uploads().empty(); });
+        }
+
         ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
         ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
         ok &= save(ui, dir, "notice.png");

@@ -198,3 +198,34 @@ TEST(ConnectedPhones, ReceivePrintsAPhoneOnceWhenItOpensThePage) {
     process.signal(SIGTERM);
     EXPECT_TRUE(process.wait().has_value());
 }
+
+TEST(UploadProgress, ReceivePrintsOneLinePerUploadIntoALog) {
+    // The output is a pipe here, not a terminal: each upload gets one line however long it takes.
+    QTemporaryDir temp;
+    ReceiveProcess process(temp.filePath("Quindle").toStdString());
+    ASSERT_TRUE(process.waitUntilListening());
+    quindle::test::LoopbackClient phone(process.port());
+    phone.setNoDelay();
+    ASSERT_TRUE(phone.send("POST " + process.path() +
+                           "upload?name=b.bin HTTP/1.1\r\nHost: " + process.authority() +
+                           "\r\nContent-Length: 4000\r\n\r\n" + std::string(1000, 'b')));
+    auto first = process.waitForLine([](const std::string& line) { return line.starts_with("接收中："); });
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->starts_with("接收中：b.bin · ")) << *first;
+    EXPECT_NE(first->find(" / 4 KB · "), std::string::npos) << *first;
+    EXPECT_TRUE(first->ends_with(" · 来自 127.0.0.1")) << *first;
+    // Over more than a second of progress, nothing more is printed for it until it is stored.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(phone.send(std::string(1000, 'b')));
+    }
+    EXPECT_NE(phone.readAll().find("201 Created"), std::string::npos);
+    std::vector<std::string> more;
+    ASSERT_TRUE(process.waitForLine([&](const std::string& line) {
+        if (line.starts_with("接收中：")) more.push_back(line);
+        return line.starts_with("已收到：");
+    }));
+    EXPECT_TRUE(more.empty()) << more.front();
+    process.signal(SIGTERM);
+    EXPECT_TRUE(process.wait().has_value());
+}

@@ -6,8 +6,10 @@
 #include "tests/support/TestMain.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,13 +24,44 @@
 namespace quindle {
 namespace {
 
+// A service's port as firewalld lists it: ("8000-8100", "tcp").
+struct ServicePort {
+    QString port;
+    QString protocol;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ServicePort& port) {
+    argument.beginStructure();
+    argument << port.port << port.protocol;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ServicePort& port) {
+    argument.beginStructure();
+    argument >> port.port >> port.protocol;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+} // namespace quindle
+
+Q_DECLARE_METATYPE(quindle::ServicePort)
+
+namespace quindle {
+namespace {
+
 // Answers the read-only calls the check makes, as firewalld would: the zone of an interface,
-// the default zone, whether a port is open in a zone. When silent it never answers.
+// the default zone, whether a port is open in a zone, the services enabled in a zone and the
+// ports of each. When silent it never answers.
 class FakeFirewalld : public QDBusVirtualObject {
 public:
     QString interfaceZone;
     QString defaultZone = QStringLiteral("public");
     QStringList openPorts; // "zone:port/tcp"
+    QMap<QString, QStringList> zoneServices;
+    QMap<QString, QList<ServicePort>> servicePorts;
     bool silent = false;
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -43,6 +76,12 @@ public:
         } else if (member == "queryPort" && arguments.size() == 3) {
             answer = openPorts.contains(arguments[0].toString() + ":" + arguments[1].toString() + "/" +
                                         arguments[2].toString());
+        } else if (member == "getServices" && arguments.size() == 1) {
+            answer = zoneServices.value(arguments[0].toString());
+        } else if (member == "getServiceSettings2" && arguments.size() == 1) {
+            QVariantMap settings{{"short", arguments[0]},
+                                 {"ports", QVariant::fromValue(servicePorts.value(arguments[0].toString()))}};
+            answer = settings;
         } else {
             return false;
         }
@@ -108,9 +147,17 @@ protected:
 };
 
 TEST_F(FirewallTest, FirewalldIsAskedForTheZoneAndThePort) {
+    qDBusRegisterMetaType<ServicePort>();
+    qDBusRegisterMetaType<QList<ServicePort>>();
     serveFake();
     fake_.interfaceZone = "home";
     fake_.openPorts = {"home:8080/tcp"};
+    // Services enabled in the zone open their ports; one in another zone, or for UDP, does not.
+    fake_.zoneServices = {{"home", {"ssh", "syncthing", "dns-over-udp"}}, {"work", {"web"}}};
+    fake_.servicePorts = {{"ssh", {{"22", "tcp"}}},
+                          {"syncthing", {{"22000", "tcp"}, {"21027", "udp"}, {"53010-53020", "tcp"}}},
+                          {"dns-over-udp", {{"53030", "udp"}}},
+                          {"web", {{"53040", "tcp"}}}};
     struct Case {
         const char* label;
         std::uint16_t port;
@@ -118,8 +165,13 @@ TEST_F(FirewallTest, FirewalldIsAskedForTheZoneAndThePort) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"closed in the interface's zone", 53001, "wl0", "sudo firewall-cmd --zone=home --add-port=53001/tcp"},
+        {"closed in the interface's zone", 53001, "wl0",
+         "sudo firewall-cmd --zone=home --add-port=53001/tcp"},
         {"open in that zone", 8080, "wl0", ""},
+        {"open by a service's port range in that zone", 53015, "wl0", ""},
+        {"a service of that zone, over UDP only", 53030, "wl0",
+         "sudo firewall-cmd --zone=home --add-port=53030/tcp"},
+        {"a service of another zone", 53040, "wl0", "sudo firewall-cmd --zone=home --add-port=53040/tcp"},
     };
     for (const auto& c : cases) {
         FirewallCheck firewall;
@@ -181,6 +233,14 @@ TEST_F(FirewallTest, UfwIsReadFromItsFiles) {
     FirewallCheck firewall;
     EXPECT_EQ(check(53001, "wl0", firewall), closed.open);
     EXPECT_EQ(firewall.undo(), closed.undo);
+    EXPECT_EQ(firewall.undoAfterStop(), "");
+    // Once the service stops, the hint goes and the command that takes its rule back stays,
+    // until the next start checks again.
+    firewall.clear();
+    EXPECT_EQ(firewall.hint(), "");
+    EXPECT_EQ(firewall.undoAfterStop(), closed.undo);
+    EXPECT_EQ(check(53002, "wl0", firewall), "sudo ufw allow 53002/tcp");
+    EXPECT_EQ(firewall.undoAfterStop(), "");
 }
 
 } // namespace

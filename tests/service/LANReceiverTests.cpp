@@ -184,3 +184,69 @@ TEST_F(Fixture, DiskFailureBecomesTheStatusUntilTheNextSavedFile) {
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：b.txt"; }));
     EXPECT_EQ(statuses, QStringList{"已收到：b.txt"});
 }
+
+TEST_F(Fixture, UploadsInFlightAreRowsUntilTheyEnd) {
+    auto receiver = make();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    QUrl url = receiver->url();
+    int changes = 0;
+    QObject::connect(receiver.get(), &LANReceiver::uploadsChanged, [&] { ++changes; });
+    auto rowOf = [&](const std::string& name) -> std::optional<UploadProgress> {
+        for (const auto& upload : receiver->uploads())
+            if (upload.name == name) return upload;
+        return std::nullopt;
+    };
+
+    // Two clients pause mid-body: one finishes, the other resets.
+    LoopbackClient finishing(test::portOf(url)), resetting(test::portOf(url));
+    finishing.setNoDelay();
+    ASSERT_TRUE(finishing.send(uploadRequest(url, "photo.jpg", 4000) + std::string(1000, 'a')));
+    ASSERT_TRUE(resetting.send(uploadRequest(url, "clip.mov", 10000) + std::string(2500, 'b')));
+    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 2; }));
+    auto photo = rowOf("photo.jpg");
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->peer, "127.0.0.1");
+    EXPECT_EQ(photo->size, 4000);
+    ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->written == 1000; }));
+    ASSERT_TRUE(waitUntil([&] { return rowOf("clip.mov")->written == 2500; }));
+    EXPECT_EQ(receiver->uploadList().size(), 2);
+
+    // More of the body moves the row on, and the rate shows what came in the last second.
+    ASSERT_TRUE(finishing.send(std::string(2000, 'a')));
+    ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->written == 3000; }));
+    ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->bytesPerSecond > 0; }));
+    QVariantMap shown;
+    for (const QVariant& entry : receiver->uploadList())
+        if (entry.toMap()["name"] == "photo.jpg") shown = entry.toMap();
+    EXPECT_DOUBLE_EQ(shown["progress"].toDouble(), 0.75);
+    EXPECT_EQ(shown["peer"].toString(), "127.0.0.1");
+    EXPECT_EQ(shown["amount"].toString().toStdString(), "3 KB / 4 KB");
+    EXPECT_TRUE(shown["speed"].toString().endsWith("/s"));
+
+    // A paused upload's rate falls to nothing, and then nothing more is posted to the window.
+    ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->bytesPerSecond == 0; }));
+    test::settle(std::chrono::milliseconds(300));
+    const int quiet = changes;
+    test::settle(std::chrono::milliseconds(500));
+    EXPECT_EQ(changes, quiet);
+    // Never more often than the sampling: ten times a second at most, with room for a late turn.
+    EXPECT_LE(changes, 40);
+
+    resetting.reset();
+    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 1; }));
+    EXPECT_TRUE(rowOf("photo.jpg"));
+    ASSERT_TRUE(finishing.send(std::string(1000, 'a')));
+    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：photo.jpg"; }));
+    EXPECT_EQ(receiver->received().size(), 1);
+
+    // A refusal and a page load never make a row; a stop clears one that was cut off.
+    EXPECT_NE(upload(url, ".hidden", "abc").find("400 Bad Request"), std::string::npos);
+    LoopbackClient cut(test::portOf(url));
+    ASSERT_TRUE(cut.send(uploadRequest(url, "cut.bin", 100) + std::string(10, 'c')));
+    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 1; }));
+    receiver->stop();
+    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().empty(); }));
+    EXPECT_TRUE(receiver->uploadList().isEmpty());
+}

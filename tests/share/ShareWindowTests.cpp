@@ -3,11 +3,13 @@
 #include "app/DesktopServices.h"
 #include "app/MainWindow.h"
 #include "app/ShareWindow.h"
+#include "receiver/FirewallCheck.h"
 #include "receiver/LANReceiver.h"
 #include "share/SharedItem.h"
 #include "tests/support/LoopbackClient.h"
 #include "transfer/LanShareService.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -151,7 +153,13 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
     // The session goes away when its share ends; a guarded pointer tells.
     QPointer<ShareSession> presented;
-    SharePresenter show = shareWindowPresenter(*engine, services);
+    // ufw as the test writes it in this folder, and no firewalld: the bus address leads nowhere.
+    QTemporaryDir firewallFolder;
+    SharePresenter show = shareWindowPresenter(*engine, services, [this](FirewallCheck& firewall) {
+        firewall.setBusAddress("unix:path=" + firewallFolder.filePath("no-bus"));
+        firewall.setUfwFiles({firewallFolder.filePath("ufw.conf"), firewallFolder.filePath("default-ufw"),
+                              firewallFolder.filePath("user.rules")});
+    });
     // How the share sums its folders; a walk reads it on its own thread.
     FolderSizer sizer = folderSize;
     TransferModel transfer{[this] {
@@ -225,6 +233,27 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
     EXPECT_EQ(transfer.message(), sharedMessage);
     EXPECT_TRUE(!ended || !ended->isVisible());
     EXPECT_EQ(transfer.files(), files);
+}
+
+TEST_F(ShareWindowTest, AFirewallHintShowsForTheSharesPort) {
+    for (const auto& [name, line] :
+         {std::pair{"ufw.conf", QByteArray("ENABLED=yes\n")},
+          std::pair{"default-ufw", QByteArray("DEFAULT_INPUT_POLICY=\"DROP\"\n")}}) {
+        QFile file(firewallFolder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(line);
+    }
+    QQuickWindow* window = open();
+    ASSERT_TRUE(window);
+    QQuickItem* hint = find(window, "shareFirewallHint");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(waitUntil([&] { return hint->isVisible(); }));
+    EXPECT_EQ(textOf(find(window, "firewallCommand")),
+              QString("sudo ufw allow %1/tcp").arg(portOf(*presented)));
+    // The window grows to hold it: the buttons below stay on screen.
+    QQuickItem* done = find(window, "shareDoneButton");
+    EXPECT_TRUE(
+        waitUntil([&] { return done->mapToScene(QPointF(0, done->height())).y() <= window->height(); }));
 }
 
 TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {

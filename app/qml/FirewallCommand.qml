@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// A firewall command for the user to run, with what it is for and a button that copies it.
+// Hidden while there is none; Quindle never runs it.
+ColumnLayout {
+    id: hint
+    required property string command
+    required property DesktopServices services
+    property string intro: "手机打不开地址？防火墙可能拦截了这个端口，可在终端运行："
+    // Names for the command's text and its button, for tests and accessibility tools.
+    property string commandName: "firewallCommand"
+    property string copyName: "copyFirewallButton"
+    signal notify(string text)
+
+    visible: command !== ""
+    spacing: 4
+
+    Label {
+        Layout.fillWidth: true
+        text: hint.intro
+        wrapMode: Text.Wrap
+        font.pixelSize: Theme.caption
+        color: Theme.secondary
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        TextEdit {
+            objectName: hint.commandName
+            Layout.fillWidth: true
+            text: hint.command
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            font.family: Theme.monospace
+            font.pixelSize: Theme.caption
+            selectionColor: Theme.accent
+            selectedTextColor: "white"
+        }
+        Button {
+            objectName: hint.copyName
+            text: "复制命令"
+            horizontalPadding: 10
+            font.pixelSize: Theme.caption
+            onClicked: {
+                hint.services.copyText(hint.command)
+                hint.notify("命令已复制。Quindle 不会自行更改防火墙。")
+            }
+        }
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quindle
+
+// The uploads whose files are arriving now, one row each: the phone, the file, how far, how fast.
+// A few rows show at once; more scroll.
+ListView {
+    id: list
+    // [{id, peer, name, progress, amount, speed}], oldest first.
+    property var uploads: []
+
+    objectName: "uploadRows"
+    visible: count > 0
+    implicitHeight: Math.min(contentHeight, 3 * 32 + 2 * 6)
+    clip: true
+    spacing: 6
+    boundsBehavior: Flickable.StopAtBounds
+    interactive: contentHeight > height
+    model: uploads
+    ScrollBar.vertical: ScrollBar {}
+
+    delegate: Rectangle {
+        id: row
+        required property var modelData
+
+        objectName: "uploadRow"
+        width: ListView.view.width
+        implicitHeight: 32
+        radius: 8
+        color: Theme.card
+        Accessible.role: Accessible.ListItem
+        Accessible.name: "正在接收 " + modelData.name + "，来自 " + modelData.peer
+
+        // One line, so that the first row still shows under the code in a window of the usual size.
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 10
+
+            Symbol {
+                name: "doc"
+                size: 14
+            }
+            Label {
+                objectName: "uploadRowName"
+                Layout.fillWidth: true
+                text: row.modelData.name
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                font.pixelSize: Theme.callout
+            }
+            ProgressBar {
+                objectName: "uploadRowProgress"
+                Layout.preferredWidth: 140
+                from: 0
+                to: 1
+                value: row.modelData.progress
+            }
+            Label {
+                objectName: "uploadRowAmount"
+                text: row.modelData.amount
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+            }
+            Label {
+                objectName: "uploadRowSpeed"
+                text: row.modelData.speed
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+            }
+            Label {
+                objectName: "uploadRowPeer"
+                text: "来自 " + row.modelData.peer
+                font.pixelSize: Theme.caption
+                color: Theme.secondary
+            }
+        }
+    }
+}
