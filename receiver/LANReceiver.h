@@ -47,7 +47,7 @@ class LANReceiver : public QObject {
     // Who opened the upload page since the last start: "已连接：…", or "" before anyone has.
     Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
     // The command that would let phones through a host firewall, checked at each start.
-    Q_PROPERTY(QObject* firewall READ firewallObject CONSTANT)
+    Q_PROPERTY(quindle::FirewallCheck* firewall READ firewallObject CONSTANT)
 
 public:
     explicit LANReceiver(std::optional<QString> directory = std::nullopt,
@@ -67,7 +67,7 @@ public:
     const QStringList& peers() const { return peers_; }
     QString connectedText() const;
     FirewallCheck& firewall() const { return *firewall_; }
-    QObject* firewallObject() const;
+    FirewallCheck* firewallObject() const { return firewall_; }
     const std::vector<LocalAddress>& addresses() const { return addresses_; }
 
     Q_INVOKABLE void start();

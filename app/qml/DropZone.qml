@@ -7,7 +7,7 @@ import Quindle
 // Files dropped here, or chosen with the button, join the pending list.
 Item {
     id: zone
-    required property QtObject transfer
+    required property TransferModel transfer
     readonly property bool targeted: dropArea.containsDrag
 
     objectName: "dropZone"

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Quindle
 
 RowLayout {
+    id: header
     property bool running
 
     spacing: 13
@@ -11,7 +12,8 @@ RowLayout {
     Image {
         objectName: "appIcon"
         source: "qrc:/quindle/quindle.svg"
-        sourceSize: Qt.size(52 * Screen.devicePixelRatio, 52 * Screen.devicePixelRatio)
+        sourceSize.width: 52 * Screen.devicePixelRatio
+        sourceSize.height: 52 * Screen.devicePixelRatio
         Layout.preferredWidth: 52
         Layout.preferredHeight: 52
     }
@@ -34,7 +36,7 @@ RowLayout {
 
     RowLayout {
         objectName: "runningBadge"
-        visible: running
+        visible: header.running
         spacing: 5
         Symbol {
             name: "circle"

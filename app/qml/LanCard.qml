@@ -6,11 +6,11 @@ import Quindle
 // The LAN receiver: start and stop, its address as a QR code, status, safety note, receive folder.
 Rectangle {
     id: card
-    required property QtObject receiver
+    required property LANReceiver receiver
     required property DesktopServices services
     signal notify(string text)
 
-    readonly property string address: receiver.isRunning ? receiver.url.toString() : ""
+    readonly property string address: receiver.isRunning ? String(receiver.url) : ""
 
     objectName: "lanCard"
     implicitHeight: column.implicitHeight + 40

@@ -41,7 +41,9 @@ Dialog {
             id: okButton
             objectName: "noticeOkButton"
             text: "知道了"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // Accepts by itself rather than by a button role: Qt 6.4's lint cannot resolve the
+            // roles, which DialogButtonBox takes from a C++ helper outside its type information.
+            onClicked: alert.accept()
             // The default button: Return and Enter press it.
             Keys.onReturnPressed: alert.accept()
             Keys.onEnterPressed: alert.accept()

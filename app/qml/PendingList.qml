@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,7 +7,7 @@ import Quindle
 // The files waiting to be sent, each removable, the whole list clearable.
 ColumnLayout {
     id: list
-    required property QtObject transfer
+    required property TransferModel transfer
     required property DesktopServices services
 
     objectName: "pendingList"
@@ -65,7 +66,8 @@ ColumnLayout {
 
                 Image {
                     source: list.services.fileIconSource(row.modelData)
-                    sourceSize: Qt.size(56, 56)
+                    sourceSize.width: 56
+                    sourceSize.height: 56
                     Layout.preferredWidth: 28
                     Layout.preferredHeight: 28
                 }

@@ -4,8 +4,8 @@ import Quindle
 
 ApplicationWindow {
     id: window
-    required property QtObject transfer
-    required property QtObject receiver
+    required property TransferModel transfer
+    required property LANReceiver receiver
     required property DesktopServices services
 
     objectName: "mainWindow"

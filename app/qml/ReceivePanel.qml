@@ -6,7 +6,7 @@ import Quindle
 // The two ways of receiving: the nearby-device app (KDE Connect), the LAN receiver for any browser.
 ColumnLayout {
     id: panel
-    required property QtObject receiver
+    required property LANReceiver receiver
     required property DesktopServices services
     // A result the user must see, for the window's notice alert.
     signal notify(string text)

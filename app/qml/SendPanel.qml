@@ -6,7 +6,7 @@ import Quindle
 // Collect files for a phone, prune the list, hand it over.
 ColumnLayout {
     id: panel
-    required property QtObject transfer
+    required property TransferModel transfer
     required property DesktopServices services
 
     objectName: "sendPanel"

@@ -7,7 +7,7 @@ import Quindle
 // download counts, and the two ways to end it. Closing the window ends the share too.
 ApplicationWindow {
     id: window
-    required property QtObject session
+    required property ShareSession session
     required property DesktopServices services
 
     objectName: "shareWindow"
