@@ -1,5 +1,6 @@
 #include "app/cli/ReceiveCommand.h"
 
+#include "app/Texts.h"
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
@@ -62,11 +63,11 @@ int runReceiveCommand(int argc, char** argv) {
     QString firewallUndo;
     QObject::connect(&receiver.firewall(), &FirewallCheck::hintChanged, &app, [&] {
         if (receiver.firewall().hint().isEmpty()) return;
-        printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + receiver.firewall().hint());
+        printLine(Texts::firewallOpen + receiver.firewall().hint());
         firewallUndo = receiver.firewall().undo();
     });
     QObject::connect(&receiver, &LANReceiver::peerConnected, &app, [](const QString& peer) {
-        printLine(QStringLiteral("手机已连接：") + peer);
+        printLine(Texts::phoneConnected + peer);
     });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());
@@ -83,7 +84,7 @@ int runReceiveCommand(int argc, char** argv) {
             &app,
             [&firewallUndo] {
                 if (!firewallUndo.isEmpty())
-                    printLine(QStringLiteral("不再需要时可撤销放行：") + firewallUndo);
+                    printLine(Texts::firewallUndo + firewallUndo);
                 QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);

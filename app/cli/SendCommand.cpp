@@ -1,5 +1,6 @@
 #include "app/cli/SendCommand.h"
 
+#include "app/Texts.h"
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
@@ -9,6 +10,7 @@
 #include "share/SharedItem.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
+#include "transfer/TransferTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,7 +68,7 @@ int runSendCommand(int argc, char** argv) {
     for (const char* path : paths) {
         std::optional<SharedItem> item = describeItem(resolvedPath(path));
         if (!item) {
-            printLine(QStringLiteral("无法读取：") + QString::fromLocal8Bit(path));
+            printLine(Texts::unreadable + QString::fromLocal8Bit(path));
             return 1;
         }
         items.push_back(std::move(*item));
@@ -80,17 +82,17 @@ int runSendCommand(int argc, char** argv) {
     std::unique_ptr<ShareSession> session =
         ShareSession::start(std::move(items), *host, error, limits::idleTimeout, *port);
     if (!session) {
-        printLine(QStringLiteral("发送未完成：") + QString::fromStdString(error.message()));
+        printLine(texts::send::failedPrefix + QString::fromStdString(error.message()));
         if (auto problem = portProblem(*port, error)) printLine(*problem);
         return 1;
     }
 
     SignalWatch signalWatch;
     QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
-        printLine(QStringLiteral("已下载：") + session->items().downloadName(row));
+        printLine(Texts::downloaded + session->items().downloadName(row));
     });
     QObject::connect(session.get(), &ShareSession::peerConnected, &app, [](const QString& peer) {
-        printLine(QStringLiteral("手机已连接：") + peer);
+        printLine(Texts::phoneConnected + peer);
     });
     QObject::connect(session.get(), &ShareSession::ended, &app,
                      [](ShareSession::Outcome outcome, int, const QString& description) {
@@ -98,7 +100,7 @@ int runSendCommand(int argc, char** argv) {
                              QCoreApplication::exit(0);
                              return;
                          }
-                         printLine(QStringLiteral("发送未完成：") + description);
+                         printLine(texts::send::failedPrefix + description);
                          QCoreApplication::exit(1);
                      });
     // Ctrl-C or a logout ends the share as a cancel, as quitting the window does: the server stops
@@ -115,7 +117,7 @@ int runSendCommand(int argc, char** argv) {
     FirewallCheck firewall;
     QObject::connect(&firewall, &FirewallCheck::hintChanged, &app, [&] {
         if (!firewall.hint().isEmpty())
-            printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + firewall.hint());
+            printLine(Texts::firewallOpen + firewall.hint());
     });
     QString interfaceName;
     for (const auto& candidate : candidates)

@@ -21,12 +21,12 @@ RowLayout {
     ColumnLayout {
         spacing: 3
         Label {
-            text: "Quindle"
+            text: Texts.appName
             font.pixelSize: 25
             font.bold: true
         }
         Label {
-            text: "文件，就在设备之间。"
+            text: Texts.tagline
             font.pixelSize: Theme.body
             color: Theme.secondary
         }
@@ -44,7 +44,7 @@ RowLayout {
             size: 9
         }
         Label {
-            text: "局域网接收中"
+            text: Texts.receivingBadge
             font.pixelSize: Theme.caption
             color: Theme.green
         }

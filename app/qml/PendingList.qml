@@ -16,14 +16,14 @@ ColumnLayout {
     RowLayout {
         Label {
             objectName: "pendingHeader"
-            text: "待发送 · " + list.transfer.files.length + " 项"
+            text: Texts.pendingHeader(list.transfer.files.length)
             font.pixelSize: Theme.headline
             font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
         Button {
             objectName: "clearButton"
-            text: "清空"
+            text: Texts.clearList
             flat: true
             font.pixelSize: Theme.body
             enabled: !list.transfer.sharing
@@ -89,7 +89,7 @@ ColumnLayout {
                     display: AbstractButton.IconOnly
                     padding: 2
                     background: null
-                    Accessible.name: "移除 " + row.fileName
+                    Accessible.name: Texts.removeFile(row.fileName)
                     enabled: !list.transfer.sharing
                     onClicked: list.transfer.removeFile(row.modelData)
                 }

@@ -9,7 +9,7 @@ ApplicationWindow {
     required property DesktopServices services
 
     objectName: "mainWindow"
-    title: "Quindle"
+    title: Texts.appName
     // The content's sizes; the menu bar comes on top.
     width: 830
     height: 680 + menuBar.implicitHeight
@@ -23,10 +23,10 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         Menu {
-            title: "文件"
+            title: Texts.fileMenu
             Action {
                 objectName: "addFilesAction"
-                text: "添加文件…"
+                text: Texts.addFiles
                 shortcut: "Ctrl+O"
                 onTriggered: window.transfer.choose()
             }
