@@ -1,7 +1,7 @@
 #include "app/DesktopServices.h"
 
 #include "app/Symbols.h"
-#include "app/Texts.h"
+#include "texts/Texts.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -35,8 +35,8 @@ QString DesktopServices::openFolder(const QUrl& folder) {
     std::error_code error;
     std::filesystem::create_directories(
         std::filesystem::path(QFile::encodeName(folder.toLocalFile()).toStdString()), error);
-    if (error) return Texts::folderFailed + QString::fromLocal8Bit(error.message());
-    if (!QDesktopServices::openUrl(folder)) return Texts::folderRefused;
+    if (error) return texts::folderFailed + QString::fromLocal8Bit(error.message());
+    if (!QDesktopServices::openUrl(folder)) return texts::folderRefused;
     return {};
 }
 
@@ -61,12 +61,12 @@ void DesktopServices::reveal(const QUrl& file) {
 
 QString DesktopServices::openNearbyApp() {
     const QString program = QStandardPaths::findExecutable(nearbyApp);
-    if (program.isEmpty()) return Texts::nearbyFailed + Texts::nearbyMissing;
+    if (program.isEmpty()) return texts::nearbyFailed + texts::nearbyMissing;
     QProcess process;
     process.setProgram(program);
     if (!process.startDetached()) {
         const QString reason = process.errorString();
-        return Texts::nearbyFailed + (reason.isEmpty() ? Texts::nearbyNotStarted : reason);
+        return texts::nearbyFailed + (reason.isEmpty() ? texts::nearbyNotStarted : reason);
     }
     return {};
 }

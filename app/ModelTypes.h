@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Texts.h"
 #include "receiver/FirewallCheck.h"
 #include "receiver/LANReceiver.h"
 #include "transfer/ShareItems.h"
@@ -9,7 +8,7 @@
 
 #include <QtQml/qqml.h>
 
-// The models and the texts stay free of QML; the window's module names them here so that its files declare
+// The models stay free of QML; the window's module names them here so that its files declare
 // their properties with these types and qmllint checks every binding against them.
 namespace quindle::qml {
 
@@ -44,13 +43,6 @@ struct ShareItemsType {
     Q_GADGET
     QML_FOREIGN(quindle::ShareItems)
     QML_ANONYMOUS
-};
-
-struct TextsType {
-    Q_GADGET
-    QML_FOREIGN(quindle::Texts)
-    QML_NAMED_ELEMENT(Texts)
-    QML_SINGLETON
 };
 
 } // namespace quindle::qml

@@ -1,6 +1,6 @@
 #include "transfer/TransferModel.h"
 
-#include "transfer/TransferTexts.h"
+#include "texts/Texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/cli/CommandOptions.h"
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 
 #include <asio/error.hpp>
 
@@ -22,7 +22,7 @@ std::optional<QString> portProblem(std::uint16_t port, const std::error_code& er
     // Asio reports socket errors in a category of its own.
     const bool inUse = error == std::errc::address_in_use || error == asio::error::address_in_use;
     if (port == 0 || !inUse) return std::nullopt;
-    return Texts::portInUse(port);
+    return texts::portInUse(port);
 }
 
 QStringList otherAddressLines(const std::vector<LocalAddress>& candidates, const std::string& inUse) {

@@ -1,10 +1,10 @@
 #include "app/cli/ReceiveCommand.h"
 
-#include "app/Texts.h"
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
 #include "receiver/LANReceiver.h"
+#include "texts/Texts.h"
 
 #include <QCoreApplication>
 
@@ -63,11 +63,11 @@ int runReceiveCommand(int argc, char** argv) {
     QString firewallUndo;
     QObject::connect(&receiver.firewall(), &FirewallCheck::hintChanged, &app, [&] {
         if (receiver.firewall().hint().isEmpty()) return;
-        printLine(Texts::firewallOpen + receiver.firewall().hint());
+        printLine(texts::firewallOpen + receiver.firewall().hint());
         firewallUndo = receiver.firewall().undo();
     });
     QObject::connect(&receiver, &LANReceiver::peerConnected, &app, [](const QString& peer) {
-        printLine(Texts::phoneConnected + peer);
+        printLine(texts::phoneConnected + peer);
     });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());
@@ -84,7 +84,7 @@ int runReceiveCommand(int argc, char** argv) {
             &app,
             [&firewallUndo] {
                 if (!firewallUndo.isEmpty())
-                    printLine(Texts::firewallUndo + firewallUndo);
+                    printLine(texts::firewallUndo + firewallUndo);
                 QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);

@@ -1,6 +1,5 @@
 #include "app/cli/SendCommand.h"
 
-#include "app/Texts.h"
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
@@ -10,7 +9,6 @@
 #include "share/SharedItem.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
-#include "transfer/TransferTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +66,7 @@ int runSendCommand(int argc, char** argv) {
     for (const char* path : paths) {
         std::optional<SharedItem> item = describeItem(resolvedPath(path));
         if (!item) {
-            printLine(Texts::unreadable + QString::fromLocal8Bit(path));
+            printLine(texts::unreadable + QString::fromLocal8Bit(path));
             return 1;
         }
         items.push_back(std::move(*item));
@@ -89,10 +87,10 @@ int runSendCommand(int argc, char** argv) {
 
     SignalWatch signalWatch;
     QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
-        printLine(Texts::downloaded + session->items().downloadName(row));
+        printLine(texts::downloaded + session->items().downloadName(row));
     });
     QObject::connect(session.get(), &ShareSession::peerConnected, &app, [](const QString& peer) {
-        printLine(Texts::phoneConnected + peer);
+        printLine(texts::phoneConnected + peer);
     });
     QObject::connect(session.get(), &ShareSession::ended, &app,
                      [](ShareSession::Outcome outcome, int, const QString& description) {
@@ -117,7 +115,7 @@ int runSendCommand(int argc, char** argv) {
     FirewallCheck firewall;
     QObject::connect(&firewall, &FirewallCheck::hintChanged, &app, [&] {
         if (!firewall.hint().isEmpty())
-            printLine(Texts::firewallOpen + firewall.hint());
+            printLine(texts::firewallOpen + firewall.hint());
     });
     QString interfaceName;
     for (const auto& candidate : candidates)
