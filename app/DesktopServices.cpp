@@ -1,6 +1,7 @@
 #include "app/DesktopServices.h"
 
 #include "app/Symbols.h"
+#include "texts/Texts.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -22,14 +23,6 @@ namespace quindle {
 
 namespace {
 
-namespace text {
-const QString folderFailed = QStringLiteral("无法打开接收文件夹：");
-const QString folderRefused = QStringLiteral("无法打开接收文件夹。");
-const QString nearbyFailed = QStringLiteral("无法打开 KDE Connect：");
-const QString nearbyMissing = QStringLiteral("没有安装 KDE Connect，可在系统的软件中心安装");
-const QString nearbyNotStarted = QStringLiteral("kdeconnect-app 未能启动");
-} // namespace text
-
 const QString nearbyApp = QStringLiteral("kdeconnect-app");
 
 QUrl containingFolder(const QUrl& file) {
@@ -42,8 +35,8 @@ QString DesktopServices::openFolder(const QUrl& folder) {
     std::error_code error;
     std::filesystem::create_directories(
         std::filesystem::path(QFile::encodeName(folder.toLocalFile()).toStdString()), error);
-    if (error) return text::folderFailed + QString::fromLocal8Bit(error.message());
-    if (!QDesktopServices::openUrl(folder)) return text::folderRefused;
+    if (error) return texts::folderFailed + QString::fromLocal8Bit(error.message());
+    if (!QDesktopServices::openUrl(folder)) return texts::folderRefused;
     return {};
 }
 
@@ -68,12 +61,12 @@ void DesktopServices::reveal(const QUrl& file) {
 
 QString DesktopServices::openNearbyApp() {
     const QString program = QStandardPaths::findExecutable(nearbyApp);
-    if (program.isEmpty()) return text::nearbyFailed + text::nearbyMissing;
+    if (program.isEmpty()) return texts::nearbyFailed + texts::nearbyMissing;
     QProcess process;
     process.setProgram(program);
     if (!process.startDetached()) {
         const QString reason = process.errorString();
-        return text::nearbyFailed + (reason.isEmpty() ? text::nearbyNotStarted : reason);
+        return texts::nearbyFailed + (reason.isEmpty() ? texts::nearbyNotStarted : reason);
     }
     return {};
 }

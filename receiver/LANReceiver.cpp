@@ -104,10 +104,6 @@ QVariantList LANReceiver::uploadList() const {
     return list;
 }
 
-QObject* LANReceiver::firewallObject() const {
-    return firewall_;
-}
-
 QString LANReceiver::connectedText() const {
     std::vector<std::string> addresses;
     for (const QString& peer : peers_)

@@ -54,7 +54,7 @@ class LANReceiver : public QObject {
     // Who opened the upload page since the last start: "已连接：…", or "" before anyone has.
     Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
     // The command that would let phones through a host firewall, checked at each start.
-    Q_PROPERTY(QObject* firewall READ firewallObject CONSTANT)
+    Q_PROPERTY(quindle::FirewallCheck* firewall READ firewallObject CONSTANT)
     // The uploads whose bodies are arriving, oldest first: {id, peer, name, progress (0 to 1),
     // amount, speed}. Sampled at most ten times a second.
     Q_PROPERTY(QVariantList uploads READ uploadList NOTIFY uploadsChanged)
@@ -77,7 +77,7 @@ public:
     const QStringList& peers() const { return peers_; }
     QString connectedText() const;
     FirewallCheck& firewall() const { return *firewall_; }
-    QObject* firewallObject() const;
+    FirewallCheck* firewallObject() const { return firewall_; }
     const std::vector<LocalAddress>& addresses() const { return addresses_; }
     const std::vector<UploadProgress>& uploads() const { return uploads_; }
     QVariantList uploadList() const;

@@ -105,10 +105,6 @@ void ShareSession::setAddresses(const std::vector<LocalAddress>& candidates) {
     emit addressesChanged();
 }
 
-QObject* ShareSession::itemsObject() const {
-    return items_;
-}
-
 void ShareSession::finish() {
     end(Outcome::shared);
 }

@@ -27,13 +27,14 @@ class ShareItems;
 // the share ends exactly once, by finish, cancel, close, or the server failing. Main thread only.
 class ShareSession : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("transfer/ShareItems.h")
     Q_PROPERTY(QString address READ address NOTIFY addressChanged)
     // The computer's usable addresses ({address, interfaceName, label}) the share may move to.
     Q_PROPERTY(QVariantList addresses READ addresses NOTIFY addressesChanged)
     Q_PROPERTY(QString host READ host NOTIFY addressChanged)
     // Who opened the download page at the current address: "已连接：…", or "" before anyone has.
     Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
-    Q_PROPERTY(QObject* items READ itemsObject CONSTANT)
+    Q_PROPERTY(quindle::ShareItems* items READ itemsObject CONSTANT)
     Q_PROPERTY(int completedDownloads READ completedDownloads NOTIFY completedDownloadsChanged)
     Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
 
@@ -89,7 +90,7 @@ signals:
 private:
     explicit ShareSession(std::vector<SharedItem> items, std::chrono::steady_clock::duration idleTimeout);
     std::unique_ptr<DownloadServer> serve(const std::string& host, std::uint16_t port, std::error_code& error);
-    QObject* itemsObject() const;
+    ShareItems* itemsObject() const { return items_; }
     void end(Outcome outcome, int code = 0, const QString& description = {});
     void countDownload(int row);
 

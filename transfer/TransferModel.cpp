@@ -1,5 +1,7 @@
 #include "transfer/TransferModel.h"
 
+#include "texts/Texts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,26 +14,7 @@ namespace quindle {
 
 namespace {
 
-// Every text the send side shows, in one place.
-namespace text {
-const QString initial = QStringLiteral("选择文件后，用手机扫码下载。");
-const QString cleared = QStringLiteral("已清空待发送列表。");
-const QString moved = QStringLiteral("文件已移动或无法读取，请移除后重新添加。");
-const QString unavailable = QStringLiteral("暂时无法发送到手机。请连接 Wi-Fi，并确认文件仍可读取。");
-const QString sharing = QStringLiteral("在发送窗口中用手机扫码下载；可随时取消。");
-const QString shared = QStringLiteral("发送窗口已关闭，是否收到请以手机为准。");
-const QString cancelled = QStringLiteral("已取消发送，文件仍保留在列表中。");
-const QString failedPrefix = QStringLiteral("发送未完成：");
-const QString addButton = QStringLiteral("添加");
-
-QString selected(qsizetype count) {
-    return QStringLiteral("已选择 ") + QString::number(count) + QStringLiteral(" 个项目，准备发送。");
-}
-
-QString unreadable(int count) {
-    return QStringLiteral("有 ") + QString::number(count) + QStringLiteral(" 个项目无法读取，请重新选择。");
-}
-} // namespace text
+namespace text = texts::send;
 
 // Whether the current user may read the item at the path; true for a readable folder too.
 bool isReadable(const QString& path) {

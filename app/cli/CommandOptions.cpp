@@ -1,5 +1,7 @@
 #include "app/cli/CommandOptions.h"
 
+#include "texts/Texts.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -78,7 +80,7 @@ std::optional<QString> portProblem(std::uint16_t port, const std::error_code& er
     // Asio reports socket errors in a category of its own.
     const bool inUse = error == std::errc::address_in_use || error == asio::error::address_in_use;
     if (port == 0 || !inUse) return std::nullopt;
-    return QStringLiteral("端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择").arg(port);
+    return texts::portInUse(port);
 }
 
 QStringList otherAddressLines(const std::vector<LocalAddress>& candidates, const std::string& inUse) {

@@ -4,6 +4,7 @@
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
 #include "receiver/LANReceiver.h"
+#include "texts/Texts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,10 +22,8 @@ namespace {
 
 QString progressLine(const UploadProgress& upload) {
     const int percent = upload.size > 0 ? static_cast<int>(upload.written * 100 / upload.size) : 0;
-    return QStringLiteral("接收中：%1 · %2% · %3 · %4 · 来自 %5")
-        .arg(QString::fromStdString(upload.name))
-        .arg(percent)
-        .arg(uploadAmountText(upload), uploadSpeedText(upload), QString::fromStdString(upload.peer));
+    return texts::uploadLine(QString::fromStdString(upload.name), percent, uploadAmountText(upload),
+                             uploadSpeedText(upload), QString::fromStdString(upload.peer));
 }
 
 } // namespace
@@ -64,11 +63,11 @@ int runReceiveCommand(int argc, char** argv) {
     QString firewallUndo;
     QObject::connect(&receiver.firewall(), &FirewallCheck::hintChanged, &app, [&] {
         if (receiver.firewall().hint().isEmpty()) return;
-        printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + receiver.firewall().hint());
+        printLine(texts::firewallOpen + receiver.firewall().hint());
         firewallUndo = receiver.firewall().undo();
     });
     QObject::connect(&receiver, &LANReceiver::peerConnected, &app, [](const QString& peer) {
-        printLine(QStringLiteral("手机已连接：") + peer);
+        printLine(texts::phoneConnected + peer);
     });
     // On a terminal each upload's line comes again every second at most; in a log, once.
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
@@ -102,7 +101,7 @@ int runReceiveCommand(int argc, char** argv) {
             &app,
             [&firewallUndo] {
                 if (!firewallUndo.isEmpty())
-                    printLine(QStringLiteral("不再需要时可撤销放行：") + firewallUndo);
+                    printLine(texts::firewallUndo + firewallUndo);
                 QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);

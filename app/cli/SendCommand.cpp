@@ -51,7 +51,7 @@ int runSendCommand(int argc, char** argv) {
     for (const QString& path : arguments->positional) {
         std::optional<SharedItem> item = describeItem(resolvedPath(path));
         if (!item) {
-            printLine(QStringLiteral("无法读取：") + path);
+            printLine(texts::unreadable + path);
             return 1;
         }
         items.push_back(std::move(*item));
@@ -65,7 +65,7 @@ int runSendCommand(int argc, char** argv) {
     std::unique_ptr<ShareSession> session =
         ShareSession::start(std::move(items), *host, error, limits::idleTimeout, port);
     if (!session) {
-        printLine(QStringLiteral("发送未完成：") + QString::fromStdString(error.message()));
+        printLine(texts::send::failedPrefix + QString::fromStdString(error.message()));
         if (auto problem = portProblem(port, error)) printLine(*problem);
         return 1;
     }
@@ -73,20 +73,20 @@ int runSendCommand(int argc, char** argv) {
     SignalWatch signalWatch;
     FirewallCheck firewall;
     QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
-        printLine(QStringLiteral("已下载：") + session->items().downloadName(row));
+        printLine(texts::downloaded + session->items().downloadName(row));
     });
     QObject::connect(session.get(), &ShareSession::peerConnected, &app, [](const QString& peer) {
-        printLine(QStringLiteral("手机已连接：") + peer);
+        printLine(texts::phoneConnected + peer);
     });
     QObject::connect(session.get(), &ShareSession::ended, &app,
                      [&firewall](ShareSession::Outcome outcome, int, const QString& description) {
                          if (!firewall.undo().isEmpty())
-                             printLine(QStringLiteral("不再需要时可撤销放行：") + firewall.undo());
+                             printLine(texts::firewallUndo + firewall.undo());
                          if (outcome != ShareSession::Outcome::failed) {
                              QCoreApplication::exit(0);
                              return;
                          }
-                         printLine(QStringLiteral("发送未完成：") + description);
+                         printLine(texts::send::failedPrefix + description);
                          QCoreApplication::exit(1);
                      });
     // Ctrl-C or a logout ends the share as a cancel, as quitting the window does: the server stops
@@ -102,7 +102,7 @@ int runSendCommand(int argc, char** argv) {
 
     QObject::connect(&firewall, &FirewallCheck::hintChanged, &app, [&] {
         if (!firewall.hint().isEmpty())
-            printLine(QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：") + firewall.hint());
+            printLine(texts::firewallOpen + firewall.hint());
     });
     QString interfaceName;
     for (const auto& candidate : candidates)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quindle
@@ -16,10 +17,10 @@ Button {
 
     objectName: "addressMenuButton"
     visible: others.length > 0
-    text: "换地址"
+    text: Texts.otherAddress
     horizontalPadding: 10
     font.pixelSize: Theme.caption
-    Accessible.description: "选择这台电脑的其他网络地址"
+    Accessible.description: Texts.otherAddressDescription
     onClicked: menu.open()
 
     Menu {

@@ -10,7 +10,7 @@ RowLayout {
     spacing: 12
 
     Label {
-        text: "传输方向"
+        text: Texts.direction
         font.pixelSize: Theme.body
     }
 
@@ -18,7 +18,7 @@ RowLayout {
         id: segments
         objectName: "directionPicker"
         Layout.fillWidth: true
-        Accessible.name: "传输方向"
+        Accessible.name: Texts.direction
         padding: 2
         spacing: 2
         background: Rectangle {
@@ -45,11 +45,11 @@ RowLayout {
 
         Segment {
             objectName: "sendTab"
-            text: "发送到手机"
+            text: Texts.sendToPhone
         }
         Segment {
             objectName: "receiveTab"
-            text: "接收文件 · iPhone / 安卓"
+            text: Texts.receiveTab
         }
     }
 }

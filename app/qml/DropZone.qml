@@ -7,7 +7,7 @@ import Quindle
 // Files dropped here, or chosen with the button, join the pending list.
 Item {
     id: zone
-    required property QtObject transfer
+    required property TransferModel transfer
     readonly property bool targeted: dropArea.containsDrag
 
     objectName: "dropZone"
@@ -67,20 +67,20 @@ Item {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "拖入文件，送到手机"
+            text: Texts.dropTitle
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: "照片、视频、文档，也可以一次选择多个文件。"
+            text: Texts.dropDetail
             font.pixelSize: Theme.body
             color: Theme.secondary
         }
         Button {
             objectName: "chooseButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "选择文件…"
+            text: Texts.chooseFiles
             padding: 7
             horizontalPadding: 16
             font.pixelSize: Theme.body

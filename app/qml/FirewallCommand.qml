@@ -9,7 +9,7 @@ ColumnLayout {
     id: hint
     required property string command
     required property DesktopServices services
-    property string intro: "手机打不开地址？防火墙可能拦截了这个端口，可在终端运行："
+    property string intro: Texts.firewallIntro
     // Names for the command's text and its button, for tests and accessibility tools.
     property string commandName: "firewallCommand"
     property string copyName: "copyFirewallButton"
@@ -41,12 +41,12 @@ ColumnLayout {
         }
         Button {
             objectName: hint.copyName
-            text: "复制命令"
+            text: Texts.copyCommand
             horizontalPadding: 10
             font.pixelSize: Theme.caption
             onClicked: {
                 hint.services.copyText(hint.command)
-                hint.notify("命令已复制。Quindle 不会自行更改防火墙。")
+                hint.notify(Texts.commandCopied)
             }
         }
     }

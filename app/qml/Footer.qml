@@ -9,7 +9,7 @@ RowLayout {
         size: 14
     }
     Label {
-        text: "手机与电脑连同一局域网，扫码即传"
+        text: Texts.footer
         font.pixelSize: Theme.caption
         color: Theme.secondary
     }

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Quindle
 
 RowLayout {
+    id: header
     property bool running
 
     spacing: 13
@@ -11,7 +12,8 @@ RowLayout {
     Image {
         objectName: "appIcon"
         source: "qrc:/quindle/quindle.svg"
-        sourceSize: Qt.size(52 * Screen.devicePixelRatio, 52 * Screen.devicePixelRatio)
+        sourceSize.width: 52 * Screen.devicePixelRatio
+        sourceSize.height: 52 * Screen.devicePixelRatio
         Layout.preferredWidth: 52
         Layout.preferredHeight: 52
     }
@@ -19,12 +21,12 @@ RowLayout {
     ColumnLayout {
         spacing: 3
         Label {
-            text: "Quindle"
+            text: Texts.appName
             font.pixelSize: 25
             font.bold: true
         }
         Label {
-            text: "文件，就在设备之间。"
+            text: Texts.tagline
             font.pixelSize: Theme.body
             color: Theme.secondary
         }
@@ -34,7 +36,7 @@ RowLayout {
 
     RowLayout {
         objectName: "runningBadge"
-        visible: running
+        visible: header.running
         spacing: 5
         Symbol {
             name: "circle"
@@ -42,7 +44,7 @@ RowLayout {
             size: 9
         }
         Label {
-            text: "局域网接收中"
+            text: Texts.receivingBadge
             font.pixelSize: Theme.caption
             color: Theme.green
         }

@@ -6,11 +6,11 @@ import Quindle
 // The LAN receiver: start and stop, its address as a QR code, status, safety note, receive folder.
 Rectangle {
     id: card
-    required property QtObject receiver
+    required property LANReceiver receiver
     required property DesktopServices services
     signal notify(string text)
 
-    readonly property string address: receiver.isRunning ? receiver.url.toString() : ""
+    readonly property string address: receiver.isRunning ? String(receiver.url) : ""
 
     objectName: "lanCard"
     implicitHeight: column.implicitHeight + 40
@@ -27,12 +27,12 @@ Rectangle {
             ColumnLayout {
                 spacing: 5
                 Label {
-                    text: "手机传到电脑"
+                    text: Texts.lanTitle
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                 }
                 Label {
-                    text: "连同一 Wi-Fi · 扫码 · 浏览器选择文件上传"
+                    text: Texts.lanDetail
                     font.pixelSize: Theme.body
                     color: Theme.secondary
                 }
@@ -40,7 +40,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
             ProminentButton {
                 objectName: "receiverButton"
-                text: card.receiver.isRunning ? "关闭接收" : "开启局域网接收"
+                text: card.receiver.isRunning ? Texts.stopReceiving : Texts.startReceiving
                 onClicked: card.receiver.isRunning ? card.receiver.stop() : card.receiver.start()
             }
         }
@@ -69,7 +69,7 @@ Rectangle {
             objectName: "firewallUndo"
             visible: !card.receiver.isRunning && command !== ""
             Layout.fillWidth: true
-            intro: "接收已关闭。若曾按提示放行端口，不再需要时可运行："
+            intro: Texts.firewallUndoIntro
             commandName: "firewallUndoCommand"
             copyName: "copyFirewallUndoButton"
             command: card.receiver.firewall.undoAfterStop
@@ -88,7 +88,7 @@ Rectangle {
 
         Label {
             Layout.fillWidth: true
-            text: "仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。单文件最多 2 GB。关闭窗口会退出并停止接收。"
+            text: Texts.lanSafety
             wrapMode: Text.Wrap
             font.pixelSize: Theme.caption
             color: Theme.secondary
@@ -103,14 +103,14 @@ Rectangle {
             }
             Label {
                 objectName: "saveFolderLabel"
-                text: "保存到 下载 / Quindle"
+                text: Texts.saveFolder
                 font.pixelSize: Theme.caption
                 color: Theme.primary
             }
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "openFolderButton"
-                text: "打开接收文件夹"
+                text: Texts.openFolder
                 horizontalPadding: 12
                 font.pixelSize: Theme.body
                 onClicked: {

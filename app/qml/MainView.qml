@@ -6,8 +6,8 @@ import Quindle
 // The window's content: header, direction picker, the chosen panel, footer, and the notice alert.
 Item {
     id: view
-    required property QtObject transfer
-    required property QtObject receiver
+    required property TransferModel transfer
+    required property LANReceiver receiver
     required property DesktopServices services
 
     objectName: "mainView"

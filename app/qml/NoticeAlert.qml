@@ -9,7 +9,7 @@ Dialog {
     signal dismissed
 
     objectName: "noticeAlert"
-    title: "Quindle"
+    title: Texts.appName
     modal: true
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 80 : 420)
@@ -40,8 +40,10 @@ Dialog {
         ProminentButton {
             id: okButton
             objectName: "noticeOkButton"
-            text: "知道了"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            text: Texts.noticeOk
+            // Accepts by itself rather than by a button role: Qt 6.4's lint cannot resolve the
+            // roles, which DialogButtonBox takes from a C++ helper outside its type information.
+            onClicked: alert.accept()
             // The default button: Return and Enter press it.
             Keys.onReturnPressed: alert.accept()
             Keys.onEnterPressed: alert.accept()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,7 +7,7 @@ import Quindle
 // The files waiting to be sent, each removable, the whole list clearable.
 ColumnLayout {
     id: list
-    required property QtObject transfer
+    required property TransferModel transfer
     required property DesktopServices services
 
     objectName: "pendingList"
@@ -15,14 +16,14 @@ ColumnLayout {
     RowLayout {
         Label {
             objectName: "pendingHeader"
-            text: "待发送 · " + list.transfer.files.length + " 项"
+            text: Texts.pendingHeader(list.transfer.files.length)
             font.pixelSize: Theme.headline
             font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
         Button {
             objectName: "clearButton"
-            text: "清空"
+            text: Texts.clearList
             flat: true
             font.pixelSize: Theme.body
             enabled: !list.transfer.sharing
@@ -65,7 +66,8 @@ ColumnLayout {
 
                 Image {
                     source: list.services.fileIconSource(row.modelData)
-                    sourceSize: Qt.size(56, 56)
+                    sourceSize.width: 56
+                    sourceSize.height: 56
                     Layout.preferredWidth: 28
                     Layout.preferredHeight: 28
                 }
@@ -87,7 +89,7 @@ ColumnLayout {
                     display: AbstractButton.IconOnly
                     padding: 2
                     background: null
-                    Accessible.name: "移除 " + row.fileName
+                    Accessible.name: Texts.removeFile(row.fileName)
                     enabled: !list.transfer.sharing
                     onClicked: list.transfer.removeFile(row.modelData)
                 }

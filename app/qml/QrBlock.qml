@@ -21,24 +21,11 @@ RowLayout {
     objectName: "qrBlock"
     spacing: 24
 
-    Rectangle {
-        // Without a code the address below still serves.
-        visible: code.available
-        implicitWidth: 154 + 2 * 10
-        implicitHeight: 154 + 2 * 10
-        radius: 12
-        color: "white"
-
-        QrCode {
-            id: code
-            objectName: "qrCode"
-            anchors.centerIn: parent
-            width: 154
-            height: 154
-            text: block.address
-            Accessible.role: Accessible.Graphic
-            Accessible.name: "用手机相机扫描此二维码打开上传页面"
-        }
+    QrCard {
+        codeName: "qrCode"
+        codeSize: 154
+        text: block.address
+        description: Texts.uploadCodeDescription
     }
 
     ColumnLayout {
@@ -46,26 +33,26 @@ RowLayout {
         spacing: 10
 
         Label {
-            text: "用手机相机扫码"
+            text: Texts.uploadScan
             font.pixelSize: Theme.headline
             font.weight: Font.DemiBold
         }
         Label {
             Layout.fillWidth: true
-            text: "也可以把地址复制到手机浏览器。\niPhone、平板和电脑浏览器同样可用。"
+            text: Texts.uploadDetail
             wrapMode: Text.Wrap
             font.pixelSize: Theme.callout
             color: Theme.secondary
         }
         Button {
             objectName: "copyButton"
-            text: "复制上传地址"
+            text: Texts.copyUploadAddress
             icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
             horizontalPadding: 12
             font.pixelSize: Theme.body
             onClicked: {
                 block.services.copyText(block.address)
-                block.notify("上传地址已复制。关闭接收后，这个地址会失效。")
+                block.notify(Texts.uploadAddressCopied)
             }
         }
         RowLayout {

@@ -4,12 +4,12 @@ import Quindle
 
 ApplicationWindow {
     id: window
-    required property QtObject transfer
-    required property QtObject receiver
+    required property TransferModel transfer
+    required property LANReceiver receiver
     required property DesktopServices services
 
     objectName: "mainWindow"
-    title: "Quindle"
+    title: Texts.appName
     // The content's sizes; the menu bar comes on top.
     width: 830
     height: 680 + menuBar.implicitHeight
@@ -23,10 +23,10 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         Menu {
-            title: "文件"
+            title: Texts.fileMenu
             Action {
                 objectName: "addFilesAction"
-                text: "添加文件…"
+                text: Texts.addFiles
                 shortcut: "Ctrl+O"
                 onTriggered: window.transfer.choose()
             }

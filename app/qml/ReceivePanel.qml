@@ -6,7 +6,7 @@ import Quindle
 // The two ways of receiving: the nearby-device app (KDE Connect), the LAN receiver for any browser.
 ColumnLayout {
     id: panel
-    required property QtObject receiver
+    required property LANReceiver receiver
     required property DesktopServices services
     // A result the user must see, for the window's notice alert.
     signal notify(string text)
@@ -36,13 +36,13 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 5
                 Label {
-                    text: "用 KDE Connect 接收"
+                    text: Texts.nearbyTitle
                     font.pixelSize: Theme.headline
                     font.weight: Font.DemiBold
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "在手机的 KDE Connect 中选择这台电脑，分享文件。\n接收确认和文件保存由 KDE Connect 处理。"
+                    text: Texts.nearbyDetail
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.callout
                     color: Theme.secondary
@@ -50,7 +50,7 @@ ColumnLayout {
             }
             Button {
                 objectName: "airDropButton"
-                text: "打开 KDE Connect"
+                text: Texts.openNearby
                 padding: 7
                 horizontalPadding: 16
                 font.pixelSize: Theme.body
@@ -76,14 +76,14 @@ ColumnLayout {
         Layout.fillWidth: true
         Label {
             objectName: "recentCount"
-            text: "最近收到 " + panel.receiver.received.length + " 个文件"
+            text: Texts.receivedCount(panel.receiver.received.length)
             font.pixelSize: Theme.headline
             font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
         Button {
             objectName: "revealButton"
-            text: "显示最新文件"
+            text: Texts.revealLatest
             horizontalPadding: 12
             font.pixelSize: Theme.body
             onClicked: panel.services.reveal(panel.receiver.received[0].url)

@@ -6,7 +6,7 @@ import Quindle
 // Collect files for a phone, prune the list, hand it over.
 ColumnLayout {
     id: panel
-    required property QtObject transfer
+    required property TransferModel transfer
     required property DesktopServices services
 
     objectName: "sendPanel"
@@ -42,7 +42,7 @@ ColumnLayout {
         }
         ProminentButton {
             objectName: "sendButton"
-            text: "发送到手机…"
+            text: Texts.sendButton
             icon.source: "qrc:/quindle/icons/qrcode.svg"
             enabled: panel.transfer.files.length > 0 && !panel.transfer.sharing
             onClicked: panel.transfer.send()
@@ -51,7 +51,7 @@ ColumnLayout {
 
     Label {
         Layout.fillWidth: true
-        text: "手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。"
+        text: Texts.sendHelp
         wrapMode: Text.Wrap
         font.pixelSize: Theme.caption
         color: Theme.secondary

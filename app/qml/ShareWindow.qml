@@ -7,14 +7,13 @@ import Quindle
 // download counts, and the two ways to end it. Closing the window ends the share too.
 ApplicationWindow {
     id: window
-    required property QtObject session
+    required property ShareSession session
     required property DesktopServices services
-    // Whether a host firewall may keep phones from the share's port (a FirewallCheck); none in tests
-    // that do not ask.
-    property QtObject firewall: null
+    // Whether a host firewall may keep phones from the share's port; none in tests that do not ask.
+    property FirewallCheck firewall: null
 
     objectName: "shareWindow"
-    title: "发送到手机"
+    title: Texts.sendToPhone
     flags: Qt.Dialog
     // Kept above the main window but not blocking it: closing the main window still quits, which
     // ends the share. The main window's controls that would change the list are off meanwhile.
@@ -54,13 +53,13 @@ ApplicationWindow {
         spacing: 16
 
         Label {
-            text: "用手机扫码下载"
+            text: Texts.shareScan
             font.pixelSize: 20
             font.weight: Font.DemiBold
         }
         Label {
             Layout.fillWidth: true
-            text: "手机与这台电脑连接同一 Wi-Fi，用相机扫描二维码，在浏览器中下载文件。"
+            text: Texts.shareDetail
             wrapMode: Text.Wrap
             font.pixelSize: Theme.body
             color: Theme.secondary
@@ -70,24 +69,12 @@ ApplicationWindow {
             Layout.fillWidth: true
             spacing: 22
 
-            Rectangle {
-                visible: code.available
-                implicitWidth: 160 + 2 * 10
-                implicitHeight: 160 + 2 * 10
-                radius: 12
-                color: "white"
+            QrCard {
+                codeName: "shareQrCode"
+                codeSize: 160
+                text: window.session.address
+                description: Texts.shareCodeDescription
                 border.color: Theme.tint(Theme.primary, 0.1)
-
-                QrCode {
-                    id: code
-                    objectName: "shareQrCode"
-                    anchors.centerIn: parent
-                    width: 160
-                    height: 160
-                    text: window.session.address
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: "用手机相机扫描此二维码打开下载页面"
-                }
             }
 
             ColumnLayout {
@@ -134,7 +121,7 @@ ApplicationWindow {
                 }
                 Button {
                     objectName: "copyAddressButton"
-                    text: "复制下载地址"
+                    text: Texts.copyShareAddress
                     icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
                     font.pixelSize: Theme.body
                     onClicked: window.services.copyText(window.session.address)
@@ -188,7 +175,7 @@ ApplicationWindow {
                     Label {
                         objectName: "shareRowDownloads"
                         visible: row.downloads > 0
-                        text: "已下载 " + row.downloads + " 次"
+                        text: Texts.downloadCount(row.downloads)
                         font.pixelSize: Theme.caption
                         color: Theme.green
                     }
@@ -219,7 +206,7 @@ ApplicationWindow {
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "shareCancelButton"
-                text: "取消"
+                text: Texts.cancel
                 padding: 9
                 horizontalPadding: 16
                 font.pixelSize: Theme.body
@@ -227,7 +214,7 @@ ApplicationWindow {
             }
             ProminentButton {
                 objectName: "shareDoneButton"
-                text: "完成"
+                text: Texts.done
                 highlighted: true
                 onClicked: window.session.finish()
             }

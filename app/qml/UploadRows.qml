@@ -30,7 +30,7 @@ ListView {
         radius: 8
         color: Theme.card
         Accessible.role: Accessible.ListItem
-        Accessible.name: "正在接收 " + modelData.name + "，来自 " + modelData.peer
+        Accessible.name: Texts.uploadDescription(modelData.name, modelData.peer)
 
         // One line, so that the first row still shows under the code in a window of the usual size.
         RowLayout {
@@ -72,7 +72,7 @@ ListView {
             }
             Label {
                 objectName: "uploadRowPeer"
-                text: "来自 " + row.modelData.peer
+                text: Texts.uploadFrom(row.modelData.peer)
                 font.pixelSize: Theme.caption
                 color: Theme.secondary
             }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "texts/Texts.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace quindle {
+
+// The window's texts as the QML singleton Texts; each is written once, in texts/Texts.h.
+class WindowTexts : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Texts)
+    QML_SINGLETON
+    // The window and its alert.
+    Q_PROPERTY(QString appName MEMBER appName CONSTANT)
+    Q_PROPERTY(QString fileMenu MEMBER fileMenu CONSTANT)
+    Q_PROPERTY(QString addFiles MEMBER addFiles CONSTANT)
+    Q_PROPERTY(QString tagline MEMBER tagline CONSTANT)
+    Q_PROPERTY(QString receivingBadge MEMBER receivingBadge CONSTANT)
+    Q_PROPERTY(QString direction MEMBER direction CONSTANT)
+    Q_PROPERTY(QString sendToPhone MEMBER sendToPhone CONSTANT)
+    Q_PROPERTY(QString receiveTab MEMBER receiveTab CONSTANT)
+    Q_PROPERTY(QString footer MEMBER footer CONSTANT)
+    Q_PROPERTY(QString noticeOk MEMBER noticeOk CONSTANT)
+    // The send panel.
+    Q_PROPERTY(QString dropTitle MEMBER dropTitle CONSTANT)
+    Q_PROPERTY(QString dropDetail MEMBER dropDetail CONSTANT)
+    Q_PROPERTY(QString chooseFiles MEMBER chooseFiles CONSTANT)
+    Q_PROPERTY(QString clearList MEMBER clearList CONSTANT)
+    Q_PROPERTY(QString sendButton MEMBER sendButton CONSTANT)
+    Q_PROPERTY(QString sendHelp MEMBER sendHelp CONSTANT)
+    // The receive panel.
+    Q_PROPERTY(QString nearbyTitle MEMBER nearbyTitle CONSTANT)
+    Q_PROPERTY(QString nearbyDetail MEMBER nearbyDetail CONSTANT)
+    Q_PROPERTY(QString openNearby MEMBER openNearby CONSTANT)
+    Q_PROPERTY(QString revealLatest MEMBER revealLatest CONSTANT)
+    Q_PROPERTY(QString lanTitle MEMBER lanTitle CONSTANT)
+    Q_PROPERTY(QString lanDetail MEMBER lanDetail CONSTANT)
+    Q_PROPERTY(QString stopReceiving MEMBER stopReceiving CONSTANT)
+    Q_PROPERTY(QString startReceiving MEMBER startReceiving CONSTANT)
+    Q_PROPERTY(QString lanSafety MEMBER lanSafety CONSTANT)
+    Q_PROPERTY(QString saveFolder MEMBER saveFolder CONSTANT)
+    Q_PROPERTY(QString openFolder MEMBER openFolder CONSTANT)
+    Q_PROPERTY(QString otherAddress MEMBER otherAddress CONSTANT)
+    Q_PROPERTY(QString otherAddressDescription MEMBER otherAddressDescription CONSTANT)
+    // The upload address card.
+    Q_PROPERTY(QString uploadCodeDescription MEMBER uploadCodeDescription CONSTANT)
+    Q_PROPERTY(QString uploadScan MEMBER uploadScan CONSTANT)
+    Q_PROPERTY(QString uploadDetail MEMBER uploadDetail CONSTANT)
+    Q_PROPERTY(QString copyUploadAddress MEMBER copyUploadAddress CONSTANT)
+    Q_PROPERTY(QString uploadAddressCopied MEMBER uploadAddressCopied CONSTANT)
+    Q_PROPERTY(QString firewallIntro MEMBER firewallIntro CONSTANT)
+    Q_PROPERTY(QString copyCommand MEMBER copyCommand CONSTANT)
+    Q_PROPERTY(QString commandCopied MEMBER commandCopied CONSTANT)
+    Q_PROPERTY(QString firewallUndoIntro MEMBER firewallUndoIntro CONSTANT)
+    // The share window.
+    Q_PROPERTY(QString shareScan MEMBER shareScan CONSTANT)
+    Q_PROPERTY(QString shareDetail MEMBER shareDetail CONSTANT)
+    Q_PROPERTY(QString shareCodeDescription MEMBER shareCodeDescription CONSTANT)
+    Q_PROPERTY(QString copyShareAddress MEMBER copyShareAddress CONSTANT)
+    Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
+    Q_PROPERTY(QString done MEMBER done CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    const QString appName = texts::appName;
+    const QString fileMenu = texts::fileMenu;
+    const QString addFiles = texts::addFiles;
+    const QString tagline = texts::tagline;
+    const QString receivingBadge = texts::receivingBadge;
+    const QString direction = texts::direction;
+    const QString sendToPhone = texts::sendToPhone;
+    const QString receiveTab = texts::receiveTab;
+    const QString footer = texts::footer;
+    const QString noticeOk = texts::noticeOk;
+    const QString dropTitle = texts::dropTitle;
+    const QString dropDetail = texts::dropDetail;
+    const QString chooseFiles = texts::chooseFiles;
+    const QString clearList = texts::clearList;
+    const QString sendButton = texts::sendButton;
+    const QString sendHelp = texts::sendHelp;
+    const QString nearbyTitle = texts::nearbyTitle;
+    const QString nearbyDetail = texts::nearbyDetail;
+    const QString openNearby = texts::openNearby;
+    const QString revealLatest = texts::revealLatest;
+    const QString lanTitle = texts::lanTitle;
+    const QString lanDetail = texts::lanDetail;
+    const QString stopReceiving = texts::stopReceiving;
+    const QString startReceiving = texts::startReceiving;
+    const QString lanSafety = texts::lanSafety;
+    const QString saveFolder = texts::saveFolder;
+    const QString openFolder = texts::openFolder;
+    const QString otherAddress = texts::otherAddress;
+    const QString otherAddressDescription = texts::otherAddressDescription;
+    const QString uploadCodeDescription = texts::uploadCodeDescription;
+    const QString uploadScan = texts::uploadScan;
+    const QString uploadDetail = texts::uploadDetail;
+    const QString copyUploadAddress = texts::copyUploadAddress;
+    const QString uploadAddressCopied = texts::uploadAddressCopied;
+    const QString firewallIntro = texts::firewallIntro;
+    const QString copyCommand = texts::copyCommand;
+    const QString commandCopied = texts::commandCopied;
+    const QString firewallUndoIntro = texts::firewallUndoIntro;
+    const QString shareScan = texts::shareScan;
+    const QString shareDetail = texts::shareDetail;
+    const QString shareCodeDescription = texts::shareCodeDescription;
+    const QString copyShareAddress = texts::copyShareAddress;
+    const QString cancel = texts::cancel;
+    const QString done = texts::done;
+
+    Q_INVOKABLE static QString pendingHeader(int count) { return texts::pendingHeader(count); }
+    Q_INVOKABLE static QString removeFile(const QString& name) { return texts::removeFile(name); }
+    Q_INVOKABLE static QString receivedCount(int count) { return texts::receivedCount(count); }
+    Q_INVOKABLE static QString downloadCount(int count) { return texts::downloadCount(count); }
+    Q_INVOKABLE static QString uploadFrom(const QString& peer) { return texts::uploadFrom(peer); }
+    Q_INVOKABLE static QString uploadDescription(const QString& name, const QString& peer) {
+        return texts::uploadDescription(name, peer);
+    }
+};
+
+} // namespace quindle
