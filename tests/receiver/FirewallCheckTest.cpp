@@ -11,7 +11,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -130,11 +129,12 @@ protected:
         firewall.setUfwFiles(files_);
         firewall.setTimeout(300);
         bool done = false;
-        QObject::connect(&firewall, &FirewallCheck::checked, [&] { done = true; });
+        // Gone with this call: a check of the same object later must not write to this frame.
+        const QMetaObject::Connection reported =
+            QObject::connect(&firewall, &FirewallCheck::checked, [&] { done = true; });
         firewall.check(port, interfaceName);
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_TRUE(waitUntil([&] { return done; }, std::chrono::milliseconds(3000)));
+        QObject::disconnect(reported);
         return firewall.hint();
     }
 
