@@ -52,7 +52,11 @@ LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString
 
 LANReceiver::~LANReceiver() {
     // Work already running on the queue holds the table's token; it is let go there, not under its feet.
-    queue_.runSync([this] { table_.close(); });
+    // The sampling timer lives on the queue too, and must go before the queue does.
+    queue_.runSync([this] {
+        table_.close();
+        progressTimer_.reset();
+    });
 }
 
 QString LANReceiver::defaultDirectory() {
