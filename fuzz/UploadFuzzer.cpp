@@ -66,7 +66,8 @@ public:
     void receive(std::size_t maximum, ReceiveHandler handler) override {
         CHECK(!read);      // one read outstanding at a time
         CHECK(!cancelled); // nothing is asked of a closed connection
-        CHECK(maximum >= 1 && maximum <= limits::readSize);
+        // Body reads go into a pipe, which takes up to its capacity at once.
+        CHECK(maximum >= 1 && maximum <= std::max(limits::readSize, limits::pipeSize));
         readMaximum = maximum;
         read = std::move(handler);
     }
@@ -199,6 +200,19 @@ SysCalls faultyCalls() {
             return real.write(fd, data, std::min<std::size_t>(size, 7));
         default:
             return real.write(fd, data, size);
+        }
+    };
+    calls.splice = [real](int pipe, int fd, std::size_t size) -> ssize_t {
+        static bool interrupt = false;
+        switch (activeFault) {
+        case DiskFault::writeFails:
+            return failWith(ENOSPC);
+        case DiskFault::shortInterruptedWrites:
+            interrupt = !interrupt;
+            if (interrupt) return failWith(EINTR);
+            return real.splice(pipe, fd, std::min<std::size_t>(size, 7));
+        default:
+            return real.splice(pipe, fd, size);
         }
     };
     calls.fsetxattr = [real](int fd, const char* name, const void* value, std::size_t size, int flags) {

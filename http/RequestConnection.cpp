@@ -32,19 +32,34 @@ void RequestConnection::start() {
 
 void RequestConnection::readNext() {
     std::weak_ptr<RequestConnection> weak = weak_from_this();
+    if (int pipe = nextReadPipe(); pipe >= 0) {
+        connection_->receiveToPipe(pipe, nextReadSize(),
+                                   [weak](std::size_t count, bool isComplete, std::error_code error) {
+                                       auto self = weak.lock();
+                                       if (!self || self->done_ || self->responding_) return;
+                                       self->keepAlive();
+                                       if (count > 0) self->consumePiped(count);
+                                       if (self->continueAfterRead(isComplete, error)) self->readNext();
+                                   });
+        return;
+    }
     connection_->receive(nextReadSize(),
                          [weak](std::span<const std::uint8_t> data, bool isComplete, std::error_code error) {
                              auto self = weak.lock();
                              if (!self || self->done_ || self->responding_) return;
                              self->keepAlive();
                              if (!data.empty()) self->consume(data);
-                             if (self->done_ || self->responding_) return;
-                             if (isComplete || error) {
-                                 self->cancel();
-                             } else {
-                                 self->readNext();
-                             }
+                             if (self->continueAfterRead(isComplete, error)) self->readNext();
                          });
+}
+
+bool RequestConnection::continueAfterRead(bool isComplete, std::error_code error) {
+    if (done_ || responding_) return false;
+    if (isComplete || error) {
+        cancel();
+        return false;
+    }
+    return true;
 }
 
 std::optional<HeadBuffer::Split> RequestConnection::takeHead(std::span<const std::uint8_t> data) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quindle {
 
@@ -48,6 +49,10 @@ protected:
     virtual void consume(std::span<const std::uint8_t> data) = 0;
     // The most the next read may bring.
     virtual std::size_t nextReadSize() const { return limits::readSize; }
+    // The writing end of a pipe the next read goes into instead of consume(), or -1.
+    virtual int nextReadPipe() const { return -1; }
+    // How many bytes the last read put into that pipe, until the connection answers or ends.
+    virtual void consumePiped(std::size_t) {}
     // Lets go of what the request holds; runs once, as the connection ends.
     virtual void release() {}
     // Tells the owner how the connection ended; runs once, last.
@@ -75,6 +80,8 @@ protected:
 
 private:
     void readNext();
+    // After a read: whether to read again.
+    bool continueAfterRead(bool isComplete, std::error_code error);
 
     std::string id_;
     std::function<void()> pageServed_;

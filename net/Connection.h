@@ -18,6 +18,7 @@ public:
         std::function<void(std::span<const std::uint8_t> data, bool isComplete, std::error_code error)>;
     using SendHandler = std::function<void(std::error_code error)>;
     using FileSentHandler = std::function<void(std::size_t sent, std::error_code error)>;
+    using PipedHandler = std::function<void(std::size_t count, bool isComplete, std::error_code error)>;
 
     virtual ~Connection() = default;
 
@@ -26,6 +27,11 @@ public:
     virtual void start() = 0;
     // One read outstanding at a time: 1 to maximum bytes, or none with an end or an error.
     virtual void receive(std::size_t maximum, ReceiveHandler handler) = 0;
+    // Like receive, but the bytes go into the pipe whose writing end is pipe instead of to the
+    // handler, without passing through this process where the connection can do that. maximum
+    // must fit into the pipe's free room. This form copies what receive brings; a connection
+    // with a socket overrides it.
+    virtual void receiveToPipe(int pipe, std::size_t maximum, PipedHandler handler);
     // The bytes go out in order; the handler runs once, when they are handed over or failed.
     virtual void send(std::string bytes, SendHandler handler) = 0;
     // Sends from 1 to count bytes of the open file fd, from offset, straight from the file

@@ -4,6 +4,7 @@
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
+#include <fcntl.h>
 #include <sys/sendfile.h>
 
 #include <cerrno>
@@ -27,6 +28,12 @@ void TcpConnection::start() {
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
+void TcpConnection::reportFailure(std::error_code error) {
+    if (error == asio::error::operation_aborted || !failed_) return;
+    auto failed = std::move(failed_);
+    failed(error);
+}
+
 void TcpConnection::receive(std::size_t maximum, ReceiveHandler handler) {
     if (buffer_.size() < maximum) buffer_.resize(maximum);
     socket_.async_read_some(
@@ -35,10 +42,7 @@ void TcpConnection::receive(std::size_t maximum, ReceiveHandler handler) {
             if (error == asio::error::eof) {
                 handler({}, true, {});
             } else if (error) {
-                if (error != asio::error::operation_aborted && self->failed_) {
-                    auto failed = std::move(self->failed_);
-                    failed(error);
-                }
+                self->reportFailure(error);
                 handler({}, false, error);
             } else {
                 handler(std::span<const std::uint8_t>(self->buffer_.data(), count), false, {});
@@ -53,14 +57,59 @@ void TcpConnection::send(std::string bytes, SendHandler handler) {
                           std::error_code error, std::size_t) { handler(error); });
 }
 
-void TcpConnection::sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) {
-    // sendfile must return EAGAIN rather than block the work queue on a full socket.
+bool TcpConnection::makeNonBlocking(const std::function<void(std::error_code)>& fail) {
+    // sendfile and splice must return EAGAIN rather than block the work queue.
     std::error_code error;
     if (!socket_.native_non_blocking()) socket_.native_non_blocking(true, error);
-    if (error) {
-        asio::post(socket_.get_executor(), [handler = std::move(handler), error] { handler(0, error); });
+    if (!error) return true;
+    asio::post(socket_.get_executor(), [fail, error] { fail(error); });
+    return false;
+}
+
+void TcpConnection::receiveToPipe(int pipe, std::size_t maximum, PipedHandler handler) {
+    if (!makeNonBlocking([handler](std::error_code error) { handler(0, false, error); })) return;
+    trySplice(pipe, maximum, std::move(handler));
+}
+
+void TcpConnection::trySplice(int pipe, std::size_t maximum, PipedHandler handler) {
+    if (cancelled_ || !socket_.is_open()) {
+        asio::post(socket_.get_executor(),
+                   [handler = std::move(handler)] { handler(0, false, asio::error::operation_aborted); });
         return;
     }
+    ssize_t moved;
+    do {
+        moved = ::splice(socket_.native_handle(), nullptr, pipe, nullptr, maximum,
+                         SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    } while (moved < 0 && errno == EINTR);
+    if (moved < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        socket_.async_wait(asio::socket_base::wait_read,
+                           [self = shared_from_this(), pipe, maximum,
+                            handler = std::move(handler)](std::error_code error) mutable {
+                               if (error) {
+                                   self->reportFailure(error);
+                                   handler(0, false, error);
+                               } else {
+                                   self->trySplice(pipe, maximum, std::move(handler));
+                               }
+                           });
+        return;
+    }
+    std::error_code error;
+    if (moved < 0) {
+        error = std::error_code(errno, std::system_category());
+        moved = 0;
+        reportFailure(error);
+    }
+    const bool isComplete = moved == 0 && !error;
+    // Never inline, as receive's handler never is.
+    asio::post(socket_.get_executor(), [handler = std::move(handler), moved, isComplete, error] {
+        handler(static_cast<std::size_t>(moved), isComplete, error);
+    });
+}
+
+void TcpConnection::sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) {
+    if (!makeNonBlocking([handler](std::error_code error) { handler(0, error); })) return;
     trySendFile(fd, offset, count, std::move(handler));
 }
 

@@ -59,6 +59,17 @@ Result<TemporaryFile> createTemporaryFile(const std::string& directory);
 // DiskError::writeFailed on any other error or when nothing could be written.
 std::error_code writeChunk(const SysFd& fd, std::span<const std::uint8_t> chunk);
 
+// How bytes that waited in a pipe reached the file.
+enum class PipeMove {
+    spliced,
+    // The folder's file system takes no spliced bytes; these were copied through this process.
+    copied,
+};
+
+// Moves count bytes, all that the pipe holds, to the file's position, continuing short moves
+// and repeating interrupted ones. DiskError::writeFailed when they could not all be stored.
+Result<PipeMove> moveFromPipe(const SysFd& fd, int pipe, std::size_t count);
+
 // Asks the disk to start storing a range already written, without waiting for it, so
 // a large body goes to disk while the rest arrives and the final fsync has little left.
 // Only a hint: a failure here shows at the fsync.

@@ -21,6 +21,9 @@ SysCalls SysCalls::real() {
     SysCalls calls;
     calls.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
     calls.write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
+    calls.splice = [](int pipe, int fd, std::size_t size) {
+        return ::splice(pipe, nullptr, fd, nullptr, size, SPLICE_F_MOVE);
+    };
     calls.fsync = [](int fd) { return ::fsync(fd); };
     calls.syncFileRange = [](int fd, off_t offset, off_t length, unsigned flags) {
         return ::sync_file_range(fd, offset, length, flags);

@@ -15,6 +15,8 @@ namespace quindle {
 struct SysCalls {
     std::function<int(const char* path, int flags, mode_t mode)> open;
     std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+    // From a pipe into a file at its position: the write of bytes that never pass through here.
+    std::function<ssize_t(int pipe, int fd, std::size_t size)> splice;
     std::function<int(int fd)> fsync;
     std::function<int(int fd, off_t offset, off_t length, unsigned flags)> syncFileRange;
     std::function<int(int fd)> close;

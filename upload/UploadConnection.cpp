@@ -31,6 +31,9 @@ UploadConnection::~UploadConnection() {
 }
 
 std::size_t UploadConnection::nextReadSize() const {
+    // One byte past the body shows a body longer than its Content-Length.
+    if (pipe_) return static_cast<std::size_t>(std::min<std::int64_t>(
+                   static_cast<std::int64_t>(pipe_->capacity), remaining_ + 1));
     // A body read stops at the next multiple of the read size in the file, so after
     // the bytes that came with the head every write covers whole pages.
     std::size_t maximum = limits::readSize;
@@ -46,10 +49,28 @@ void UploadConnection::consume(std::span<const std::uint8_t> data) {
     auto taken = takeHead(data);
     if (!taken) return;
     auto& [head, body] = *taken;
-    if (parse(head)) {
-        parsed_ = true;
-        writeBody(body);
+    if (!parse(head)) return;
+    parsed_ = true;
+    writeBody(body);
+    if (remaining_ > 0 && !isResponding()) {
+        // Without a pipe the rest comes through this process, as the head's bytes did.
+        if (auto pipe = openBodyPipe()) pipe_ = std::move(*pipe);
     }
+}
+
+int UploadConnection::nextReadPipe() const {
+    return pipe_ ? pipe_->writeEnd.get() : -1;
+}
+
+void UploadConnection::consumePiped(std::size_t count) {
+    if (!fitsBody(count)) return;
+    auto moved = moveFromPipe(fd_, pipe_->readEnd.get(), count);
+    if (!moved) {
+        failDisk(diskFailureMessage(moved.error()));
+        return;
+    }
+    if (*moved == PipeMove::copied) pipe_.reset();
+    advance(count);
 }
 
 bool UploadConnection::parse(std::string_view bytes) {
@@ -87,16 +108,23 @@ bool UploadConnection::parse(std::string_view bytes) {
 }
 
 void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
-    if (remaining_ < static_cast<std::int64_t>(data.size())) {
-        respond(400, messages::lengthMismatch);
-        return;
-    }
+    if (!fitsBody(data.size())) return;
     if (std::error_code error = writeChunk(fd_, data)) {
         failDisk(diskFailureMessage(error));
         return;
     }
+    advance(data.size());
+}
+
+bool UploadConnection::fitsBody(std::size_t count) {
+    if (remaining_ >= static_cast<std::int64_t>(count)) return true;
+    respond(400, messages::lengthMismatch);
+    return false;
+}
+
+void UploadConnection::advance(std::size_t count) {
     std::int64_t before = size_ - remaining_;
-    remaining_ -= static_cast<std::int64_t>(data.size());
+    remaining_ -= static_cast<std::int64_t>(count);
     if (remaining_ == 0) {
         commit();
         return;
@@ -132,6 +160,7 @@ std::optional<UploadProgress> UploadConnection::progress() const {
 void UploadConnection::release() {
     // After a commit the data keeps its final name; only the temporary one goes.
     releaseTemporaryFile(fd_, temporary_);
+    pipe_.reset();
 }
 
 void UploadConnection::reportEnd() {

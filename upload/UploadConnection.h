@@ -2,6 +2,7 @@
 
 #include "http/Limits.h"
 #include "http/RequestConnection.h"
+#include "upload/BodyPipe.h"
 #include "upload/ReceivedFile.h"
 #include "upload/SysCalls.h"
 #include "upload/UploadProgress.h"
@@ -39,10 +40,16 @@ public:
 private:
     void consume(std::span<const std::uint8_t> data) override;
     std::size_t nextReadSize() const override;
+    int nextReadPipe() const override;
+    void consumePiped(std::size_t count) override;
     void release() override;
     void reportEnd() override;
     bool parse(std::string_view head);
     void writeBody(std::span<const std::uint8_t> data);
+    // False, with the answer under way, when count is more than the body has left.
+    bool fitsBody(std::size_t count);
+    // count more bytes of the body are in the file.
+    void advance(std::size_t count);
     void commit();
     void failDisk(std::string_view message);
 
@@ -53,6 +60,8 @@ private:
     std::int64_t size_ = 0;
     std::string filename_;
     SysFd fd_;
+    // Empty before the body, where no pipe could be made, or where the file takes no spliced bytes.
+    std::optional<BodyPipe> pipe_;
     std::optional<std::string> temporary_;
     std::optional<ReceivedFile> completedFile_;
     std::optional<std::string> failure_;

@@ -7,6 +7,8 @@ namespace quindle::limits {
 
 // How much of a body is written before the disk is asked to start storing it.
 inline constexpr std::int64_t writeBehindSize = 8 * 1024 * 1024;
+// The pipe a body passes through; the most one read moves.
+inline constexpr std::size_t pipeSize = 1024 * 1024;
 inline constexpr std::int64_t maxBodySize = 2147483648;
 inline constexpr std::size_t maxFileNameBytes = 200;
 inline constexpr int maxNameCandidates = 10000;

@@ -381,6 +381,88 @@ TEST_F(LoopbackUpload, FileSystemWithoutAttributesStoresTheFileUnmarked) {
     EXPECT_EQ(contents(folder / "report.pdf"), "0123456789");
 }
 
+// The body after the head's bytes goes from the socket through a pipe into the file without
+// being copied here; a file system that takes no spliced bytes gets them copied instead.
+TEST_F(LoopbackUpload, BodyAfterTheHeadIsSplicedIntoTheFile) {
+    UploadServer server(folder.string());
+    const std::string body = noise(300000);
+    struct Counts {
+        std::size_t writtenBytes = 0, splices = 0;
+    };
+    struct Row {
+        const char* label;
+        // Called in place of the real splice into the file, which it may call itself.
+        std::function<ssize_t(int, int, std::size_t, const SysCalls&)> splice;
+        std::optional<std::string_view> failure;
+        // The connection keeps splicing after the first call.
+        bool keepsSplicing;
+    };
+    const auto failWith = [](int error) {
+        return [error](int, int, std::size_t, const SysCalls&) -> ssize_t {
+            errno = error;
+            return -1;
+        };
+    };
+    const Row rows[] = {
+        {"splice", [](int p, int f, std::size_t n, const SysCalls& real) { return real.splice(p, f, n); },
+         std::nullopt, true},
+        {"short and interrupted splices",
+         [interrupt = false, failWith](int p, int f, std::size_t n, const SysCalls& real) mutable -> ssize_t {
+             interrupt = !interrupt;
+             if (interrupt) return failWith(EINTR)(p, f, n, real);
+             return real.splice(p, f, std::min<std::size_t>(n, 1000));
+         },
+         std::nullopt, true},
+        {"file system without splice", failWith(EINVAL), std::nullopt, false},
+        {"disk full", failWith(ENOSPC), messages::writeFailed, false},
+    };
+    std::size_t index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Counts counts; // touched on the server's queue only
+        const SysCalls real = SysCalls::real();
+        SysCalls calls = real;
+        calls.write = [&counts, real](int fd, const void* data, std::size_t size) {
+            ssize_t written = real.write(fd, data, size);
+            if (written > 0) counts.writtenBytes += static_cast<std::size_t>(written);
+            return written;
+        };
+        calls.splice = [&counts, &row, real](int pipe, int fd, std::size_t size) {
+            ++counts.splices;
+            return row.splice(pipe, fd, size, real);
+        };
+        {
+            ScriptedCalls scripted(server, calls);
+            LoopbackClient client(server.port());
+            client.setNoDelay();
+            ASSERT_TRUE(client.send(uploadHead(server, "name=clip.mov", std::to_string(body.size())) +
+                                    body.substr(0, 1000)));
+            ASSERT_TRUE(temporaryHolds(1000));
+            for (std::size_t offset = 1000; offset < body.size(); offset += 70000)
+                if (!client.send(std::string_view(body).substr(offset, 70000))) break;
+            EXPECT_EQ(client.readAll(), row.failure ? answer(500, *row.failure) : saved("clip.mov"));
+            auto ends = server.waitForEnds(++index);
+            ASSERT_EQ(ends.size(), index);
+            EXPECT_EQ(ends.back().failure, row.failure ? std::optional<std::string>(*row.failure) : std::nullopt);
+        }
+        Counts seen;
+        server.queue().runSync([&] { seen = counts; });
+        EXPECT_GE(seen.splices, 1u);
+        if (row.keepsSplicing) {
+            EXPECT_EQ(seen.writtenBytes, 1000u) << "body bytes after the head passed through the process";
+        } else {
+            EXPECT_EQ(seen.splices, 1u) << "splicing went on after the file system refused it";
+        }
+        if (row.failure) {
+            EXPECT_EQ(entries(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(entries(), std::vector<std::string>{"clip.mov"});
+            EXPECT_TRUE(contents(folder / "clip.mov") == body) << "stored bytes differ from the sent ones";
+        }
+        clear();
+    }
+}
+
 // A large body is handed to the disk in finished 8 MiB ranges while the rest arrives; the
 // hint failing changes nothing, the fsync still decides.
 TEST_F(LoopbackUpload, LargeBodyIsWrittenBackInFinishedRangesAndAHintFailureChangesNothing) {
