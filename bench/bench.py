@@ -140,8 +140,10 @@ class QuindleProcess:
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 raise RuntimeError(f"quindle {command} exited with {self.process.returncode}")
-            self.output.seek(0)
-            for line in self.output.read().splitlines():
+            # The process may be in the middle of writing a character.
+            with open(self.output.name, "rb") as printed:
+                lines = printed.read().decode("utf-8", errors="replace").splitlines()
+            for line in lines:
                 if line.startswith("http://"):
                     return line.strip()
             time.sleep(0.05)
@@ -447,11 +449,13 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
     if "large" in parts:
         log(f"large upload: {args.runs} runs of {args.large_mib} MiB")
         runs = []
-        for run in range(args.runs):
+        # A round before the counted ones, kept apart: the first gigabyte written after the data
+        # was made took up to twice as long and as much CPU, whichever side it fell to.
+        for run in range(-1, args.runs):
             one = {}
             for side in rotated(["quindle", "nginx", *LIMIT_WAYS], run):
                 settle(stores, args.settle)
-                name = f"large-{run}.bin"
+                name = f"large-{run}.bin" if run >= 0 else "large-warm-up.bin"
                 if side == "quindle":
                     one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
                         "one", "post", quindle.address, name, large), quindle_cpu)
@@ -462,7 +466,10 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
                     limit = readers[side]
                     one[side] = bench.measure(f"run {run} {side}", lambda: bench.run_client(
                         "one", "raw", limit.address, name, large), lambda: cpu_seconds(limit.process.pid))
-            runs.append(one)
+            if run < 0:
+                results["large_warm_up"] = one
+            else:
+                runs.append(one)
         results["large"] = runs
 
     # 2. Many small files.
@@ -660,6 +667,11 @@ def render(results):
         add(f"nginx's seconds include the client's fsync of the stored file (median {nginx_sync:.2f} s); the "
             "CPU of that write-back is the client's, so nginx's CPU figure leaves it out, while Quindle's "
             "and the limit's include their own fsync.")
+        if "large_warm_up" in results:
+            warm = results["large_warm_up"]
+            add("")
+            add("A round of every side before the counted runs is not counted (its figures are in the JSON, "
+                "`large_warm_up`): " + ", ".join(f"{side} {warm[side]['mb_per_s']:.0f} MB/s" for side in warm) + ".")
         vs_limit = median_ratio_to_best_limit(large)
         vs_plain = median_ratio(large, "quindle", "limit", "mb_per_s")
         best = [best_limit(r) for r in large]

@@ -28,9 +28,10 @@ public:
     // One read outstanding at a time: 1 to maximum bytes, or none with an end or an error.
     virtual void receive(std::size_t maximum, ReceiveHandler handler) = 0;
     // Like receive, but the bytes go into the pipe whose writing end is pipe instead of to the
-    // handler, without passing through this process where the connection can do that. maximum
-    // must fit into the pipe's free room. This form copies what receive brings; a connection
-    // with a socket overrides it.
+    // handler, without passing through this process where the connection can do that; the
+    // handler gets their count, which may come with the end or an error. maximum must fit into
+    // the pipe's free room. This form copies what receive brings; a connection with a socket
+    // overrides it.
     virtual void receiveToPipe(int pipe, std::size_t maximum, PipedHandler handler);
     // The bytes go out in order; the handler runs once, when they are handed over or failed.
     virtual void send(std::string bytes, SendHandler handler) = 0;

@@ -77,12 +77,25 @@ void TcpConnection::trySplice(int pipe, std::size_t maximum, PipedHandler handle
                    [handler = std::move(handler)] { handler(0, false, asio::error::operation_aborted); });
         return;
     }
-    ssize_t moved;
-    do {
-        moved = ::splice(socket_.native_handle(), nullptr, pipe, nullptr, maximum,
-                         SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
-    } while (moved < 0 && errno == EINTR);
-    if (moved < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // Each call takes what has arrived so far; taking until nothing is left, rather than once,
+    // fills the pipe and leaves the thread asleep for new bytes far less often.
+    std::size_t moved = 0;
+    int failure = 0;
+    bool ended = false;
+    while (moved < maximum) {
+        ssize_t got = ::splice(socket_.native_handle(), nullptr, pipe, nullptr, maximum - moved,
+                               SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        if (got > 0) {
+            moved += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            ended = true;
+            break;
+        } else if (errno != EINTR) {
+            failure = errno;
+            break;
+        }
+    }
+    if (moved == 0 && (failure == EAGAIN || failure == EWOULDBLOCK)) {
         socket_.async_wait(asio::socket_base::wait_read,
                            [self = shared_from_this(), pipe, maximum,
                             handler = std::move(handler)](std::error_code error) mutable {
@@ -96,15 +109,13 @@ void TcpConnection::trySplice(int pipe, std::size_t maximum, PipedHandler handle
         return;
     }
     std::error_code error;
-    if (moved < 0) {
-        error = std::error_code(errno, std::system_category());
-        moved = 0;
+    if (failure != 0 && failure != EAGAIN && failure != EWOULDBLOCK) {
+        error = std::error_code(failure, std::system_category());
         reportFailure(error);
     }
-    const bool isComplete = moved == 0 && !error;
     // Never inline, as receive's handler never is.
-    asio::post(socket_.get_executor(), [handler = std::move(handler), moved, isComplete, error] {
-        handler(static_cast<std::size_t>(moved), isComplete, error);
+    asio::post(socket_.get_executor(), [handler = std::move(handler), moved, ended, error] {
+        handler(moved, ended, error);
     });
 }
 
