@@ -13,7 +13,9 @@
 #include "upload/SysCalls.h"
 
 // The disk work of one upload: the temporary file, its bytes and the commit under
-// a final name. Every system call goes through sys(), so tests can make it fail.
+// a final name. The calls that create, store, sync, close and name the file go through
+// sys(), so tests can make them fail; the clean-ups, the duplicate descriptor and the read
+// back out of a pipe do not.
 namespace quindle {
 
 // The disk step that failed. Each has its own answer text, which diskFailureMessage() gives.
