@@ -449,8 +449,8 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
     if "large" in parts:
         log(f"large upload: {args.runs} runs of {args.large_mib} MiB")
         runs = []
-        # A round before the counted ones, kept apart: the first gigabyte written after the data
-        # was made took up to twice as long and as much CPU, whichever side it fell to.
+        # A round before the counted ones, kept apart: the first measurements after the data was
+        # made ran at half speed and several times the CPU, for every side they fell to.
         for run in range(-1, args.runs):
             one = {}
             for side in rotated(["quindle", "nginx", *LIMIT_WAYS], run):
