@@ -450,7 +450,7 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
         log(f"large upload: {args.runs} runs of {args.large_mib} MiB")
         runs = []
         # A round before the counted ones, kept apart: the first measurements after the data was
-        # made ran at half speed and several times the CPU, for every side they fell to.
+        # made ran at about half speed and several times the CPU, for most sides they fell to.
         for run in range(-1, args.runs):
             one = {}
             for side in rotated(["quindle", "nginx", *LIMIT_WAYS], run):
