@@ -183,6 +183,21 @@ int failWith(int error) {
     return -1;
 }
 
+// A call that stores body bytes, under the active fault: failing, or short with every other
+// call interrupted. store makes the real call for a size.
+template <class Store> ssize_t storeUnderFault(std::size_t size, bool& interrupt, Store store) {
+    switch (activeFault) {
+    case DiskFault::writeFails:
+        return failWith(ENOSPC);
+    case DiskFault::shortInterruptedWrites:
+        interrupt = !interrupt;
+        if (interrupt) return failWith(EINTR);
+        return store(std::min<std::size_t>(size, 7));
+    default:
+        return store(size);
+    }
+}
+
 SysCalls faultyCalls() {
     SysCalls real = SysCalls::real();
     SysCalls calls = real;
@@ -191,29 +206,11 @@ SysCalls faultyCalls() {
     };
     calls.write = [real](int fd, const void* data, std::size_t size) -> ssize_t {
         static bool interrupt = false;
-        switch (activeFault) {
-        case DiskFault::writeFails:
-            return failWith(ENOSPC);
-        case DiskFault::shortInterruptedWrites:
-            interrupt = !interrupt;
-            if (interrupt) return failWith(EINTR);
-            return real.write(fd, data, std::min<std::size_t>(size, 7));
-        default:
-            return real.write(fd, data, size);
-        }
+        return storeUnderFault(size, interrupt, [&](std::size_t n) { return real.write(fd, data, n); });
     };
     calls.splice = [real](int pipe, int fd, std::size_t size) -> ssize_t {
         static bool interrupt = false;
-        switch (activeFault) {
-        case DiskFault::writeFails:
-            return failWith(ENOSPC);
-        case DiskFault::shortInterruptedWrites:
-            interrupt = !interrupt;
-            if (interrupt) return failWith(EINTR);
-            return real.splice(pipe, fd, std::min<std::size_t>(size, 7));
-        default:
-            return real.splice(pipe, fd, size);
-        }
+        return storeUnderFault(size, interrupt, [&](std::size_t n) { return real.splice(pipe, fd, n); });
     };
     calls.fsetxattr = [real](int fd, const char* name, const void* value, std::size_t size, int flags) {
         return activeFault == DiskFault::attributeFails ? failWith(ENOTSUP)
