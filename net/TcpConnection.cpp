@@ -57,17 +57,18 @@ void TcpConnection::send(std::string bytes, SendHandler handler) {
                           std::error_code error, std::size_t) { handler(error); });
 }
 
-bool TcpConnection::makeNonBlocking(const std::function<void(std::error_code)>& fail) {
+std::error_code TcpConnection::makeNonBlocking() {
     // sendfile and splice must return EAGAIN rather than block the work queue.
     std::error_code error;
     if (!socket_.native_non_blocking()) socket_.native_non_blocking(true, error);
-    if (!error) return true;
-    asio::post(socket_.get_executor(), [fail, error] { fail(error); });
-    return false;
+    return error;
 }
 
 void TcpConnection::receiveToPipe(int pipe, std::size_t maximum, PipedHandler handler) {
-    if (!makeNonBlocking([handler](std::error_code error) { handler(0, false, error); })) return;
+    if (std::error_code error = makeNonBlocking()) {
+        asio::post(socket_.get_executor(), [handler = std::move(handler), error] { handler(0, false, error); });
+        return;
+    }
     trySplice(pipe, maximum, std::move(handler));
 }
 
@@ -120,7 +121,10 @@ void TcpConnection::trySplice(int pipe, std::size_t maximum, PipedHandler handle
 }
 
 void TcpConnection::sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) {
-    if (!makeNonBlocking([handler](std::error_code error) { handler(0, error); })) return;
+    if (std::error_code error = makeNonBlocking()) {
+        asio::post(socket_.get_executor(), [handler = std::move(handler), error] { handler(0, error); });
+        return;
+    }
     trySendFile(fd, offset, count, std::move(handler));
 }
 

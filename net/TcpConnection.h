@@ -29,7 +29,8 @@ private:
     // to fail when that cannot be done.
     // Tells the failed handler once, unless the connection was cancelled.
     void reportFailure(std::error_code error);
-    bool makeNonBlocking(const std::function<void(std::error_code)>& fail);
+    // Sets the socket non-blocking for the calls made outside Asio.
+    std::error_code makeNonBlocking();
     // One sendfile call; when the socket is full, waits until it can take more and tries again.
     void trySendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler);
 
