@@ -16,11 +16,14 @@
 namespace quindle {
 
 QUrl fileUrl(const QByteArray& path) {
+    // UTF-8 loses nothing in a QString, and the URL is then the very one Qt makes of the path.
+    if (isUtf8(std::string_view(path.constData(), static_cast<std::size_t>(path.size()))))
+        return QUrl::fromLocalFile(QString::fromUtf8(path));
     QUrl url;
     url.setScheme(QStringLiteral("file"));
     // Percent-encoded, the path reaches QUrl as ASCII; it keeps a sequence that is not UTF-8 as
     // it is instead of decoding it.
-    url.setPath(QString::fromLatin1(path.toPercentEncoding("/")), QUrl::TolerantMode);
+    url.setPath(QString::fromLatin1(path.toPercentEncoding("/!$&'()*+,;=:@")), QUrl::TolerantMode);
     return url;
 }
 
