@@ -2,6 +2,7 @@
 
 #include "app/Symbols.h"
 #include "texts/Texts.h"
+#include "transfer/LocalPath.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -76,7 +77,8 @@ void DesktopServices::copyText(const QString& text) {
 }
 
 QString DesktopServices::fileName(const QUrl& file) const {
-    return file.isLocalFile() ? QFileInfo(file.toLocalFile()).fileName() : file.fileName();
+    // As the download page will name it, whatever bytes the name is made of.
+    return file.isLocalFile() ? readableFileName(localPath(file)) : file.fileName();
 }
 
 QString DesktopServices::fileIconSource(const QUrl& file) const {

@@ -1,5 +1,7 @@
 #include "app/FileDialogOpenPanel.h"
 
+#include "transfer/LocalPath.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,7 +79,10 @@ void FileDialogOpenPanel::begin(const OpenPanelOptions& options, Completion comp
         dialog, &QDialog::finished, dialog,
         [self = shared_from_this(), completion = std::move(completion), dialog](int result) {
             const bool confirmed = result == QDialog::Accepted;
-            const QList<QUrl> urls = confirmed ? dialog->selectedUrls() : QList<QUrl>{};
+            // Qt's dialog names files by QString: a name that is not UTF-8 is looked up again.
+            QList<QUrl> urls;
+            for (const QUrl& url : confirmed ? dialog->selectedUrls() : QList<QUrl>{})
+                urls.append(url.isLocalFile() ? fileUrl(encodedPath(url.toLocalFile())) : url);
             dialog->deleteLater();
             completion(confirmed ? OpenPanelResponse::ok : OpenPanelResponse::cancel, urls);
         },

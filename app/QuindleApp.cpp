@@ -8,6 +8,7 @@
 #include "app/cli/SignalWatch.h"
 #include "receiver/LANReceiver.h"
 #include "transfer/LanShareService.h"
+#include "transfer/LocalPath.h"
 #include "transfer/TransferModel.h"
 
 #include <QApplication>
@@ -56,7 +57,12 @@ int QuindleApp::run(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quindle/quindle.svg")));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    const QList<QUrl> opened = urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
+    // From argv as the application object left it (Qt's own options taken out): a file's name
+    // reaches the list as the bytes the system gave.
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(argv[i]);
+    const QList<QUrl> opened = urlsFromArguments(arguments, resolvedPath("."));
     SingleInstance instance;
     if (instance.handOver(opened)) return 0;
     instance.listen();

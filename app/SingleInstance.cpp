@@ -1,9 +1,12 @@
 #include "app/SingleInstance.h"
 
+#include "transfer/LocalPath.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace quindle {
 
@@ -68,15 +71,18 @@ void SingleInstance::receive(QLocalSocket* socket) {
     });
 }
 
-QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDirectory) {
-    const QDir base(workingDirectory);
+QList<QUrl> urlsFromArguments(const QList<QByteArray>& arguments, const QByteArray& workingDirectory) {
     QList<QUrl> urls;
-    for (const QString& argument : arguments) {
-        const QString path = base.absoluteFilePath(argument);
-        const QUrl url(argument);
+    for (const QByteArray& argument : arguments) {
+        QByteArray path = argument;
+        if (!path.startsWith('/'))
+            path = workingDirectory + (workingDirectory.endsWith('/') ? "" : "/") + argument;
+        const QString text = QString::fromLocal8Bit(argument);
+        const QUrl url(text);
         const bool looksLikeUrl =
-            url.isValid() && url.scheme().size() > 1 && argument.startsWith(url.scheme() + QLatin1Char(':'));
-        urls.append(looksLikeUrl && !QFileInfo::exists(path) ? url : QUrl::fromLocalFile(path));
+            url.isValid() && url.scheme().size() > 1 && text.startsWith(url.scheme() + QLatin1Char(':'));
+        struct stat info;
+        urls.append(looksLikeUrl && ::lstat(path.constData(), &info) != 0 ? url : fileUrl(path));
     }
     return urls;
 }

@@ -34,8 +34,9 @@ private:
     QLocalServer server_;
 };
 
-// Command-line arguments as URLs, in order: existing paths and plain paths become file URLs
-// (relative ones against `workingDirectory`), anything with a scheme stays as it is.
-QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDirectory);
+// Command-line arguments as URLs, in order: existing paths and plain paths become file URLs of
+// exactly their bytes (relative ones against `workingDirectory`), anything with a scheme stays
+// as it is.
+QList<QUrl> urlsFromArguments(const QList<QByteArray>& arguments, const QByteArray& workingDirectory);
 
 } // namespace quindle

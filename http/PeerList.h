@@ -17,7 +17,4 @@ private:
     std::vector<std::string> addresses_;
 };
 
-// "已连接：" and at most three addresses, then "等 N 台" with N the whole count; "" for none.
-std::string connectedLine(const std::vector<std::string>& addresses);
-
 } // namespace quindle

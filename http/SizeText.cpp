@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <iterator>
-#include <string_view>
 
 namespace quindle {
 
-std::string humanSize(std::int64_t bytes) {
-    if (bytes < 1000) return std::to_string(bytes < 0 ? 0 : bytes) + " 字节";
+std::string humanSize(std::int64_t bytes, std::string_view bytesWord) {
+    if (bytes < 1000) return std::to_string(bytes < 0 ? 0 : bytes) + " " + std::string(bytesWord);
     static constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
     double value = static_cast<double>(bytes) / 1000;
     std::size_t unit = 0;

@@ -1,12 +1,11 @@
 #include "receiver/LANReceiver.h"
 
+#include "http/Uuid.h"
 #include "net/IdleTimer.h"
 #include "net/LocalAddress.h"
 #include "texts/Texts.h"
 #include "upload/FileSink.h"
 #include "upload/UploadConnection.h"
-#include "http/SizeText.h"
-#include "http/Uuid.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,9 +27,8 @@ QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// As the share's rows and page show sizes.
 QString bytesText(std::int64_t bytes) {
-    return fromStd(humanSize(bytes));
+    return texts::sizeText(bytes);
 }
 
 } // namespace
@@ -109,10 +107,7 @@ QVariantList LANReceiver::uploadList() const {
 }
 
 QString LANReceiver::connectedText() const {
-    std::vector<std::string> addresses;
-    for (const QString& peer : peers_)
-        addresses.push_back(peer.toStdString());
-    return fromStd(connectedLine(addresses));
+    return texts::connectedLine(peers_);
 }
 
 void LANReceiver::onMain(std::function<void()> block) {
@@ -152,7 +147,8 @@ void LANReceiver::publish(bool running, std::optional<QUrl> url, QString status)
             } else {
                 QString interfaceName;
                 for (const auto& candidate : addresses_)
-                    if (fromStd(candidate.address) == url_.host()) interfaceName = fromStd(candidate.interfaceName);
+                    if (fromStd(candidate.address) == url_.host())
+                        interfaceName = fromStd(candidate.interfaceName);
                 firewall_->check(static_cast<std::uint16_t>(url_.port()), interfaceName);
             }
         }
@@ -195,9 +191,8 @@ void LANReceiver::startWork() {
         emit addressesChanged();
     });
     // A choice from the menu holds while that address is still there; then the first again.
-    bool chosenThere = chosenHost_ && std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) {
-                           return c.address == *chosenHost_;
-                       });
+    bool chosenThere = chosenHost_ && std::any_of(candidates.begin(), candidates.end(),
+                                                  [&](const auto& c) { return c.address == *chosenHost_; });
     std::optional<std::string> host = bindHost_ ? bindHost_ : chosenThere ? chosenHost_ : addressSource_();
     if (!host) {
         publish(false, std::nullopt, texts::noAddress);
@@ -276,24 +271,28 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
             emit peerConnected(peer);
         });
     }));
-    upload->setFinished(table_.guard([this, id = upload->id(), acceptedBy](std::optional<ReceivedFile> file,
-                                                                            std::optional<std::string> failure) {
-        table_.remove(id);
-        auto listener = acceptedBy.lock();
-        if (!listener || listener != table_.listener()) return;
-        if (file) {
-            onMain([this, file = std::move(*file)] {
-                received_.prepend(file);
-                if (received_.size() > maxReceived) received_.resize(maxReceived);
-                emit receivedChanged();
-                setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
-            });
-        } else if (failure) {
-            onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
-        }
-    }));
+    upload->setFinished(
+        table_.guard([this, id = upload->id(), acceptedBy](std::optional<ReceivedFile> file,
+                                                           std::optional<std::string> failure) {
+            table_.remove(id);
+            auto listener = acceptedBy.lock();
+            const bool current = listener && listener == table_.listener();
+            // A file stored just before a stop or a move is on disk all the same: it is listed,
+            // and only the status line of a run that ended stays as that end left it.
+            if (file) {
+                onMain([this, current, file = std::move(*file)] {
+                    received_.prepend(file);
+                    if (received_.size() > maxReceived) received_.resize(maxReceived);
+                    emit receivedChanged();
+                    if (current) setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
+                });
+            } else if (failure && current) {
+                onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
+            }
+        }));
     if (!sampling_) {
-        if (!progressTimer_) progressTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sampleUploads(); }));
+        if (!progressTimer_)
+            progressTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sampleUploads(); }));
         sampling_ = true;
         progressTimer_->schedule(sampleInterval);
     }
@@ -305,7 +304,8 @@ void LANReceiver::sampleUploads() {
     std::vector<UploadProgress> uploads;
     // The table holds only what serve() made.
     table_.forEach([&](RequestConnection& client) {
-        if (auto progress = static_cast<UploadConnection&>(client).progress()) uploads.push_back(std::move(*progress));
+        if (auto progress = static_cast<UploadConnection&>(client).progress())
+            uploads.push_back(std::move(*progress));
     });
     // Rows already shown keep their places and new ones go last: the table's ids are random.
     auto place = [this](const UploadProgress& upload) {

@@ -1,18 +1,18 @@
 #include "share/DownloadConnection.h"
 
+#include "http/Limits.h"
+#include "http/Messages.h"
+#include "http/RequestHead.h"
+#include "http/Response.h"
+#include "http/Uuid.h"
 #include "net/Connection.h"
 #include "net/IdleTimer.h"
 #include "net/WorkQueue.h"
 #include "share/DownloadPage.h"
 #include "share/DownloadRoute.h"
-#include "share/ZipStream.h"
-#include "http/Limits.h"
-#include "http/Messages.h"
 #include "share/ShareLimits.h"
 #include "share/ShareMessages.h"
-#include "http/RequestHead.h"
-#include "http/Response.h"
-#include "http/Uuid.h"
+#include "share/ZipStream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,8 +49,8 @@ void frameChunk(std::string& piece, std::string_view data) {
 
 } // namespace
 
-ShareContent::ShareContent(std::vector<SharedItem> sharedItems)
-    : items(std::move(sharedItems)), page(downloadPage(items)) {
+ShareContent::ShareContent(std::vector<SharedItem> sharedItems, bool sizedZips)
+    : items(std::move(sharedItems)), page(downloadPage(items)), sizedZips(sizedZips) {
     for (const SharedItem& item : items)
         names.push_back(downloadName(item));
 }
@@ -122,7 +122,9 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     }
     beginStreaming();
     item_ = index;
-    reachesEnd_ = body.offset + body.remaining == size;
+    // A range that merely ends at the last byte is a slice (a download manager's last one), not
+    // the file: only the whole file on this connection counts as downloaded.
+    wholeItem_ = body.offset == 0 && body.remaining == size;
     const std::uint64_t length = body.remaining;
     body_ = std::move(body);
     sendStreamed(buildHead(status, octetStream, length, extra));
@@ -130,14 +132,16 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
 
 void DownloadConnection::serveFolder(std::size_t index) {
     auto folder = openItem(content_->items[index]);
-    auto stream = folder ? ZipStream::openSized(std::move(*folder), limits::maxSizedZipEntries) : folder.error();
+    auto stream = !folder               ? folder.error()
+                  : content_->sizedZips ? ZipStream::openSized(std::move(*folder), limits::maxSizedZipEntries)
+                                        : ZipStream::open(std::move(*folder));
     if (!stream) {
         respond(404, messages::noSuchFile);
         return;
     }
     beginStreaming();
     item_ = index;
-    reachesEnd_ = true;
+    wholeItem_ = true;
     // With its length known the archive goes out as it is, so the phone can show the progress.
     const std::optional<std::uint64_t> length = (*stream)->length();
     body_ = ZipBody{std::move(*stream), false, !length};
@@ -207,7 +211,7 @@ void DownloadConnection::continueBody(std::error_code error) {
     }
     keepAlive();
     if (bodyEnded()) {
-        if (reachesEnd_) completedItem_ = item_;
+        if (wholeItem_) completedItem_ = item_;
         cancel();
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "share/SharedItem.h"
 #include "http/Limits.h"
 #include "http/RequestConnection.h"
+#include "share/SharedItem.h"
 
 #include <chrono>
 #include <cstddef>
@@ -27,15 +27,18 @@ struct ShareContent {
     std::vector<SharedItem> items;
     std::vector<std::string> names; // download names, in item order
     std::string page;
+    // Folders go out with their length worked out first; only where that length is known to
+    // be exact (ZipStream::layoutMatchesWriter), else chunked.
+    bool sizedZips = true;
 
-    explicit ShareContent(std::vector<SharedItem> sharedItems);
+    ShareContent(std::vector<SharedItem> sharedItems, bool sizedZips);
 };
 
 // Serves one accepted connection of a share: reads one request, answers it once (the page, an
 // item streamed from disk, or a refusal) and closes. Every member runs on the work queue.
 class DownloadConnection final : public RequestConnection {
 public:
-    // Told, as the connection ends, which item went out through its last byte, if one did.
+    // Told, as the connection ends, which item went out whole, from its first byte to its last, if one did.
     using Finished = std::function<void(std::optional<std::size_t> completedItem)>;
 
     DownloadConnection(std::shared_ptr<Connection> connection, WorkQueue& queue,
@@ -79,7 +82,7 @@ private:
     std::shared_ptr<const ShareContent> content_;
     std::variant<std::monostate, FileBody, ZipBody> body_;
     std::optional<std::size_t> item_; // the item being sent
-    bool reachesEnd_ = false;         // the body being sent ends with the item's last byte
+    bool wholeItem_ = false;          // the body being sent is the whole item
     std::optional<std::size_t> completedItem_;
 };
 

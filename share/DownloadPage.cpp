@@ -1,6 +1,7 @@
 #include "share/DownloadPage.h"
 
 #include "http/Page.h"
+#include "http/SizeText.h"
 #include "share/DownloadRoute.h"
 
 namespace quindle {
@@ -8,8 +9,10 @@ namespace quindle {
 namespace {
 
 constexpr std::string_view title = "Quindle · 发到手机";
+constexpr std::string_view bytesWord = "字节";
 
-constexpr std::string_view style = R"html(.card{margin-top:24px;padding:8px 22px;background:#fff;border:1px solid #dedfea;border-radius:24px}
+constexpr std::string_view style =
+    R"html(.card{margin-top:24px;padding:8px 22px;background:#fff;border:1px solid #dedfea;border-radius:24px}
 ul{list-style:none;margin:0;padding:0}
 li+li{border-top:1px solid #dedfea}
 a{display:flex;align-items:center;gap:14px;padding:14px 0;color:inherit;text-decoration:none;border-radius:14px}
@@ -70,7 +73,8 @@ std::string downloadPage(std::span<const SharedItem> items) {
             "<li><a href=\"files/" + std::to_string(i) + "/" + percentEncode(name, "-._~") + "\" download>";
         page += "<span class=\"text\"><span class=\"name\">" + escapeHtml(name) + "</span>";
         // A folder still being walked has no size to show yet, rather than a wrong one.
-        if (items[i].sizeKnown) page += "<span class=\"size\">" + humanSize(items[i].size) + "</span>";
+        if (items[i].sizeKnown)
+            page += "<span class=\"size\">" + humanSize(items[i].size, bytesWord) + "</span>";
         page += "</span>";
         page += "<span class=\"get\" aria-hidden=\"true\">下载</span></a></li>\n";
     }

@@ -1,13 +1,14 @@
 #include "share/DownloadServer.h"
 
-#include "share/DownloadConnection.h"
 #include "http/Uuid.h"
-
+#include "share/DownloadConnection.h"
+#include "share/ZipStream.h"
 
 namespace quindle {
 
 DownloadServer::DownloadServer(std::vector<SharedItem> items, std::chrono::steady_clock::duration idleTimeout)
-    : content_(std::make_shared<const ShareContent>(std::move(items))), idleTimeout_(idleTimeout) {}
+    : content_(std::make_shared<const ShareContent>(std::move(items), ZipStream::layoutMatchesWriter())),
+      idleTimeout_(idleTimeout) {}
 
 DownloadServer::~DownloadServer() {
     queue_.runSync([this] { table_.close(); });
@@ -19,6 +20,12 @@ std::vector<SharedItem> DownloadServer::items() {
     return items;
 }
 
+std::size_t DownloadServer::liveConnections() {
+    std::size_t count = 0;
+    queue_.runSync([&] { table_.forEach([&](const RequestConnection&) { ++count; }); });
+    return count;
+}
+
 void DownloadServer::setSize(std::size_t item, std::int64_t size) {
     queue_.post(table_.guard([this, item, size] {
         std::vector<SharedItem> items = content_->items;
@@ -26,7 +33,7 @@ void DownloadServer::setSize(std::size_t item, std::int64_t size) {
         items[item].size = size;
         items[item].sizeKnown = true;
         // Connections already serving keep the content they began with.
-        content_ = std::make_shared<const ShareContent>(std::move(items));
+        content_ = std::make_shared<const ShareContent>(std::move(items), content_->sizedZips);
     }));
 }
 

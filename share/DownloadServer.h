@@ -1,11 +1,11 @@
 #pragma once
 
 #include "http/ConnectionTable.h"
+#include "http/Limits.h"
 #include "http/PeerList.h"
 #include "net/Listener.h"
 #include "net/WorkQueue.h"
 #include "share/SharedItem.h"
-#include "http/Limits.h"
 
 #include <chrono>
 #include <cstddef>
@@ -29,7 +29,7 @@ class DownloadServer {
 public:
     // Run on the work queue, never after stop() has returned.
     struct Events {
-        // An item went out through its last byte.
+        // An item went out whole on one connection.
         std::function<void(std::size_t item)> downloaded;
         // The listener can serve no more (its address went away, or it failed); the server
         // has stopped itself.
@@ -54,6 +54,8 @@ public:
 
     // The items as offered now; waits for the work queue, so never call it there.
     std::vector<SharedItem> items();
+    // How many connections are being served; waits for the work queue, so never call it there.
+    std::size_t liveConnections();
     // A folder's size, once its walk has found it: later pages list it. Runs on the work queue.
     void setSize(std::size_t item, std::int64_t size);
 

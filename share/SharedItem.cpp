@@ -7,32 +7,43 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace quindle {
 
 namespace {
 
-// The bytes of the regular files under an open folder, links never followed.
-std::int64_t folderSize(UniqueFd folder) {
-    DIR* stream = folder ? fdopendir(folder.get()) : nullptr;
-    if (stream == nullptr) return 0;
+// The walk of folderSize() below an open folder; one descriptor per level.
+std::optional<std::int64_t> sumFolder(UniqueFd folder, const std::stop_token& stop) {
+    DIR* stream = fdopendir(folder.get());
+    if (stream == nullptr) return isShortage(errno) ? std::nullopt : std::optional<std::int64_t>(0);
     folder.release();
+    std::unique_ptr<DIR, int (*)(DIR*)> closing(stream, closedir);
     std::int64_t total = 0;
     std::vector<std::string> folders;
-    while (dirent* entry = readdir(stream)) {
+    // errno tells a failed readdir from the end of the folder.
+    for (errno = 0; dirent* entry = readdir(stream); errno = 0) {
+        if (stop.stop_requested()) return std::nullopt;
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat info;
-        if (fstatat(dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (fstatat(dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (isShortage(errno)) return std::nullopt;
+            continue;
+        }
         if (S_ISREG(info.st_mode)) total += info.st_size;
         if (S_ISDIR(info.st_mode)) folders.emplace_back(name);
     }
+    if (isShortage(errno)) return std::nullopt;
     for (const std::string& name : folders) {
-        total += folderSize(
-            UniqueFd(openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+        UniqueFd child(openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!child && isShortage(errno)) return std::nullopt;
+        if (!child) continue;
+        std::optional<std::int64_t> size = sumFolder(std::move(child), stop);
+        if (!size) return std::nullopt;
+        total += *size;
     }
-    closedir(stream);
     return total;
 }
 
@@ -63,6 +74,10 @@ constexpr char16_t windows1252[32] = {
 };
 
 } // namespace
+
+bool isShortage(int number) {
+    return number == EMFILE || number == ENFILE || number == ENOMEM;
+}
 
 bool isUtf8(std::string_view bytes) {
     std::size_t i = 0;
@@ -112,6 +127,12 @@ std::string readableName(std::string_view bytes) {
     return name;
 }
 
+std::optional<std::int64_t> folderSize(const std::string& path, std::stop_token stop) {
+    UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return std::nullopt;
+    return sumFolder(std::move(folder), stop);
+}
+
 Result<UniqueFd> openItem(const SharedItem& item) {
     // A bare handle opens nothing (no FIFO, no device): the item is checked before it is opened.
     UniqueFd handle(::open(item.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -150,9 +171,9 @@ std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder)
         item.isFolder = true;
         item.sizeKnown = sizeFolder;
         if (sizeFolder) {
-            UniqueFd folder(open(item.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!folder) return std::nullopt;
-            item.size = folderSize(std::move(folder));
+            std::optional<std::int64_t> size = folderSize(item.path);
+            item.size = size.value_or(0);
+            item.sizeKnown = size.has_value();
         }
         return item;
     }

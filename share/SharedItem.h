@@ -1,11 +1,11 @@
 #pragma once
 
-#include "http/SizeText.h"
 #include "net/Result.h"
 #include "net/UniqueFd.h"
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,7 +19,7 @@ struct SharedItem {
     bool isFolder = false;
     // A file's bytes; for a folder, the bytes of the regular files inside it.
     std::int64_t size = 0;
-    // False for a folder whose walk has not told its size yet.
+    // False for a folder whose walk has not told its size yet, or could not.
     bool sizeKnown = true;
     // Which file or folder it was, so that nothing put at its path later is taken for it.
     std::uint64_t device = 0;
@@ -29,6 +29,15 @@ struct SharedItem {
 // The item at the path if it is, itself and not through a link, a readable regular file or a
 // readable folder. Sizes a folder only when asked, since that walks the whole tree.
 std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder = true);
+
+// Whether a failure is running out of descriptors or memory: no reason to leave an entry out
+// of a folder's zip or size, which would then look complete without it.
+bool isShortage(int number);
+
+// The bytes of the regular files under the folder, links never followed. An entry that cannot
+// be looked at is left out, as the folder's zip leaves it out; nothing when the folder itself
+// cannot be read, descriptors or memory run out, or the walk is asked to stop.
+std::optional<std::int64_t> folderSize(const std::string& path, std::stop_token stop = {});
 
 // Opens the very file or folder the item was when the share began, for reading; an error when
 // its path now leads anywhere else (a link, a swapped parent folder, another file).

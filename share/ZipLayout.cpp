@@ -1,8 +1,12 @@
 #include "share/ZipLayout.h"
 
+#include <atomic>
+
 namespace quindle {
 
 namespace {
+
+std::atomic<std::int64_t> skew{0};
 
 constexpr std::uint64_t max32 = 0xFFFFFFFF;
 constexpr std::uint64_t max16 = 0xFFFF;
@@ -46,7 +50,16 @@ void ZipLayout::add(const ZipLayoutEntry& entry) {
 
 std::uint64_t ZipLayout::length() const {
     const bool zip64 = directoryBytes_ > max32 || offset_ > max32 || entries_ > max16;
-    return offset_ + directoryBytes_ + (zip64 ? endRecordZip64 : 0) + endRecord;
+    return offset_ + directoryBytes_ + (zip64 ? endRecordZip64 : 0) + endRecord +
+           static_cast<std::uint64_t>(skew.load());
+}
+
+ZipLayoutSkew::ZipLayoutSkew(std::int64_t value) {
+    skew = value;
+}
+
+ZipLayoutSkew::~ZipLayoutSkew() {
+    skew = 0;
 }
 
 } // namespace quindle

@@ -32,4 +32,14 @@ private:
     std::uint64_t entries_ = 0;
 };
 
+// For tests: every length() is off by skew bytes while it lives, as under a libarchive whose
+// layout changed. Make it before the server whose check it should sway.
+class ZipLayoutSkew {
+public:
+    explicit ZipLayoutSkew(std::int64_t skew);
+    ~ZipLayoutSkew();
+    ZipLayoutSkew(const ZipLayoutSkew&) = delete;
+    ZipLayoutSkew& operator=(const ZipLayoutSkew&) = delete;
+};
+
 } // namespace quindle

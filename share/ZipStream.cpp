@@ -1,8 +1,8 @@
 #include "share/ZipStream.h"
 
 #include "http/CandidateName.h"
-#include "share/SharedItem.h"
 #include "share/ShareLimits.h"
+#include "share/SharedItem.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -24,12 +24,6 @@ namespace {
 
 std::error_code errorOf(int number) {
     return {number, std::generic_category()};
-}
-
-// Running out of descriptors or memory is no reason to leave an entry out: the archive
-// would look complete without it.
-bool isShortage(int number) {
-    return number == EMFILE || number == ENFILE || number == ENOMEM;
 }
 
 // An entry that cannot be looked at is left out, unless the reason is a shortage.
@@ -106,6 +100,16 @@ std::vector<ZipStream::Entry> storedNames(std::vector<std::string> names) {
     return entries;
 }
 
+// Every archive of ours: stored entries, UTF-8 names, and unblocked output, so every byte the
+// writer makes reaches the piece being built at once.
+bool configureWriter(archive* writer) {
+    return archive_write_set_format_zip(writer) == ARCHIVE_OK &&
+           archive_write_zip_set_compression_store(writer) == ARCHIVE_OK &&
+           archive_write_set_options(writer, "zip:hdrcharset=UTF-8") >= ARCHIVE_WARN &&
+           archive_write_set_bytes_per_block(writer, 0) == ARCHIVE_OK &&
+           archive_write_set_bytes_in_last_block(writer, 1) == ARCHIVE_OK;
+}
+
 bool sameFolder(const struct stat& info, std::uint64_t device, std::uint64_t inode) {
     return S_ISDIR(info.st_mode) && static_cast<std::uint64_t>(info.st_dev) == device &&
            static_cast<std::uint64_t>(info.st_ino) == inode;
@@ -167,15 +171,65 @@ std::error_code ZipStream::startArchive() {
     buffer_.resize(limits::sendPieceSize);
     archive* writer = archive_write_new();
     archive_ = writer;
-    // Unblocked output: every byte the writer makes reaches the piece being built at once.
-    if (writer == nullptr || archive_write_set_format_zip(writer) != ARCHIVE_OK ||
-        archive_write_zip_set_compression_store(writer) != ARCHIVE_OK ||
-        archive_write_set_options(writer, "zip:hdrcharset=UTF-8") < ARCHIVE_WARN ||
-        archive_write_set_bytes_per_block(writer, 0) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(writer, 1) != ARCHIVE_OK ||
+    if (writer == nullptr || !configureWriter(writer) ||
         archive_write_open(writer, this, nullptr, &ZipStream::write, nullptr) != ARCHIVE_OK)
         return writer != nullptr ? archiveError() : std::make_error_code(std::errc::not_enough_memory);
     return {};
+}
+
+bool ZipStream::layoutMatchesWriter() {
+    Utf8Locale utf8;
+    std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
+    std::uint64_t written = 0;
+    auto count = [](archive*, void* client, const void*, std::size_t length) -> la_ssize_t {
+        *static_cast<std::uint64_t*>(client) += length;
+        return static_cast<la_ssize_t>(length);
+    };
+    if (!writer || !configureWriter(writer.get()) ||
+        archive_write_open(writer.get(), &written, nullptr, count, nullptr) != ARCHIVE_OK)
+        return false;
+    using Kind = ZipLayoutEntry::Kind;
+    struct Sample {
+        Kind kind;
+        std::string path;
+        std::string data; // a file's bytes, a link's target
+    };
+    const std::string longName = "长/" + std::string(300, 'n') + ".txt";
+    const Sample samples[] = {
+        {Kind::file, "a.txt", "alpha"},
+        {Kind::file, "empty.txt", ""},
+        {Kind::folder, "empty/", ""},
+        {Kind::folder, "长/", ""},
+        {Kind::file, longName, std::string(70000, 'x')},
+        {Kind::link, "link", "a.txt"},
+    };
+    ZipLayout layout;
+    for (const Sample& sample : samples) {
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> header(archive_entry_new(),
+                                                                        archive_entry_free);
+        if (!header) return false;
+        const bool file = sample.kind == Kind::file;
+        archive_entry_set_filetype(header.get(), file                          ? AE_IFREG
+                                                 : sample.kind == Kind::folder ? AE_IFDIR
+                                                                               : AE_IFLNK);
+        archive_entry_set_perm(header.get(), file ? 0644 : 0755);
+        archive_entry_set_mtime(header.get(), 1700000000, 5);
+        if (file) archive_entry_set_size(header.get(), static_cast<la_int64_t>(sample.data.size()));
+        if (sample.kind == Kind::link &&
+            archive_entry_update_symlink_utf8(header.get(), sample.data.c_str()) == 0)
+            return false;
+        if (archive_entry_update_pathname_utf8(header.get(), sample.path.c_str()) == 0 ||
+            archive_write_header(writer.get(), header.get()) < ARCHIVE_WARN)
+            return false;
+        if (file && !sample.data.empty() &&
+            archive_write_data(writer.get(), sample.data.data(), sample.data.size()) !=
+                static_cast<la_ssize_t>(sample.data.size()))
+            return false;
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) return false;
+        layout.add({sample.kind, static_cast<std::uint32_t>(sample.path.size()),
+                    sample.kind == Kind::folder ? 0 : sample.data.size()});
+    }
+    return archive_write_close(writer.get()) == ARCHIVE_OK && written == layout.length();
 }
 
 // Walks the whole folder as the archive will, recording each entry and writing only its header.

@@ -36,6 +36,11 @@ public:
     // size since then fails it, and so would any difference from the length, so no archive of
     // another length ever comes out whole.
     static Result<std::unique_ptr<ZipStream>> openSized(UniqueFd folder, std::size_t maxEntries);
+    // Whether ZipLayout's length is exactly what the libarchive linked in writes, tried on a
+    // small archive made in memory (files, an empty one, an empty folder, a long and a
+    // non-ASCII name, a link). Where a libarchive of another layout differs, openSized() must
+    // not be used: every archive it promised a length for would fail on its last piece.
+    static bool layoutMatchesWriter();
     ~ZipStream();
     ZipStream(const ZipStream&) = delete;
     ZipStream& operator=(const ZipStream&) = delete;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "http/SizeText.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 // The texts the window and the terminal commands show, in one place. The window's QML reads its
 // own through the singleton Texts (app/WindowTexts.h).
@@ -34,7 +39,8 @@ inline const QString dropDetail = QStringLiteral("照片、视频、文档，也
 inline const QString chooseFiles = QStringLiteral("选择文件…");
 inline const QString clearList = QStringLiteral("清空");
 inline const QString sendButton = QStringLiteral("发送到手机…");
-inline const QString sendHelp = QStringLiteral("手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。");
+inline const QString sendHelp =
+    QStringLiteral("手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。");
 
 // The receive panel.
 inline const QString nearbyTitle = QStringLiteral("用 KDE Connect 接收");
@@ -57,23 +63,39 @@ inline const QString otherAddressDescription = QStringLiteral("选择这台电�
 // The upload address card.
 inline const QString uploadCodeDescription = QStringLiteral("用手机相机扫描此二维码打开上传页面");
 inline const QString uploadScan = QStringLiteral("用手机相机扫码");
-inline const QString uploadDetail = QStringLiteral("也可以把地址复制到手机浏览器。\niPhone、平板和电脑浏览器同样可用。");
+inline const QString uploadDetail =
+    QStringLiteral("也可以把地址复制到手机浏览器。\niPhone、平板和电脑浏览器同样可用。");
 inline const QString copyUploadAddress = QStringLiteral("复制上传地址");
 inline const QString uploadAddressCopied = QStringLiteral("上传地址已复制。关闭接收后，这个地址会失效。");
-inline const QString firewallIntro = QStringLiteral("手机打不开地址？防火墙可能拦截了这个端口，可在终端运行：");
+inline const QString firewallIntro =
+    QStringLiteral("手机打不开地址？防火墙可能拦截了这个端口，可在终端运行：");
 inline const QString copyCommand = QStringLiteral("复制命令");
 inline const QString commandCopied = QStringLiteral("命令已复制。Quindle 不会自行更改防火墙。");
 inline const QString firewallUndoIntro = QStringLiteral("接收已关闭。若曾按提示放行端口，不再需要时可运行：");
 
 // The share window.
 inline const QString shareScan = QStringLiteral("用手机扫码下载");
-inline const QString shareDetail = QStringLiteral("手机与这台电脑连接同一 Wi-Fi，用相机扫描二维码，在浏览器中下载文件。");
+inline const QString shareDetail =
+    QStringLiteral("手机与这台电脑连接同一 Wi-Fi，用相机扫描二维码，在浏览器中下载文件。");
 inline const QString shareCodeDescription = QStringLiteral("用手机相机扫描此二维码打开下载页面");
 inline const QString copyShareAddress = QStringLiteral("复制下载地址");
 inline const QString cancel = QStringLiteral("取消");
 inline const QString done = QStringLiteral("完成");
 
 // Lines with a count or a name in them.
+// A size in the share's rows and the upload rows, as the download page writes it.
+inline QString sizeText(std::int64_t bytes) {
+    return QString::fromStdString(humanSize(bytes, "字节"));
+}
+// Who opened a page: "已连接：" and at most three addresses, then "等 N 台" with N the whole
+// count; "" for none.
+inline QString connectedLine(const QStringList& addresses) {
+    constexpr qsizetype shown = 3;
+    if (addresses.isEmpty()) return {};
+    QString line = QStringLiteral("已连接：") + addresses.mid(0, shown).join(QStringLiteral("、"));
+    if (addresses.size() > shown) line += QStringLiteral(" 等 %1 台").arg(addresses.size());
+    return line;
+}
 inline QString pendingHeader(int count) {
     return QStringLiteral("待发送 · %1 项").arg(count);
 }
@@ -92,7 +114,8 @@ inline QString uploadDescription(const QString& name, const QString& peer) {
 // The receive command's line for an upload in flight.
 inline QString uploadLine(const QString& name, int percent, const QString& amount, const QString& speed,
                           const QString& peer) {
-    return QStringLiteral("接收中：%1 · %2% · %3 · %4 · ").arg(name).arg(percent).arg(amount, speed) + uploadFrom(peer);
+    return QStringLiteral("接收中：%1 · %2% · %3 · %4 · ").arg(name).arg(percent).arg(amount, speed) +
+           uploadFrom(peer);
 }
 inline QString downloadCount(int count) {
     return QStringLiteral("已下载 %1 次").arg(count);

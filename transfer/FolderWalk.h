@@ -1,5 +1,7 @@
 #pragma once
 
+#include "share/SharedItem.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -11,10 +13,7 @@
 
 namespace quindle {
 
-// Sums the bytes of the regular files under a folder, links never followed; nothing when the
-// folder cannot be read or the walk was asked to stop.
-std::optional<std::int64_t> folderSize(const std::string& path, std::stop_token stop);
-
+// Sums a folder, as folderSize() does.
 using FolderSizer = std::function<std::optional<std::int64_t>(const std::string& path, std::stop_token stop)>;
 
 // One folder summed on a thread of its own, so a large tree never holds up the window. The

@@ -1,8 +1,9 @@
 #include "transfer/LanShareService.h"
 
 #include "net/LocalAddress.h"
-#include "texts/Texts.h"
 #include "share/SharedItem.h"
+#include "texts/Texts.h"
+#include "transfer/LocalPath.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
 
@@ -24,7 +25,7 @@ qint64 failureCode(int code) {
 
 std::optional<SharedItem> itemAt(const QUrl& url, bool sizeFolder) {
     if (!url.isLocalFile()) return std::nullopt;
-    return describeItem(url.toLocalFile().toStdString(), sizeFolder);
+    return describeItem(localPath(url).toStdString(), sizeFolder);
 }
 
 } // namespace
@@ -33,7 +34,9 @@ LanShareService::LanShareService(SharePresenter presenter, AddressSource address
                                  QObject* parent)
     : QObject(parent), presenter_(std::move(presenter)),
       addresses_(addresses ? std::move(addresses) : AddressSource(localIPv4)),
-      sizer_(sizer ? std::move(sizer) : FolderSizer(folderSize)) {}
+      sizer_(sizer ? std::move(sizer) : FolderSizer([](const std::string& path, std::stop_token stop) {
+          return folderSize(path, stop);
+      })) {}
 
 LanShareService::~LanShareService() = default;
 
@@ -52,9 +55,9 @@ void LanShareService::perform(const QList<QUrl>& items) {
         std::optional<SharedItem> item = itemAt(url, false);
         if (!item) {
             std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
-            failLater(items,
-                      {failureCode(gone.value()), errorDomain,
-                       QString::fromStdString(gone.message()) + QStringLiteral("：") + url.toLocalFile()});
+            failLater(items, {failureCode(gone.value()), errorDomain,
+                              QString::fromStdString(gone.message()) + QStringLiteral("：") +
+                                  readablePath(localPath(url))});
             return;
         }
         shared.push_back(std::move(*item));
@@ -105,7 +108,8 @@ void LanShareService::walkFolders(const std::vector<SharedItem>& shared) {
         // leaves the size unknown.
         new FolderWalk(
             shared[at].path, sizer_,
-            [&session, row](std::optional<std::int64_t> size) { session.setSize(row, size); }, session_.get());
+            [&session, row](std::optional<std::int64_t> size) { session.setSize(row, size); },
+            session_.get());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "transfer/ShareItems.h"
 
+#include "texts/Texts.h"
+
 namespace quindle {
 
 ShareItems::ShareItems(std::vector<SharedItem> items, QObject* parent)
@@ -18,9 +20,8 @@ QVariant ShareItems::data(const QModelIndex& index, int role) const {
     case NameRole:
         return QString::fromStdString(item.name);
     case SizeTextRole:
-        return sizes_[static_cast<std::size_t>(index.row())] == Size::known
-                   ? QString::fromStdString(humanSize(item.size))
-                   : QString();
+        return sizes_[static_cast<std::size_t>(index.row())] == Size::known ? texts::sizeText(item.size)
+                                                                            : QString();
     case SizePendingRole:
         return sizes_[static_cast<std::size_t>(index.row())] == Size::pending;
     case IsFolderRole:

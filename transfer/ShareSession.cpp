@@ -1,6 +1,7 @@
 #include "transfer/ShareSession.h"
 
 #include "share/DownloadServer.h"
+#include "texts/Texts.h"
 #include "transfer/ShareItems.h"
 
 #include <QMetaObject>
@@ -27,6 +28,7 @@ std::unique_ptr<ShareSession> ShareSession::start(std::vector<SharedItem> items,
                                                   std::chrono::steady_clock::duration idleTimeout,
                                                   std::uint16_t port) {
     std::unique_ptr<ShareSession> session(new ShareSession(std::move(items), idleTimeout));
+    session->port_ = port;
     session->server_ = session->serve(host, port, error);
     if (!session->server_) return nullptr;
     return session;
@@ -45,7 +47,8 @@ std::unique_ptr<DownloadServer> ShareSession::serve(const std::string& host, std
     events.stopped = [this, generation](std::error_code failure) {
         QMetaObject::invokeMethod(
             this,
-            [this, generation, code = failure.value(), description = QString::fromStdString(failure.message())] {
+            [this, generation, code = failure.value(),
+             description = QString::fromStdString(failure.message())] {
                 if (generation == generation_) end(Outcome::failed, code, description);
             },
             Qt::QueuedConnection);
@@ -79,12 +82,22 @@ std::unique_ptr<DownloadServer> ShareSession::serve(const std::string& host, std
 
 bool ShareSession::useAddress(const QString& host) {
     if (!active_ || host.toStdString() == host_) return false;
-    // The old server goes first: its port may be the one asked for again.
-    server_->stop();
     std::error_code error;
-    server_ = serve(host.toStdString(), 0, error);
+    if (port_ == 0) {
+        // The new server first: if it cannot start, the share goes on where it was, address and
+        // token unchanged.
+        std::unique_ptr<DownloadServer> next = serve(host.toStdString(), port_, error);
+        if (!next) return false;
+        server_->stop();
+        server_ = std::move(next);
+        emit addressChanged();
+        return true;
+    }
+    // The same port is asked for again, and the old server may be holding it.
+    server_->stop();
+    server_ = serve(host.toStdString(), port_, error);
     const bool moved = server_ != nullptr;
-    if (!moved) server_ = serve(host_, 0, error);
+    if (!moved) server_ = serve(host_, port_, error);
     if (!server_) {
         // A share with no server must still end once; the destructor copes with no server.
         end(Outcome::failed, error.value(), QString::fromStdString(error.message()));
@@ -99,10 +112,17 @@ void ShareSession::setAddresses(const std::vector<LocalAddress>& candidates) {
     for (const auto& candidate : candidates) {
         const QString address = QString::fromStdString(candidate.address);
         const QString name = QString::fromStdString(candidate.interfaceName);
-        addresses_.append(QVariantMap{
-            {"address", address}, {"interfaceName", name}, {"label", address + " · " + name}});
+        addresses_.append(
+            QVariantMap{{"address", address}, {"interfaceName", name}, {"label", address + " · " + name}});
     }
     emit addressesChanged();
+}
+
+QString ShareSession::connectedText() const {
+    QStringList peers;
+    for (const std::string& peer : peers_)
+        peers.append(QString::fromStdString(peer));
+    return texts::connectedLine(peers);
 }
 
 void ShareSession::finish() {

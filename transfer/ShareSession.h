@@ -1,9 +1,8 @@
 #pragma once
 
-#include "net/LocalAddress.h"
-#include "http/PeerList.h"
-#include "share/SharedItem.h"
 #include "http/Limits.h"
+#include "net/LocalAddress.h"
+#include "share/SharedItem.h"
 
 #include <QObject>
 #include <QString>
@@ -54,7 +53,7 @@ public:
     QVariantList addresses() const { return addresses_; }
     void setAddresses(const std::vector<LocalAddress>& candidates);
     const std::vector<std::string>& peers() const { return peers_; }
-    QString connectedText() const { return QString::fromStdString(connectedLine(peers_)); }
+    QString connectedText() const;
     ShareItems& items() const { return *items_; }
     int completedDownloads() const { return completedDownloads_; }
     bool isActive() const { return active_; }
@@ -64,7 +63,9 @@ public:
     void setSize(int row, std::optional<std::int64_t> size);
 
     // Serves the same items on another address of this computer: a new server with a new
-    // token, downloads in flight cut off. The share goes on where it was if that fails.
+    // token, downloads in flight cut off once it serves. The share goes on where it was, as it
+    // was, if that fails; with a fixed port the old server lets go of it first, and the share
+    // then starts over on its old address.
     Q_INVOKABLE bool useAddress(const QString& host);
 
     // The user is done: the share counts as made.
@@ -75,7 +76,7 @@ public:
     Q_INVOKABLE void close();
 
 signals:
-    // An item went out through its last byte; its count has gone up already.
+    // An item went out whole on one connection; its count has gone up already.
     void downloaded(int row);
     void completedDownloadsChanged();
     void addressChanged();
@@ -89,7 +90,8 @@ signals:
 
 private:
     explicit ShareSession(std::vector<SharedItem> items, std::chrono::steady_clock::duration idleTimeout);
-    std::unique_ptr<DownloadServer> serve(const std::string& host, std::uint16_t port, std::error_code& error);
+    std::unique_ptr<DownloadServer> serve(const std::string& host, std::uint16_t port,
+                                          std::error_code& error);
     ShareItems* itemsObject() const { return items_; }
     void end(Outcome outcome, int code = 0, const QString& description = {});
     void countDownload(int row);
@@ -100,6 +102,7 @@ private:
     std::chrono::steady_clock::duration idleTimeout_;
     QString address_;
     std::string host_;
+    std::uint16_t port_ = 0; // as asked for at the start: 0 lets the system choose
     QVariantList addresses_;
     std::vector<std::string> peers_;
     // Counts the servers this share has had: a failure queued by one already replaced is stale.

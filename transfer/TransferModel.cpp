@@ -1,10 +1,8 @@
 #include "transfer/TransferModel.h"
 
 #include "texts/Texts.h"
+#include "transfer/LocalPath.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -17,17 +15,8 @@ namespace {
 namespace text = texts::send;
 
 // Whether the current user may read the item at the path; true for a readable folder too.
-bool isReadable(const QString& path) {
-    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK) == 0;
-}
-
-// Lexical clean-up first, then the links, so an item reached through a link and the item itself
-// give one entry. A path that no longer resolves keeps its cleaned form.
-QUrl resolved(const QString& path) {
-    const QString clean =
-        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
-    const QString canonical = QFileInfo(clean).canonicalFilePath();
-    return QUrl::fromLocalFile(canonical.isEmpty() ? clean : canonical);
+bool isReadable(const QByteArray& path) {
+    return !path.isEmpty() && ::access(path.constData(), R_OK) == 0;
 }
 
 } // namespace
@@ -45,11 +34,12 @@ void TransferModel::add(const QList<QUrl>& urls) {
     int unreadableCount = 0;
     bool grew = false;
     for (const QUrl& url : urls) {
-        if (url.scheme() != QLatin1String("file") || !isReadable(url.toLocalFile())) {
+        // By the path's own bytes, whatever they are: each entry opens as the file it names.
+        if (url.scheme() != QLatin1String("file") || !isReadable(localPath(url))) {
             ++unreadableCount;
             continue;
         }
-        QUrl entry = resolved(url.toLocalFile());
+        QUrl entry = fileUrl(resolvedPath(localPath(url)));
         if (files_.contains(entry)) continue;
         files_.append(std::move(entry));
         grew = true;
@@ -88,7 +78,7 @@ void TransferModel::choose() {
 void TransferModel::send() {
     if (files_.isEmpty() || sharing_) return;
     for (const QUrl& file : std::as_const(files_)) {
-        if (!isReadable(file.toLocalFile())) {
+        if (!isReadable(localPath(file))) {
             setMessage(text::moved);
             return;
         }

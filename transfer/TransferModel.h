@@ -30,6 +30,8 @@ public:
     bool sharing() const { return sharing_; }
 
     // Every way an item enters the list: the open panel, a drop, files opened with the application.
+    // A file URL's path is taken as bytes (transfer/LocalPath.h), so any name the file system
+    // holds can be sent.
     Q_INVOKABLE void add(const QList<QUrl>& urls);
     // The send panel's own edits of the list.
     Q_INVOKABLE void removeFile(const QUrl& url);

@@ -47,7 +47,8 @@ void addServeOptions(QCommandLineParser& parser, const QString& command, const Q
                      const QList<QCommandLineOption>& own) {
     parser.addHelpOption();
     parser.addOptions(own);
-    parser.addOption({bindName, QStringLiteral("serve on this address of the computer instead of the first found"),
+    parser.addOption({bindName,
+                      QStringLiteral("serve on this address of the computer instead of the first found"),
                       QStringLiteral("ADDRESS")});
     parser.addOption({portName, QStringLiteral("serve on this port (0, the default, lets the system choose)"),
                       QStringLiteral("PORT")});
@@ -63,8 +64,21 @@ std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser, int
         if (!port) return std::nullopt;
         arguments.port = *port;
     }
-    arguments.positional = parser.positionalArguments().mid(1);
+    const QStringList positional = parser.positionalArguments();
+    arguments.positional = positional.mid(1);
+    arguments.positionalBytes = argumentBytes(positional, argc, argv).mid(1);
     return arguments;
+}
+
+QList<QByteArray> argumentBytes(const QStringList& positional, int argc, char** argv) {
+    QList<QByteArray> bytes;
+    int next = 1;
+    for (const QString& argument : positional) {
+        while (next < argc && QString::fromLocal8Bit(argv[next]) != argument)
+            ++next;
+        bytes.append(next < argc ? QByteArray(argv[next++]) : argument.toLocal8Bit());
+    }
+    return bytes;
 }
 
 std::optional<std::uint16_t> parsePort(const QString& text) {

@@ -28,6 +28,8 @@ struct ServeArguments {
     std::optional<QString> bindHost;
     std::uint16_t port = 0;
     QStringList positional; // after the command's name
+    // The same arguments as the bytes given: a path that is not UTF-8 loses bytes in a QString.
+    QList<QByteArray> positionalBytes;
 };
 
 // Adds --help, the command's own options, --bind and --port to a command's parser, and the
@@ -38,6 +40,11 @@ void addServeOptions(QCommandLineParser& parser, const QString& command, const Q
 // The arguments of a command set up with addServeOptions(), or nothing when they are not
 // understood (a bad --port value included).
 std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser, int argc, char** argv);
+
+// The bytes of each argument the parser took as positional: the parser keeps argv's order and
+// each positional argument is one argv entry decoded, so each is the next entry that decodes
+// to it.
+QList<QByteArray> argumentBytes(const QStringList& positional, int argc, char** argv);
 
 // A --port value: a decimal number from 0 to 65535, nothing else.
 std::optional<std::uint16_t> parsePort(const QString& text);

@@ -3,17 +3,16 @@
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
-#include "receiver/FirewallCheck.h"
 #include "net/LocalAddress.h"
-#include "texts/Texts.h"
+#include "receiver/FirewallCheck.h"
 #include "share/SharedItem.h"
+#include "texts/Texts.h"
+#include "transfer/LocalPath.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -21,21 +20,12 @@
 
 namespace quindle {
 
-namespace {
-
-// As the window's list holds it: absolute, cleaned, links resolved.
-std::string resolvedPath(const QString& argument) {
-    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(argument));
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return (canonical.isEmpty() ? path : canonical).toStdString();
-}
-
-} // namespace
-
 int runSendCommand(int argc, char** argv) {
     QCommandLineParser parser;
-    addServeOptions(parser, QStringLiteral("send"), QStringLiteral("offer files to a phone's browser without a window"));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a file, or a folder sent as a zip archive"),
+    addServeOptions(parser, QStringLiteral("send"),
+                    QStringLiteral("offer files to a phone's browser without a window"));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("a file, or a folder sent as a zip archive"),
                                  QStringLiteral("FILE…"));
     std::optional<ServeArguments> arguments = readServeArguments(parser, argc, argv);
     if (!arguments || arguments->positional.isEmpty()) {
@@ -48,10 +38,11 @@ int runSendCommand(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
     std::vector<SharedItem> items;
-    for (const QString& path : arguments->positional) {
-        std::optional<SharedItem> item = describeItem(resolvedPath(path));
+    // By the bytes given, as the window's list holds a path: absolute, cleaned, links resolved.
+    for (const QByteArray& path : arguments->positionalBytes) {
+        std::optional<SharedItem> item = describeItem(resolvedPath(path).toStdString());
         if (!item) {
-            printLine(texts::unreadable + path);
+            printLine(texts::unreadable + readablePath(path));
             return 1;
         }
         items.push_back(std::move(*item));
@@ -72,16 +63,13 @@ int runSendCommand(int argc, char** argv) {
 
     SignalWatch signalWatch;
     FirewallCheck firewall;
-    QObject::connect(session.get(), &ShareSession::downloaded, &app, [&](int row) {
-        printLine(texts::downloaded + session->items().downloadName(row));
-    });
-    QObject::connect(session.get(), &ShareSession::peerConnected, &app, [](const QString& peer) {
-        printLine(texts::phoneConnected + peer);
-    });
+    QObject::connect(session.get(), &ShareSession::downloaded, &app,
+                     [&](int row) { printLine(texts::downloaded + session->items().downloadName(row)); });
+    QObject::connect(session.get(), &ShareSession::peerConnected, &app,
+                     [](const QString& peer) { printLine(texts::phoneConnected + peer); });
     QObject::connect(session.get(), &ShareSession::ended, &app,
                      [&firewall](ShareSession::Outcome outcome, int, const QString& description) {
-                         if (!firewall.undo().isEmpty())
-                             printLine(texts::firewallUndo + firewall.undo());
+                         if (!firewall.undo().isEmpty()) printLine(texts::firewallUndo + firewall.undo());
                          if (outcome != ShareSession::Outcome::failed) {
                              QCoreApplication::exit(0);
                              return;
@@ -101,8 +89,7 @@ int runSendCommand(int argc, char** argv) {
         printLine(line);
 
     QObject::connect(&firewall, &FirewallCheck::hintChanged, &app, [&] {
-        if (!firewall.hint().isEmpty())
-            printLine(texts::firewallOpen + firewall.hint());
+        if (!firewall.hint().isEmpty()) printLine(texts::firewallOpen + firewall.hint());
     });
     QString interfaceName;
     for (const auto& candidate : candidates)

@@ -3,6 +3,7 @@
 #include "app/FileDialogOpenPanel.h"
 #include "app/SingleInstance.h"
 #include "tests/support/PlatformTexts.h"
+#include "transfer/LocalPath.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -126,7 +127,7 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOverAndFilesStillArrive) {
     QSignalSpy opened(&running, &SingleInstance::opened);
 
     SingleInstance later(name);
-    const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/after a crash.txt")};
+    const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/after a crash.txt"), fileUrl("/tmp/caf\xE9.txt")};
     EXPECT_TRUE(later.handOver(urls));
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), urls);
@@ -135,9 +136,10 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOverAndFilesStillArrive) {
 TEST(Arguments, BecomeUrlsInOrder) {
     QTemporaryDir dir;
     writeFile(dir.filePath("a:b.txt"));
-    const QList<QUrl> urls = urlsFromArguments({"photo.jpg", "/abs/报告.pdf", "file:///tmp/x%20y.txt",
-                                                "https://example.com/a", "a:b.txt", "../up.txt"},
-                                               dir.path());
+    const QList<QUrl> urls =
+        urlsFromArguments({"photo.jpg", "/abs/报告.pdf", "file:///tmp/x%20y.txt", "https://example.com/a",
+                           "a:b.txt", "../up.txt", "caf\xE9.txt"},
+                          QFile::encodeName(dir.path()));
     const QList<QUrl> expected = {
         QUrl::fromLocalFile(dir.filePath("photo.jpg")),
         QUrl::fromLocalFile("/abs/报告.pdf"),
@@ -145,8 +147,13 @@ TEST(Arguments, BecomeUrlsInOrder) {
         QUrl("https://example.com/a"),
         QUrl::fromLocalFile(dir.filePath("a:b.txt")),
         QUrl::fromLocalFile(QDir(dir.path()).absoluteFilePath("../up.txt")),
+        QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(dir.path(), "/") + "/caf%E9.txt"),
     };
     EXPECT_EQ(urls, expected);
+    // A Latin-1 name keeps its byte, where Qt's own decoding would make it U+FFFD.
+    EXPECT_EQ(localPath(urls.last()), QFile::encodeName(dir.path()) + "/caf\xE9.txt");
+    // The pending list shows it as the download page will.
+    EXPECT_EQ(DesktopServices().fileName(urls.last()), QStringLiteral("café.txt"));
 }
 
 QFileDialog* shownDialog() {

@@ -12,7 +12,7 @@ import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { contentSecurityPolicy, launchBrowser, startQuindle, waitFor, watchedPage } from './harness.mjs';
+import { contentSecurityPolicy, launchBrowser, pageSettled, startQuindle, waitFor, watchedPage } from './harness.mjs';
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 
@@ -82,7 +82,7 @@ describe('download page', () => {
     assert.deepEqual(await page.locator('.size').allInnerTexts(), ['1.5 MB', '19 字节', '290 KB']);
     // Nothing overflows the phone's width.
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
-    await page.waitForTimeout(500);
+    await pageSettled(page);
     assert.deepEqual(problems, []);
     assert.deepEqual(await page.evaluate(() => window.__violations), []);
     await page.screenshot({ path: path.join(artifacts, 'download-page.png'), fullPage: true });

@@ -110,6 +110,15 @@ export async function watchedPage(context) {
   return { page, problems, requests };
 }
 
+// Lets the page's event loop go round after its load: every task the load queued (a deferred
+// script, a policy violation's event, a frame) has run, and whatever it said reached us before
+// this answer does, since the browser reports in order. The pages set no timers of their own.
+export async function pageSettled(page) {
+  await page.evaluate(
+    () => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => setTimeout(resolve, 0)), 0)),
+  );
+}
+
 // The console problems and policy violations of a watched page, less the failed loads
 // the test caused on purpose (each a pattern that must show up).
 export async function assertNoComplaints({ page, problems }, expectedFailures = []) {

@@ -14,6 +14,7 @@ import {
   assertNoComplaints,
   contentSecurityPolicy,
   launchBrowser,
+  pageSettled,
   platform,
   startQuindle,
   watchedPage,
@@ -68,8 +69,7 @@ describe('upload page', () => {
     const dumped = execFileSync(process.env.QUINDLE_DUMP_PAGE, { maxBuffer: 1 << 20 });
     assert.ok((await response.body()).equals(dumped), 'the receiver serves the page byte for byte');
     assert.equal(await page.title(), platform.texts.uploadTitle);
-    // Give a late favicon fetch or a deferred script error time to show up.
-    await page.waitForTimeout(1000);
+    await pageSettled(page);
     await assertNoComplaints(watched);
     assert.deepEqual(
       requests.filter((line) => !line.endsWith('/favicon.ico')),

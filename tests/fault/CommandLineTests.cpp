@@ -81,8 +81,8 @@ Finished run(std::vector<std::string> arguments) {
     if (spawned == 0) {
         auto deadline = std::chrono::steady_clock::now() + 20s;
         for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd watch{pipeFds[0], POLLIN, 0};
             int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
@@ -125,8 +125,8 @@ TEST(PortOption, ReceiveServesThePortAskedFor) {
     ReceiveProcess process(temp.filePath("Quindle").toStdString(), {"--port", std::to_string(port)});
     ASSERT_TRUE(process.waitUntilListening());
     EXPECT_EQ(process.port(), port);
-    EXPECT_NE(quindle::test::exchange(port, "GET " + process.path() + " HTTP/1.1\r\nHost: " +
-                                                process.authority() + "\r\n\r\n")
+    EXPECT_NE(quindle::test::exchange(port, "GET " + process.path() +
+                                                " HTTP/1.1\r\nHost: " + process.authority() + "\r\n\r\n")
                   .find("200 OK"),
               std::string::npos);
     process.signal(SIGTERM);
@@ -154,6 +154,18 @@ TEST(PortOption, APortInUseEndsEitherCommandWithStatusOne) {
     }
 }
 
+// A path given in Latin-1 that leads nowhere is named as people read it; one that exists is
+// shared (tests/share/send-curl.sh downloads it).
+TEST(SendCommand, AnUnreadablePathIsNamedReadably) {
+    QTemporaryDir temp;
+    const std::string missing = temp.filePath("gone").toStdString() + "/caf\xE9.txt";
+    Finished send = run({"send", "--bind", "127.0.0.1", missing});
+    EXPECT_TRUE(exitedWith(send.status, 1)) << send.output;
+    EXPECT_NE(send.output.find("无法读取：" + temp.filePath("gone").toStdString() + "/café.txt"),
+              std::string::npos)
+        << send.output;
+}
+
 TEST(PortOption, ABadPortValueIsAUsageError) {
     QTemporaryDir temp;
     const std::string file = temp.filePath("note.txt").toStdString();
@@ -173,9 +185,10 @@ TEST(ConnectedPhones, ReceivePrintsAPhoneOnceWhenItOpensThePage) {
     QTemporaryDir temp;
     ReceiveProcess process(temp.filePath("Quindle").toStdString());
     ASSERT_TRUE(process.waitUntilListening());
-    const std::string page = "GET " + process.path() + " HTTP/1.1\r\nHost: " + process.authority() + "\r\n\r\n";
-    const std::string badToken = "GET /0123456789abcdef0123456789abcdef/ HTTP/1.1\r\nHost: " +
-                                 process.authority() + "\r\n\r\n";
+    const std::string page =
+        "GET " + process.path() + " HTTP/1.1\r\nHost: " + process.authority() + "\r\n\r\n";
+    const std::string badToken =
+        "GET /0123456789abcdef0123456789abcdef/ HTTP/1.1\r\nHost: " + process.authority() + "\r\n\r\n";
     // A refused request first: had it counted, its line would come before the page's.
     EXPECT_EQ(quindle::test::exchange(process.port(), badToken).find("200 OK"), std::string::npos);
     EXPECT_NE(quindle::test::exchange(process.port(), page).find("200 OK"), std::string::npos);

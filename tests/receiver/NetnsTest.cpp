@@ -2,9 +2,9 @@
 // namespace this executable makes for itself: its interfaces and addresses exist
 // nowhere else, and no traffic is sent to them.
 
-#include "net/LocalAddress.h"
 #include "net/AddressWatcher.h"
 #include "net/Listener.h"
+#include "net/LocalAddress.h"
 #include "net/WorkQueue.h"
 #include "tests/support/IpCommand.h"
 
@@ -181,11 +181,22 @@ TEST_F(Namespace, NothingIsReportedAfterCancelOrDestruction) {
     ASSERT_TRUE(liveStates.waitForCount(2));
     EXPECT_EQ(liveStates.snapshot()[1].first, ListenerState::waiting);
 
-    // The same address again, and gone again: a watch reports once.
+    // The same address again, and gone again: a watch reports once. A fresh watch sees the
+    // second removal; the kernel hands it to every subscriber at once, so when the fresh one has
+    // told and the queue has gone round once more, the others have had it too.
+    Events<std::error_code> probeGone;
+    std::unique_ptr<AddressWatcher> probe;
+    queue_.runSync([&] {
+        auto created = AddressWatcher::create(queue_, watched);
+        if (!created) return;
+        probe = std::move(*created);
+        probe->start([&](std::error_code error) { probeGone.add(error); });
+    });
+    ASSERT_TRUE(probe);
     ASSERT_TRUE(ip({"address", "add", address + "/24", "dev", "en0"}));
     ASSERT_TRUE(ip({"address", "del", address + "/24", "dev", "en0"}));
-    std::this_thread::sleep_for(300ms);
-    queue_.runSync([] {});
+    ASSERT_TRUE(probeGone.waitForCount(1));
+    queue_.runSync([&] { probe.reset(); });
     EXPECT_EQ(liveGone.snapshot().size(), 1u);
     EXPECT_EQ(cancelledGone.snapshot().size(), 0u);
     EXPECT_EQ(destroyedGone.snapshot().size(), 0u);

@@ -1,12 +1,14 @@
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
+#include "upload/SysCalls.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -45,10 +47,12 @@ TEST_F(Fixture, StartPublishesRunningAddressAndStatusInOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"running", "url", "status"}));
     EXPECT_EQ(receiver->status(), test::platformQString("receiverReady"));
     QString url = receiver->url().toString();
-    EXPECT_TRUE(url.contains(QRegularExpression("^http://127\\.0\\.0\\.1:[1-9][0-9]*/[0-9a-f]{32}/$"))) << url.toStdString();
+    EXPECT_TRUE(url.contains(QRegularExpression("^http://127\\.0\\.0\\.1:[1-9][0-9]*/[0-9a-f]{32}/$")))
+        << url.toStdString();
     EXPECT_TRUE(QDir(folder()).exists());
-    EXPECT_NE(test::exchange(test::portOf(receiver->url()), pageRequest(receiver->url())).find("HTTP/1.1 200 OK"),
-              std::string::npos);
+    EXPECT_NE(
+        test::exchange(test::portOf(receiver->url()), pageRequest(receiver->url())).find("HTTP/1.1 200 OK"),
+        std::string::npos);
 }
 
 TEST_F(Fixture, StopWhenStoppedStillSaysTheAddressIsDead) {
@@ -91,7 +95,8 @@ TEST_F(Fixture, StopAndStartMakesANewTokenAndKillsTheOldAddress) {
     // The old address reaches no listener, or one that refuses its token.
     std::string answer = test::exchange(test::portOf(first), pageRequest(first));
     EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos) << answer;
-    EXPECT_NE(test::exchange(test::portOf(second), pageRequest(second)).find("HTTP/1.1 200 OK"), std::string::npos);
+    EXPECT_NE(test::exchange(test::portOf(second), pageRequest(second)).find("HTTP/1.1 200 OK"),
+              std::string::npos);
 }
 
 TEST_F(Fixture, FourIdleConnectionsFillTheTableUntilOneEnds) {
@@ -112,8 +117,9 @@ TEST_F(Fixture, FourIdleConnectionsFillTheTableUntilOneEnds) {
 namespace {
 
 std::string uploadRequest(const QUrl& url, const std::string& encodedName, std::size_t length) {
-    return "POST " + test::pathOf(url) + "upload?name=" + encodedName + " HTTP/1.1\r\nHost: " +
-           test::authorityOf(url) + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    return "POST " + test::pathOf(url) + "upload?name=" + encodedName +
+           " HTTP/1.1\r\nHost: " + test::authorityOf(url) + "\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
 }
 
 std::string upload(const QUrl& url, const std::string& name, const std::string& body) {
@@ -132,7 +138,8 @@ TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
     ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
     for (int i = 1; i <= 21; ++i) {
         std::string name = "f" + std::to_string(i) + ".txt";
-        ASSERT_NE(upload(receiver->url(), name, "body " + std::to_string(i)).find("201 Created"), std::string::npos);
+        ASSERT_NE(upload(receiver->url(), name, "body " + std::to_string(i)).find("201 Created"),
+                  std::string::npos);
     }
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == "已收到：f21.txt"; }));
     ASSERT_EQ(receiver->received().size(), 20);
@@ -153,7 +160,8 @@ TEST_F(Fixture, StopDuringAnUploadLeavesNoTrace) {
     QUrl url = receiver->url();
     LoopbackClient client(test::portOf(url));
     ASSERT_TRUE(client.send(uploadRequest(url, "half.bin", 1000) + std::string(500, 'x')));
-    ASSERT_TRUE(waitUntil([&] { return entries(folder()).size() == 1; })) << "the temporary file should exist";
+    ASSERT_TRUE(waitUntil([&] { return entries(folder()).size() == 1; }))
+        << "the temporary file should exist";
     EXPECT_TRUE(entries(folder()).front().startsWith(".quindle-upload-"));
     receiver->stop();
     EXPECT_EQ(client.readAll(), "");
@@ -161,6 +169,38 @@ TEST_F(Fixture, StopDuringAnUploadLeavesNoTrace) {
     EXPECT_TRUE(entries(folder()).isEmpty()) << entries(folder()).join(",").toStdString();
     EXPECT_TRUE(receiver->received().isEmpty());
     EXPECT_EQ(receiver->status(), "接收已关闭，原二维码已失效");
+}
+
+// The move is asked for by the link that stores the file, so it runs on the work queue after
+// the file has its name and before its answer is out: the upload ends under a stopped listener.
+TEST_F(Fixture, AFileStoredJustBeforeAMoveIsStillListed) {
+    auto receiver = make(std::nullopt);
+    receiver->setAddressSource([] { return std::optional<std::string>("127.0.0.1"); });
+    receiver->setCandidateSource([] {
+        return std::vector<LocalAddress>{{"127.0.0.1", "lo"}, {"127.0.0.2", "lo"}};
+    });
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    const QUrl url = receiver->url();
+
+    SysCalls calls = SysCalls::real();
+    std::atomic<bool> moved = false;
+    calls.link = [&, real = calls.link](const char* from, const char* to) {
+        const int result = real(from, to);
+        if (result == 0 && !moved.exchange(true)) {
+            receiver->useAddress(QStringLiteral("127.0.0.2"));
+        }
+        return result;
+    };
+    SysCallsOverride scripted(calls);
+    upload(url, "late.txt", "stored");
+    // The new address is published after the old run's reports: they have all been handled.
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning() && receiver->url().host() == "127.0.0.2"; }));
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(receiver->received().size(), 1);
+    EXPECT_TRUE(receiver->received().front().path.ends_with("/late.txt"));
+    EXPECT_TRUE(QFile::exists(folder() + "/late.txt"));
+    receiver->stop();
 }
 
 TEST_F(Fixture, DiskFailureBecomesTheStatusUntilTheNextSavedFile) {
@@ -172,7 +212,8 @@ TEST_F(Fixture, DiskFailureBecomesTheStatusUntilTheNextSavedFile) {
     ASSERT_TRUE(QDir(folder()).removeRecursively());
     std::string answer = upload(url, "a.txt", "abc");
     EXPECT_NE(answer.find("500 Internal Server Error"), std::string::npos) << answer;
-    ASSERT_TRUE(waitUntil([&] { return receiver->status() == "无法创建文件，请检查下载文件夹权限或剩余空间"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return receiver->status() == "无法创建文件，请检查下载文件夹权限或剩余空间"; }));
     EXPECT_TRUE(receiver->isRunning());
     // Refusals leave the status alone: from here on, the one change is the next saved file.
     QStringList statuses;

@@ -1,12 +1,15 @@
+#include "http/Messages.h"
+#include "http/RequestHead.h"
+#include "http/SizeText.h"
 #include "share/DownloadPage.h"
 #include "share/DownloadRoute.h"
-#include "share/SharedItem.h"
-#include "http/Messages.h"
 #include "share/ShareMessages.h"
-#include "http/RequestHead.h"
+#include "share/SharedItem.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace quindle;
@@ -128,16 +131,46 @@ TEST(DownloadRoute, ContentDispositionCarriesTheExactNameAndNothingThatBreaksThe
 
 TEST(SharedItem, HumanSizes) {
     const std::pair<std::int64_t, std::string> cases[] = {
-        {0, "0 字节"},      {999, "999 字节"},  {1000, "1 KB"},         {1500, "1.5 KB"},
+        {0, "0 bytes"},     {999, "999 bytes"}, {1000, "1 KB"},         {1500, "1.5 KB"},
         {12345, "12.3 KB"}, {99949, "99.9 KB"}, {99950, "100 KB"},      {999499, "999 KB"},
         {999500, "1 MB"},   {2000000, "2 MB"},  {1234567890, "1.2 GB"}, {5000000000000, "5 TB"},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(humanSize(bytes), text) << bytes;
+        EXPECT_EQ(humanSize(bytes, "bytes"), text) << bytes;
 }
 
 // Well-formed UTF-8 is kept byte for byte; anything else is read one byte per character, so the
 // result is always UTF-8 and two different names never read the same.
+// One walk sizes a folder for the page, the window and the terminal: regular files at every
+// depth, links never followed, and nothing at all when the walk is stopped or cannot begin.
+TEST(SharedItem, FolderSizeCountsRegularFilesBelowAndFollowsNoLink) {
+    char pattern[] = "/tmp/quindle-size-XXXXXX";
+    const std::filesystem::path root = mkdtemp(pattern);
+    auto write = [](const std::filesystem::path& path, std::size_t size) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    };
+    write(root / "outside.bin", 100000);
+    write(root / "shared" / "a.txt", 3);
+    write(root / "shared" / "deep" / "er" / "b.txt", 4);
+    std::filesystem::create_directories(root / "shared" / "empty");
+    std::filesystem::create_symlink(root / "outside.bin", root / "shared" / "link.bin");
+    std::filesystem::create_directory_symlink(root, root / "shared" / "up");
+
+    const std::string shared = (root / "shared").string();
+    EXPECT_EQ(folderSize(shared), 7);
+    std::optional<SharedItem> item = describeItem(shared);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->sizeKnown);
+    EXPECT_EQ(item->size, 7);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(folderSize(shared, stopped.get_token()), std::nullopt);
+    EXPECT_EQ(folderSize((root / "missing").string()), std::nullopt);
+    EXPECT_EQ(folderSize((root / "shared" / "up").string()), std::nullopt) << "a link to a folder";
+    std::filesystem::remove_all(root);
+}
+
 TEST(SharedItem, ReadableNames) {
     const std::pair<std::string, std::string> cases[] = {
         {"photo.jpg", "photo.jpg"},

@@ -1,14 +1,15 @@
+#include "http/Messages.h"
+#include "http/Response.h"
 #include "net/Connection.h"
 #include "net/WorkQueue.h"
 #include "share/DownloadConnection.h"
 #include "share/DownloadPage.h"
 #include "share/DownloadServer.h"
-#include "tests/support/LoopbackClient.h"
-#include "tests/upload/HeadCases.h"
-#include "http/Messages.h"
 #include "share/ShareLimits.h"
 #include "share/ShareMessages.h"
-#include "http/Response.h"
+#include "share/ZipLayout.h"
+#include "tests/support/LoopbackClient.h"
+#include "tests/upload/HeadCases.h"
 
 #include "tests/upload/HeadCases.h"
 
@@ -179,6 +180,15 @@ protected:
                               "GET " + target + " HTTP/1.1\r\nHost: " + authority + "\r\n" + extra + "\r\n");
     }
 
+    // The completed downloads reported so far, after a round trip through the work queue: a
+    // connection reports as it ends, in the work that closes its socket, so every download whose
+    // end a client has seen has been reported by then.
+    std::vector<std::size_t> settledDownloads() {
+        server->items();
+        std::lock_guard lock(mutex);
+        return downloads;
+    }
+
     // Waits (bounded) for count reports of completed downloads.
     std::vector<std::size_t> waitForDownloads(std::size_t count) {
         std::unique_lock lock(mutex);
@@ -213,7 +223,8 @@ TEST_F(ShareServer, RefusesEveryHeadOfTheSharedTableLikeTheUploadServer) {
         const auto* refusal = std::get_if<Refusal>(&row.expected);
         if (refusal && (*refusal == headcases::noSuchRoute || *refusal == headcases::pageWithBody)) continue;
         if (!refusal && std::get<UploadRoute>(row.expected) != UploadRoute::page) continue;
-        const std::string answer = test::exchange(port, headcases::renderHead(row.head, authority, prefix) + "\r\n\r\n");
+        const std::string answer =
+            test::exchange(port, headcases::renderHead(row.head, authority, prefix) + "\r\n\r\n");
         if (refusal)
             EXPECT_EQ(answer, buildResponse(refusal->status, refusal->message)) << row.label;
         else
@@ -222,7 +233,8 @@ TEST_F(ShareServer, RefusesEveryHeadOfTheSharedTableLikeTheUploadServer) {
     }
     EXPECT_GT(checked, 80);
     const std::string host = "Host: " + authority + "\r\n";
-    EXPECT_EQ(test::exchange(port, "GET " + prefix + " HTTP/1.1\r\n" + host + "X: " + std::string(16384, 'a') + "\r\n\r\n"),
+    EXPECT_EQ(test::exchange(port, "GET " + prefix + " HTTP/1.1\r\n" + host +
+                                       "X: " + std::string(16384, 'a') + "\r\n\r\n"),
               buildResponse(431, messages::headTooLarge));
     EXPECT_EQ(get(prefix + "files/3/x"), buildResponse(404, messages::noSuchFile));
 }
@@ -243,7 +255,8 @@ TEST_F(ShareServer, EveryMethodButGetIsRefusedAndNothingIsCounted) {
 }
 
 TEST_F(ShareServer, TwoClientsAtOnceGetTheSameFileAndTheSameZipAndBothAreCounted) {
-    for (const std::string target : {"files/0/%E6%95%B0%E6%8D%AE%201.bin", "files/2/%E7%9B%B8%E5%86%8C.zip"}) {
+    for (const std::string target :
+         {"files/0/%E6%95%B0%E6%8D%AE%201.bin", "files/2/%E7%9B%B8%E5%86%8C.zip"}) {
         RawClient first(port);
         RawClient second(port);
         const std::string request = "GET " + prefix + target + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
@@ -310,10 +323,13 @@ TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
     EXPECT_EQ(end.statusLine, "HTTP/1.1 206 Partial Content");
     EXPECT_TRUE(end.body == data.substr(2999000));
 
-    // Only what ends with an item's last byte counts: the whole file, the empty one, the tail.
-    EXPECT_EQ(waitForDownloads(3), (std::vector<std::size_t>{0, 1, 0}));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(waitForDownloads(3).size(), 3u);
+    Answer all = parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Range: bytes=0-\r\n"));
+    EXPECT_EQ(all.statusLine, "HTTP/1.1 206 Partial Content");
+    EXPECT_TRUE(all.body == data);
+
+    // Only a whole item on one connection counts: the file, the empty one, the range of all of
+    // it; never a slice, even the one that ends with the last byte.
+    EXPECT_EQ(settledDownloads(), (std::vector<std::size_t>{0, 1, 0}));
 }
 
 TEST_F(ShareServer, AFolderArrivesAsAZipOfItsTree) {
@@ -354,9 +370,8 @@ TEST_F(ShareServer, ACutOffDownloadIsNotCountedAndResumesWithARange) {
                   "Range: bytes=" + std::to_string(have) + "-\r\nIf-Range: " + cut.headers["ETag"] + "\r\n"));
     EXPECT_EQ(rest.statusLine, "HTTP/1.1 206 Partial Content");
     EXPECT_TRUE(cut.body + rest.body == data);
-    EXPECT_EQ(waitForDownloads(1), (std::vector<std::size_t>{0}));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(waitForDownloads(1).size(), 1u);
+    // Neither part is the whole file on one connection.
+    EXPECT_TRUE(settledDownloads().empty());
 }
 
 // Over a real socket, where the bytes go out straight from the file: a file cut short while it
@@ -375,8 +390,7 @@ TEST_F(ShareServer, AFileThatShrinksWhileSentEndsTheDownloadShort) {
     EXPECT_EQ(cut.headers["Content-Length"], std::to_string(data.size()));
     EXPECT_LT(cut.body.size(), data.size());
     EXPECT_TRUE(cut.body.substr(0, 65536) == data.substr(0, 65536));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(waitForDownloads(0).empty());
+    EXPECT_TRUE(settledDownloads().empty());
 }
 
 TEST_F(ShareServer, AnItemThatVanishedOrBecameALinkIsNotServed) {
@@ -459,6 +473,42 @@ TEST_F(ShareServer, NamesThatAreNotUtf8AreServedReadable) {
     EXPECT_EQ(archive.substr(archive.size() - 22, 4), std::string("PK\x05\x06", 4));
 }
 
+// The body of a chunked answer, or "" when its framing is broken or it has no last chunk.
+std::string unchunked(const Answer& answer) {
+    if (answer.headers.count("Content-Length") != 0) return {};
+    std::string body;
+    for (std::size_t at = 0;;) {
+        const std::size_t line = answer.body.find("\r\n", at);
+        if (line == std::string::npos) return {};
+        const std::size_t size = std::stoul(answer.body.substr(at, line - at), nullptr, 16);
+        if (answer.body.compare(line + 2 + size, 2, "\r\n") != 0) return {};
+        if (size == 0) return line + 4 == answer.body.size() ? body : std::string();
+        body += answer.body.substr(line + 2, size);
+        at = line + 2 + size + 2;
+    }
+}
+
+// The zip's length is promised only while the prediction is exactly what libarchive writes;
+// under a libarchive whose layout changed (a skewed prediction), folders go out chunked again,
+// whole and readable.
+TEST_F(ShareServer, AFolderGoesChunkedWhenThePredictedLengthIsNotLibarchives) {
+    for (const std::int64_t skew : {0, 1, -40}) {
+        std::optional<ZipLayoutSkew> skewed;
+        if (skew != 0) skewed.emplace(skew);
+        ItemServer share({*describeItem((scratch.path / "相册").string())});
+        ASSERT_NE(share.port, 0);
+        Answer zip = parse(share.get("files/0/%E7%9B%B8%E5%86%8C.zip"));
+        ASSERT_EQ(zip.statusLine, "HTTP/1.1 200 OK") << skew;
+        EXPECT_EQ(zip.headers.count("Transfer-Encoding"), skew == 0 ? 0u : 1u) << skew;
+        const std::string archive = skew == 0 ? sizedBody(zip) : unchunked(zip);
+        ASSERT_GT(archive.size(), 70000u) << skew;
+        writeFile(scratch.path / "got.zip", archive);
+        EXPECT_EQ(
+            std::system(("unzip -tqq '" + (scratch.path / "got.zip").string() + "' >/dev/null").c_str()), 0)
+            << skew;
+    }
+}
+
 TEST_F(ShareServer, StopCutsOffLiveDownloadsAndKillsTheAddress) {
     const fs::path big = scratch.path / "数据 1.bin";
     fs::resize_file(big, 256 << 20);
@@ -471,8 +521,8 @@ TEST_F(ShareServer, StopCutsOffLiveDownloadsAndKillsTheAddress) {
     EXPECT_LT(rest.size(), std::size_t{200} << 20);
     LoopbackClient late(port);
     EXPECT_FALSE(late.connected());
-    std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(waitForDownloads(0).empty());
+    // Once stop() has returned the server reports nothing more: what it has not told is lost.
+    EXPECT_TRUE(settledDownloads().empty());
 }
 
 TEST_F(ShareServer, FifthConnectionIsDroppedWithoutAnAnswer) {
@@ -498,8 +548,15 @@ TEST_F(ShortIdleServer, IdleConnectionsAndStalledReadersAreClosed) {
     RawClient stalled(port);
     ASSERT_TRUE(stalled.send(
         "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n"));
-    std::this_thread::sleep_for(1500ms);
-    std::string got = stalled.read(std::size_t{257} << 20);
+    std::string got = stalled.read(1000);
+    ASSERT_EQ(parse(got).statusLine, "HTTP/1.1 200 OK");
+    // The stalled reader's connection ends only by its idle timer: once the server holds no
+    // connection any more, the timer has fired.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (server->liveConnections() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(server->liveConnections(), 0u);
+    got += stalled.read(std::size_t{257} << 20);
     EXPECT_LT(got.size(), std::size_t{200} << 20);
     EXPECT_TRUE(waitForDownloads(0).empty());
 }
@@ -575,7 +632,7 @@ struct HeldDownload {
         const std::string prefix = "/0123456789abcdef0123456789abcdef/";
         connection = std::make_shared<HeldConnection>(queue, "GET " + prefix + target +
                                                                  " HTTP/1.1\r\nHost: 127.0.0.1:9\r\n\r\n");
-        auto content = std::make_shared<const ShareContent>(std::move(items));
+        auto content = std::make_shared<const ShareContent>(std::move(items), true);
         queue.runSync([&] {
             download = std::make_shared<DownloadConnection>(connection, queue, content, "127.0.0.1:9",
                                                             prefix.substr(1, 32), idle);

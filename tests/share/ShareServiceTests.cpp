@@ -85,6 +85,8 @@ TEST_F(LanShareTest, CancellingOrClosingDecidesByWhatWasDownloaded) {
         {"close after only the page", "-", true, cancelledMessage},
         {"close after part of a file", "files/1/%E4%B8%AD%E6%96%87%20%E5%90%8D.bin|bytes=0-99", true,
          cancelledMessage},
+        {"close after the last slice of a file", "files/1/%E4%B8%AD%E6%96%87%20%E5%90%8D.bin|bytes=1000-",
+         true, cancelledMessage},
         {"close after a file", "files/1/%E4%B8%AD%E6%96%87%20%E5%90%8D.bin", true, sharedMessage},
         {"close after a folder", "files/2/%E7%9B%B8%E5%86%8C.zip", true, sharedMessage},
     };
@@ -116,7 +118,33 @@ TEST_F(LanShareTest, CancellingOrClosingDecidesByWhatWasDownloaded) {
         // The service is let go once control is back in the event loop; the next send starts anew.
         ASSERT_TRUE(waitUntil([&] { return !session; })) << c.label;
     }
-    EXPECT_EQ(presented, 7);
+    EXPECT_EQ(presented, 8);
+}
+
+// 127.0.0.2 is this computer's own too, and no interface holds 192.0.2.1: binding there fails
+// without a byte sent anywhere.
+TEST_F(LanShareTest, MovingStartsTheNewServerFirstAndAFailedMoveLeavesTheShareAsItWas) {
+    std::vector<SharedItem> items{*describeItem((share.root + "/a.txt").toStdString())};
+    std::error_code error;
+    auto session = ShareSession::start(items, "127.0.0.1", error);
+    ASSERT_TRUE(session) << error.message();
+    const QString first = session->address();
+    int changes = 0;
+    QObject::connect(session.get(), &ShareSession::addressChanged, [&] { ++changes; });
+
+    EXPECT_FALSE(session->useAddress("192.0.2.1"));
+    EXPECT_TRUE(session->isActive());
+    EXPECT_EQ(session->address(), first) << "same address, same token";
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(quindle::test::exchange(portOf(*session), getRequest(*session, "files/0/a.txt"))
+                    .ends_with("\r\n\r\nalpha"));
+
+    ASSERT_TRUE(session->useAddress("127.0.0.2"));
+    EXPECT_EQ(changes, 1);
+    const QUrl moved(session->address());
+    EXPECT_EQ(moved.host(), "127.0.0.2");
+    EXPECT_FALSE(LoopbackClient(static_cast<std::uint16_t>(QUrl(first).port())).connected());
+    session->finish();
 }
 
 TEST_F(LanShareTest, AServerThatCannotBindFailsWithItsDescription) {

@@ -7,6 +7,7 @@
 #include "receiver/LANReceiver.h"
 #include "share/SharedItem.h"
 #include "tests/support/LoopbackClient.h"
+#include "texts/Texts.h"
 #include "transfer/LanShareService.h"
 
 #include <QFile>
@@ -337,7 +338,7 @@ TEST_F(ShareWindowTest, TheWindowComesFirstAndAFolderSizeFollowsItsWalk) {
     EXPECT_NE(page.find(folderRow + "</span>"), std::string::npos) << page;
 
     gate.open();
-    const QString expected = QString::fromStdString(humanSize(total));
+    const QString expected = texts::sizeText(total);
     EXPECT_TRUE(waitUntil([&] { return textOf(size) == expected; })) << textOf(size).toStdString();
     EXPECT_FALSE(pending->isVisible());
     const std::string sized = folderRow + "<span class=\"size\">" + expected.toStdString() + "</span>";

@@ -1,7 +1,7 @@
-#include "share/ZipStream.h"
 #include "net/UniqueFd.h"
 #include "share/ShareLimits.h"
 #include "share/ZipLayout.h"
+#include "share/ZipStream.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -550,12 +550,14 @@ TEST(ZipStream, AnArchiveThatWouldNoLongerHaveThePromisedLengthFails) {
         {"a file vanished", [](const fs::path& f) { fs::remove(f / "z.txt"); }},
         {"a folder vanished", [](const fs::path& f) { fs::remove_all(f / "sub"); }},
         {"an entry appeared", [](const fs::path& f) { writeFile(f / "sub" / "new.txt", ""); }},
-        {"a file became a link", [](const fs::path& f) {
+        {"a file became a link",
+         [](const fs::path& f) {
              fs::remove(f / "z.txt");
              fs::create_symlink("0123456789", f / "z.txt");
          }},
         {"a file was renamed", [](const fs::path& f) { fs::rename(f / "m.txt", f / "n.txt"); }},
-        {"a link points elsewhere", [](const fs::path& f) {
+        {"a link points elsewhere",
+         [](const fs::path& f) {
              fs::remove(f / "sub" / "link");
              fs::create_symlink("m.txt", f / "sub" / "link");
          }},
@@ -620,7 +622,8 @@ std::uint64_t libarchiveLength(const std::vector<quindle::ZipLayoutEntry>& entri
                                                                         : AE_IFLNK);
         if (entry.kind == Kind::link)
             archive_entry_update_symlink_utf8(header, std::string(entry.dataBytes, 't').c_str());
-        if (entry.kind == Kind::file) archive_entry_set_size(header, static_cast<la_int64_t>(entry.dataBytes));
+        if (entry.kind == Kind::file)
+            archive_entry_set_size(header, static_cast<la_int64_t>(entry.dataBytes));
         archive_entry_set_perm(header, 0644);
         archive_entry_set_mtime(header, 1700000000, 0);
         EXPECT_GE(archive_write_header(writer, header), ARCHIVE_WARN);
@@ -643,6 +646,17 @@ std::uint64_t libarchiveLength(const std::vector<quindle::ZipLayoutEntry>& entri
 // Each place where a size, an offset or the count of entries crosses its classic field, on
 // either side of the line: the file's own size (its local header, data descriptor and central
 // entry), the offset of the entry after it, the central directory's own place, 65535 entries.
+// The start-up check agrees with the libarchive of this build, and tells a prediction that is
+// off by any amount.
+TEST(ZipLayout, TheStartUpCheckTellsWhetherThePredictionIsLibarchives) {
+    EXPECT_TRUE(ZipStream::layoutMatchesWriter());
+    for (const std::int64_t skew : {1, -1, 4096}) {
+        quindle::ZipLayoutSkew skewed(skew);
+        EXPECT_FALSE(ZipStream::layoutMatchesWriter()) << skew;
+    }
+    EXPECT_TRUE(ZipStream::layoutMatchesWriter()) << "the skew ends with its owner";
+}
+
 TEST(ZipLayout, MatchesLibarchiveWhereSizesAndOffsetsCrossThirtyTwoBits) {
     using Kind = quindle::ZipLayoutEntry::Kind;
     constexpr std::uint64_t max32 = 0xFFFFFFFF;

@@ -1,9 +1,10 @@
 #!/bin/sh
 # `quindle send` on 127.0.0.1 driven by curl: a download resumed with a byte
 # range gives the same bytes, a range past the end is answered 416, a wrong
-# token, a wrong Host and a POST get the upload server's answers, each completed
-# download is reported in the terminal, and SIGINT or SIGTERM ends the share with
-# status 0 and a dead address.
+# token, a wrong Host and a POST get the upload server's answers, a file named in
+# Latin-1 is shared under its readable name, each download of a whole file is
+# reported in the terminal (and no slice of one), and SIGINT or SIGTERM ends the
+# share with status 0 and a dead address.
 set -eu
 . "$(dirname "$0")/../support/process.sh"
 
@@ -24,12 +25,15 @@ fail() {
 
 # Starts a share of the file and sets pid and url once its address is printed.
 start_share() {
-    "$quindle" send --bind 127.0.0.1 "$scratch/数据.bin" >"$scratch/terminal" 2>&1 &
+    "$quindle" send --bind 127.0.0.1 "$scratch/数据.bin" "$latin1" >"$scratch/terminal" 2>&1 &
     pid=$!
     url=$(first_address "$scratch/terminal") || fail "no download address within 15 seconds"
 }
 
 head -c 5000000 /dev/urandom >"$scratch/数据.bin"
+# "café.txt" as an old archive from another system names it: one byte, 0xE9, not UTF-8.
+latin1="$scratch/$(printf 'caf\351.txt')"
+echo "latin-1" >"$latin1"
 start_share
 case "$url" in http://127.0.0.1:*/*/) ;; *) fail "unexpected address $url" ;; esac
 file="${url}files/0/%E6%95%B0%E6%8D%AE.bin"
@@ -55,12 +59,18 @@ code=$(curl -sS --max-time 60 -H 'Expect:' --data-binary x -o "$scratch/answer" 
 [ "$code" = 404 ] && [ "$(cat "$scratch/answer")" = '{"message":"没有此接口"}' ] ||
     fail "POST answered $code $(cat "$scratch/answer")"
 
-# Only the resumed download reached the end of the file.
+curl -sS --max-time 60 -o "$scratch/cafe" "${url}files/1/caf%C3%A9.txt" || fail "the Latin-1 file"
+cmp "$latin1" "$scratch/cafe" || fail "the Latin-1 file's bytes differ"
+
+# Neither part of the resumed download is the whole file on one connection: only the Latin-1
+# file counts. Downloads are reported in the order they end, so once its line is there, any line
+# of the earlier ones would be too.
 for _ in $(seq 50); do
-    grep -qx '已下载：数据.bin' "$scratch/terminal" && break
+    grep -qx '已下载：café.txt' "$scratch/terminal" && break
     sleep 0.1
 done
-[ "$(grep -c '^已下载：' "$scratch/terminal")" = 1 ] || fail "download lines: $(grep '^已下载：' "$scratch/terminal")"
+[ "$(grep '^已下载：' "$scratch/terminal")" = '已下载：café.txt' ] ||
+    fail "download lines: $(grep '^已下载：' "$scratch/terminal")"
 
 # Ends the share with the signal: status 0 and a dead address.
 stop_share() {

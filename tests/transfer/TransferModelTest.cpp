@@ -1,5 +1,6 @@
 #include "transfer/TransferModel.h"
 #include "tests/support/PlatformTexts.h"
+#include "transfer/LocalPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <utility>
@@ -174,6 +179,52 @@ TEST_F(TransferModelTest, AddChecksResolvesAndDeduplicates) {
         EXPECT_EQ(model->files(), row.files);
         EXPECT_EQ(model->message(), row.message);
     }
+}
+
+// A Latin-1 "caf\xE9.txt" and a UTF-8 "café.txt" beside it: two files, each kept and sent by
+// its own bytes, where a path read through a QString would name neither (U+FFFD).
+TEST_F(TransferModelTest, ANameThatIsNotUtf8IsKeptAndSentByItsBytes) {
+    const QByteArray folder = QFile::encodeName(root);
+    const QByteArray latin1 = folder + "/caf\xE9.txt";
+    ASSERT_TRUE(QFile(root + "/café.txt").open(QIODevice::WriteOnly));
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(::symlink("caf\xE9.txt", (folder + "/link-caf\xE9").constData()) == 0);
+
+    model->add({fileUrl(latin1), url("café.txt"), fileUrl(folder + "/link-caf\xE9")});
+    ASSERT_EQ(model->files().size(), 2);
+    EXPECT_EQ(model->message(), "已选择 2 个项目，准备发送。");
+    EXPECT_EQ(localPath(model->files()[0]), latin1);
+    EXPECT_EQ(model->files()[1], url("café.txt"));
+    EXPECT_EQ(readablePath(latin1), root + "/café.txt") << "shown as the download page shows it";
+
+    model->send();
+    ASSERT_TRUE(model->sharing()) << model->message().toStdString();
+    ASSERT_NE(service(), nullptr);
+    ASSERT_EQ(service()->performed.size(), 1);
+    EXPECT_EQ(localPath(service()->performed[0][0]), latin1);
+}
+
+// Qt's own file dialog hands its choice over as a QString, "caf\uFFFD.txt": the name is found
+// again in its folder, unless two names there read alike.
+TEST_F(TransferModelTest, APathThroughQtsDecodingIsFoundAgainByItsBytes) {
+    const QByteArray folder = QFile::encodeName(root);
+    auto create = [](const QByteArray& path) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    };
+    ASSERT_TRUE(::mkdir((folder + "/d\xE9j\xE0").constData(), 0755) == 0);
+    const QByteArray single = folder + "/d\xE9j\xE0/caf\xE9.txt";
+    ASSERT_TRUE(create(single));
+    EXPECT_EQ(encodedPath(QFile::decodeName(single)), single);
+    EXPECT_EQ(encodedPath(root + "/a.txt"), folder + "/a.txt");
+
+    ASSERT_TRUE(create(folder + "/na\xEFve.txt"));
+    ASSERT_TRUE(create(folder + "/na\xEEve.txt"));
+    const QString twoAlike = QFile::decodeName(folder + "/na\xEFve.txt");
+    EXPECT_EQ(encodedPath(twoAlike), QFile::encodeName(twoAlike));
 }
 
 TEST_F(TransferModelTest, AddKeepsFirstOrderAndCountsWholeList) {
