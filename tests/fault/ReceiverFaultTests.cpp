@@ -326,7 +326,8 @@ TEST_P(EveryDrive, StoresEveryUploadAndNeverReplaces) {
         if (disk.path.empty()) GTEST_SKIP() << disk.unavailable;
         root = disk.path;
     }
-    const std::string folder = root + "/Quindle";
+    // Its own folder: the other tests on these drives leave files behind.
+    const std::string folder = root + "/EveryDrive";
     Running running = startIn(folder);
     auto& receiver = running.receiver;
     const QUrl url = running.url;
@@ -339,19 +340,21 @@ TEST_P(EveryDrive, StoresEveryUploadAndNeverReplaces) {
 
     const std::string photo = randomBytes(300000);
     EXPECT_EQ(upload("photo.jpg", photo), answer(201, "已保存：photo.jpg"));
-    EXPECT_EQ(test::contents(folder + "/photo.jpg"), photo);
+    EXPECT_TRUE(test::contents(folder + "/photo.jpg") == photo) << "stored bytes differ from the sent ones";
     struct stat info {};
     ASSERT_EQ(::stat((folder + "/photo.jpg").c_str(), &info), 0);
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    if (drive.keepsModes) EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    if (drive.keepsModes) {
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    }
 
     EXPECT_EQ(upload("photo.jpg", "second"), answer(201, "已保存：photo (2).jpg"));
     const std::string upper = drive.ignoresCase ? "PHOTO (3).JPG" : "PHOTO.JPG";
     EXPECT_EQ(upload("PHOTO.JPG", "upper"), answer(201, "已保存：" + upper));
     const std::string odd = drive.refusesWindowsCharacters ? "what？＊.txt" : "what?*.txt";
     EXPECT_EQ(upload("what%3F%2A.txt", "odd"), answer(201, "已保存：" + odd));
-    EXPECT_EQ(test::contents(folder + "/photo.jpg"), photo);
+    EXPECT_TRUE(test::contents(folder + "/photo.jpg") == photo) << "the first photo changed";
     EXPECT_EQ(test::contents(folder + "/photo (2).jpg"), "second");
     EXPECT_EQ(test::contents(folder + "/" + upper), "upper");
     EXPECT_EQ(test::contents(folder + "/" + odd), "odd");
@@ -406,8 +409,10 @@ TEST(ReceiverFault, StatusSaysAtTheStartWhenTheDriveIsFullOrReadOnly) {
             while (filler.write(block.data(), block.size()))
                 ;
         }
-        if (c.readOnly)
-            ASSERT_EQ(::mount(nullptr, disk.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+        if (c.readOnly) {
+            ASSERT_EQ(::mount(nullptr, disk.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                << std::strerror(errno);
+        }
         {
             Running running = startIn(folder);
             ASSERT_TRUE(running.receiver->isRunning());
