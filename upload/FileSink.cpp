@@ -1,11 +1,11 @@
 #include "upload/FileSink.h"
 
-#include "upload/UploadLimits.h"
-#include "upload/UploadMessages.h"
-#include "upload/SysCalls.h"
-#include "net/UniqueFd.h"
 #include "http/SizeText.h"
 #include "http/Uuid.h"
+#include "net/UniqueFd.h"
+#include "upload/SysCalls.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -177,7 +177,8 @@ bool nameRefused(int error) {
 // Whether the temporary name still leads to the file written, so that a rename by name moves
 // that file and nothing put there by someone else.
 bool namesFile(const std::string& path, const UniqueFd& file) {
-    struct stat named {}, open {};
+    struct stat named {
+    }, open{};
     return ::lstat(path.c_str(), &named) == 0 && ::fstat(file.get(), &open) == 0 && S_ISREG(named.st_mode) &&
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
@@ -207,7 +208,8 @@ int makeName(Naming& how, const UniqueFd& written, const std::string& temporary,
     // in case on a drive that compares names without it. Between it and the rename, another
     // program could put its own file at the name and have it replaced; only a program that
     // removes the empty file of another to write its own does that, within microseconds.
-    SysFd placeholder(calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    SysFd placeholder(
+        calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!placeholder) return errno;
     placeholder.reset();
     if (calls.rename(temporary.c_str(), path.c_str(), 0) == 0) return 0;
@@ -290,7 +292,8 @@ std::optional<NoRoom> checkRoom(const std::string& directory, std::int64_t size)
         return NoRoom{NoRoom::Kind::fileSize, size, limits::fat32LargestFile};
     struct statvfs space {};
     if (sys().statvfs(directory.c_str(), &space) != 0 || space.f_blocks == 0) return std::nullopt;
-    const std::int64_t available = static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
+    const std::int64_t available =
+        static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
     const std::int64_t needed = size + limits::spaceMargin + size / limits::spaceMarginShare;
     if (needed > available) return NoRoom{NoRoom::Kind::space, needed, available};
     return std::nullopt;
@@ -300,8 +303,8 @@ std::string noRoomMessage(const NoRoom& noRoom) {
     if (noRoom.kind == NoRoom::Kind::fileSize)
         return std::string(messages::fileTooLargePrefix) + humanSize(noRoom.needed) +
                std::string(messages::fileTooLargeLimit) + humanSize(noRoom.available);
-    return std::string(messages::noSpacePrefix) + humanSize(noRoom.needed) + std::string(messages::noSpaceFree) +
-           humanSize(noRoom.available);
+    return std::string(messages::noSpacePrefix) + humanSize(noRoom.needed) +
+           std::string(messages::noSpaceFree) + humanSize(noRoom.available);
 }
 
 DriveState driveState(const std::string& directory) {

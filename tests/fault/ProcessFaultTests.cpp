@@ -148,7 +148,8 @@ TEST(ProcessFault, ReceivedFilesTakeTheModeOfTheUmaskTheReceiverStartedWith) {
         ReceiveProcess process(folder);
         ::umask(before);
         ASSERT_TRUE(process.waitUntilListening());
-        EXPECT_NE(quindle::test::exchange(process.port(), uploadHead(process, "photo.jpg", 2) + "ok").find("201 Created"),
+        EXPECT_NE(quindle::test::exchange(process.port(), uploadHead(process, "photo.jpg", 2) + "ok")
+                      .find("201 Created"),
                   std::string::npos);
         struct stat info {};
         ASSERT_EQ(::stat((folder + "/photo.jpg").c_str(), &info), 0);

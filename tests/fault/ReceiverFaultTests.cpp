@@ -2,14 +2,14 @@
 // a folder removed under a running upload, peers that leave mid-body, idle
 // connections that hold the table until their time-out.
 
+#include "http/Response.h"
 #include "tests/fault/TinyDisk.h"
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
-#include "upload/UploadMessages.h"
-#include "http/Response.h"
-#include "upload/UploadPage.h"
 #include "tests/support/ScratchFolder.h"
 #include "texts/Texts.h"
+#include "upload/UploadMessages.h"
+#include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +107,9 @@ TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
     ASSERT_TRUE(refused.send(uploadHead(url, "big.bin", 3 << 20)));
     const std::string reply = refused.readAll();
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 507 ")) << reply;
-    ASSERT_TRUE(waitUntil([&] { return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix)); }))
-        << receiver->status().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix));
+    })) << receiver->status().toStdString();
     EXPECT_EQ(entries(folder), std::vector<std::string>{});
 
     const std::string filler = disk.path + "/filler";
@@ -370,9 +371,11 @@ TEST_P(EveryDrive, StoresEveryUploadAndNeverReplaces) {
         ASSERT_TRUE(client.send(uploadHead(url, "movie.mp4", declared)));
         const std::string reply = client.readAll();
         EXPECT_TRUE(reply.starts_with("HTTP/1.1 507 Insufficient Storage\r\n")) << reply;
-        EXPECT_NE(reply.find(std::string(messages::noSpacePrefix) + "67.7 MB，剩余 "), std::string::npos) << reply;
-        ASSERT_TRUE(waitUntil([&] { return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix)); }))
-            << receiver->status().toStdString();
+        EXPECT_NE(reply.find(std::string(messages::noSpacePrefix) + "67.7 MB，剩余 "), std::string::npos)
+            << reply;
+        ASSERT_TRUE(waitUntil([&] {
+            return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix));
+        })) << receiver->status().toStdString();
     }
     EXPECT_EQ(entries(folder), stored);
     receiver->stop();
@@ -397,7 +400,8 @@ TEST(ReceiverFault, StatusSaysAtTheStartWhenTheDriveIsFullOrReadOnly) {
         bool readOnly;
         QString status;
     };
-    for (const Case& c : {Case{"full", true, false, texts::driveFull}, Case{"read-only", false, true, texts::driveReadOnly}}) {
+    for (const Case& c : {Case{"full", true, false, texts::driveFull},
+                          Case{"read-only", false, true, texts::driveReadOnly}}) {
         SCOPED_TRACE(c.label);
         test::TinyDisk disk = test::mountScratch("tmpfs", "size=1m,mode=0700");
         if (disk.path.empty()) GTEST_SKIP() << "no 1 MiB file system to fill: " << disk.unavailable;

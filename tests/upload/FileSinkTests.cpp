@@ -373,10 +373,10 @@ TEST_F(FileSink, TheFinalNameGoesToTheFileWrittenWhateverIsAtTheTemporaryName) {
         Swap swap;
         bool hardLinks;
     };
-    for (const Row& row : {Row{"a link planted", Swap::link, true}, Row{"a file planted", Swap::file, true},
-                           Row{"nothing left", Swap::removed, true},
-                           Row{"a link planted, no hard links", Swap::link, false},
-                           Row{"a file planted, no hard links", Swap::file, false}}) {
+    for (const Row& row :
+         {Row{"a link planted", Swap::link, true}, Row{"a file planted", Swap::file, true},
+          Row{"nothing left", Swap::removed, true}, Row{"a link planted, no hard links", Swap::link, false},
+          Row{"a file planted, no hard links", Swap::file, false}}) {
         SCOPED_TRACE(row.label);
         SysCalls calls = SysCalls::real();
         // The file's fsync is the last step before the name that the seam can reach.
@@ -482,9 +482,9 @@ TEST_F(FileSink, CommitsInAnOrderThatSurvivesAPowerCut) {
     ::umask(mask);
     const mode_t mode = 0666 & ~mask;
     EXPECT_EQ(newFileMode(), mode);
-    EXPECT_EQ(log, (std::vector<std::string>{"stamp", "mode " + std::to_string(mode), "sync file", "close file",
-                                             "link photo.jpg", "unlink temporary", "open folder", "sync folder",
-                                             "close folder"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"stamp", "mode " + std::to_string(mode), "sync file",
+                                             "close file", "link photo.jpg", "unlink temporary",
+                                             "open folder", "sync folder", "close folder"}));
     EXPECT_FALSE(temporary);
     EXPECT_EQ(entries(), std::vector<std::string>{"photo.jpg"});
     EXPECT_EQ(fs::hard_link_count(folder / "photo.jpg"), 1u);
@@ -538,13 +538,15 @@ TEST_F(FileSink, DrivesWithoutHardLinksStoreWithoutReplacing) {
         EXPECT_EQ(contents(folder / "photo.jpg"), "old");
         EXPECT_EQ(contents(folder / "photo (2).jpg"), "new");
         EXPECT_EQ(contents(folder / "a？b＊＜c＞｜＂d＂．"), "odd");
-        EXPECT_EQ(entries(), (std::vector<std::string>{"a？b＊＜c＞｜＂d＂．", "photo (2).jpg", "photo.jpg"}));
+        EXPECT_EQ(entries(),
+                  (std::vector<std::string>{"a？b＊＜c＞｜＂d＂．", "photo (2).jpg", "photo.jpg"}));
         if (row.noReplaceError == 0)
             EXPECT_EQ(renames, (std::vector<std::string>{"photo.jpg exclusive", "photo (2).jpg exclusive",
                                                          "a？b＊＜c＞｜＂d＂． exclusive"}));
         else
             EXPECT_EQ(renames, (std::vector<std::string>{"photo.jpg exclusive", "photo (2).jpg over",
-                                                         "a？b＊＜c＞｜＂d＂． exclusive", "a？b＊＜c＞｜＂d＂． over"}));
+                                                         "a？b＊＜c＞｜＂d＂． exclusive",
+                                                         "a？b＊＜c＞｜＂d＂． over"}));
         for (const auto& name : entries())
             fs::remove(folder / name);
     }
@@ -597,14 +599,10 @@ TEST_F(FileSink, ANameTheDriveRefusesIsStoredUnderTheNearestItHolds) {
 
 TEST(DriveSafeName, GivesFullWidthFormsOfWhatFatRefuses) {
     const std::pair<std::string_view, std::string_view> rows[] = {
-        {"photo.jpg", "photo.jpg"},
-        {"照片 1.jpg", "照片 1.jpg"},
-        {"a?b*.txt", "a？b＊.txt"},
-        {"<x>|\"y\"", "＜x＞｜＂y＂"},
-        {"a\\b:c/d", "a＼b：c／d"},
-        {"name.", "name．"},
-        {"name. .", "name．　．"},
-        {"a..b", "a..b"},
+        {"photo.jpg", "photo.jpg"}, {"照片 1.jpg", "照片 1.jpg"},
+        {"a?b*.txt", "a？b＊.txt"}, {"<x>|\"y\"", "＜x＞｜＂y＂"},
+        {"a\\b:c/d", "a＼b：c／d"}, {"name.", "name．"},
+        {"name. .", "name．　．"},  {"a..b", "a..b"},
     };
     for (const auto& [name, safe] : rows)
         EXPECT_EQ(driveSafeName(name), safe) << name;
@@ -628,13 +626,15 @@ TEST(CheckRoom, RefusesWhatCannotFitAndSaysTheSizes) {
          NoRoom{NoRoom::Kind::space, 3'200'000'000 + 65536 + 25'000'000, 268554LL * 4096},
          "电脑磁盘空间不足：需要 3.2 GB，剩余 1.1 GB"},
         {"the margin counts", 0xEF53, 1 << 20, 256, 1 << 20,
-         NoRoom{NoRoom::Kind::space, (1 << 20) + 65536 + 8192, 1 << 20}, "电脑磁盘空间不足：需要 1.1 MB，剩余 1 MB"},
+         NoRoom{NoRoom::Kind::space, (1 << 20) + 65536 + 8192, 1 << 20},
+         "电脑磁盘空间不足：需要 1.1 MB，剩余 1 MB"},
         {"an empty file on a full drive", 0xEF53, 1 << 20, 0, 0, NoRoom{NoRoom::Kind::space, 65536, 0},
          "电脑磁盘空间不足：需要 65.5 KB，剩余 0 字节"},
         // ramfs and some network mounts count nothing: only the write can tell.
         {"space not counted", 0x858458f6, 0, 0, gib, std::nullopt, ""},
         {"FAT32 holds 4 GiB - 1", 0x4d44, 1 << 30, 1 << 30, 4 * gib,
-         NoRoom{NoRoom::Kind::fileSize, 4 * gib, 4 * gib - 1}, "电脑磁盘存不下这么大的单个文件：文件 4.3 GB，这个磁盘最多 4.3 GB"},
+         NoRoom{NoRoom::Kind::fileSize, 4 * gib, 4 * gib - 1},
+         "电脑磁盘存不下这么大的单个文件：文件 4.3 GB，这个磁盘最多 4.3 GB"},
         {"FAT32 below its limit", 0x4d44, 1 << 30, 1 << 30, 4 * gib - 1, std::nullopt, ""},
         {"exFAT has no such limit", 0x2011BAB0, 1 << 30, 1 << 30, 4 * gib, std::nullopt, ""},
     };
@@ -659,7 +659,8 @@ TEST(CheckRoom, RefusesWhatCannotFitAndSaysTheSizes) {
         if (noRoom) {
             EXPECT_EQ(noRoomMessage(*noRoom), row.message);
         }
-        EXPECT_EQ(driveState("/anywhere"), row.available == 0 && row.blocks != 0 ? DriveState::full : DriveState::usable);
+        EXPECT_EQ(driveState("/anywhere"),
+                  row.available == 0 && row.blocks != 0 ? DriveState::full : DriveState::usable);
     }
     SysCalls failing = SysCalls::real();
     failing.statvfs = [](const char*, struct statvfs*) {
