@@ -300,18 +300,6 @@ std::string printDrive(const ::testing::TestParamInfo<Drive>& info) {
 
 class EveryDrive : public ::testing::TestWithParam<Drive> {};
 
-std::string randomBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
-}
-
 } // namespace
 
 // The same uploads on every kind of drive a user may pick: stored byte-exact under their names
@@ -339,7 +327,7 @@ TEST_P(EveryDrive, StoresEveryUploadAndNeverReplaces) {
         return test::exchange(port, uploadHead(url, encodedName, body.size()) + body);
     };
 
-    const std::string photo = randomBytes(300000);
+    const std::string photo = test::noise(300000);
     EXPECT_EQ(upload("photo.jpg", photo), answer(201, "已保存：photo.jpg"));
     EXPECT_TRUE(test::contents(folder + "/photo.jpg") == photo) << "stored bytes differ from the sent ones";
     struct stat info {};

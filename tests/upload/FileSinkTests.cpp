@@ -93,6 +93,13 @@ protected:
         return outcome;
     }
 
+    // The name an upload that must succeed is stored under; empty, with the failure noted, if it fails.
+    std::string storedAs(const std::string& filename, const std::string& body) const {
+        Outcome outcome = upload(filename, {body});
+        EXPECT_FALSE(outcome.failure) << filename << ": " << outcome.failure.value_or("");
+        return outcome.committed ? outcome.committed->name : "";
+    }
+
     fs::path folder;
 };
 
@@ -233,6 +240,16 @@ TEST_F(FileSink, InjectedFailuresAnswerAndLeaveNoFinalName) {
             return -1;
         };
     };
+    // The file's own sync goes through; the folder's fails.
+    const auto failFolderSync = [](int error) {
+        return [error](int fd) {
+            struct stat info {};
+            ::fstat(fd, &info);
+            if (!S_ISDIR(info.st_mode)) return ::fsync(fd);
+            errno = error;
+            return -1;
+        };
+    };
     const FaultRow rows[] = {
         {"open fails", [&](SysCalls& c) { c.open = failWith(ENOSPC); }, messages::cannotCreate},
         {"write fails", [&](SysCalls& c) { c.write = failWith(EIO); }, messages::writeFailed, true},
@@ -305,28 +322,8 @@ TEST_F(FileSink, InjectedFailuresAnswerAndLeaveNoFinalName) {
          },
          messages::linkFailed},
         // The name is made but would not outlive a power cut: nothing may claim it was saved.
-        {"folder sync fails",
-         [](SysCalls& c) {
-             c.fsync = [](int fd) {
-                 struct stat info {};
-                 ::fstat(fd, &info);
-                 if (!S_ISDIR(info.st_mode)) return ::fsync(fd);
-                 errno = EIO;
-                 return -1;
-             };
-         },
-         messages::syncFailed},
-        {"folder syncs unsupported",
-         [](SysCalls& c) {
-             c.fsync = [](int fd) {
-                 struct stat info {};
-                 ::fstat(fd, &info);
-                 if (!S_ISDIR(info.st_mode)) return ::fsync(fd);
-                 errno = EINVAL;
-                 return -1;
-             };
-         },
-         std::nullopt},
+        {"folder sync fails", [&](SysCalls& c) { c.fsync = failFolderSync(EIO); }, messages::syncFailed},
+        {"folder syncs unsupported", [&](SysCalls& c) { c.fsync = failFolderSync(EINVAL); }, std::nullopt},
         // The mode is a courtesy to other programs; a drive that keeps none still gets the file.
         {"mode refused", [&](SysCalls& c) { c.fchmod = failWith(EPERM); }, std::nullopt},
     };
@@ -528,12 +525,8 @@ TEST_F(FileSink, DrivesWithoutHardLinksStoreWithoutReplacing) {
         place("photo.jpg", "old");
         {
             SysCallsOverride scripted(calls);
-            Outcome second = upload("photo.jpg", {"new"});
-            ASSERT_FALSE(second.failure) << *second.failure;
-            EXPECT_EQ(second.committed->name, "photo (2).jpg");
-            Outcome odd = upload("a?b*<c>|\"d\".", {"odd"});
-            ASSERT_FALSE(odd.failure) << *odd.failure;
-            EXPECT_EQ(odd.committed->name, "a？b＊＜c＞｜＂d＂．");
+            EXPECT_EQ(storedAs("photo.jpg", "new"), "photo (2).jpg");
+            EXPECT_EQ(storedAs("a?b*<c>|\"d\".", "odd"), "a？b＊＜c＞｜＂d＂．");
         }
         EXPECT_EQ(contents(folder / "photo.jpg"), "old");
         EXPECT_EQ(contents(folder / "photo (2).jpg"), "new");
@@ -570,16 +563,10 @@ TEST_F(FileSink, ANameTheDriveRefusesIsStoredUnderTheNearestItHolds) {
             return real(from, to);
         };
         SysCallsOverride scripted(calls);
-        Outcome first = upload("why?.txt", {"1"});
-        ASSERT_FALSE(first.failure) << *first.failure;
-        EXPECT_EQ(first.committed->name, "why？.txt");
-        Outcome second = upload("why?.txt", {"2"});
-        ASSERT_FALSE(second.failure) << *second.failure;
-        EXPECT_EQ(second.committed->name, "why？ (2).txt");
+        EXPECT_EQ(storedAs("why?.txt", "1"), "why？.txt");
+        EXPECT_EQ(storedAs("why?.txt", "2"), "why？ (2).txt");
         // A name the drive holds is never changed.
-        Outcome plain = upload("plain.txt", {"3"});
-        ASSERT_FALSE(plain.failure) << *plain.failure;
-        EXPECT_EQ(plain.committed->name, "plain.txt");
+        EXPECT_EQ(storedAs("plain.txt", "3"), "plain.txt");
         EXPECT_EQ(entries(), (std::vector<std::string>{"plain.txt", "why？ (2).txt", "why？.txt"}));
         for (const auto& name : entries())
             fs::remove(folder / name);

@@ -36,24 +36,13 @@
 using namespace quindle;
 using namespace std::chrono_literals;
 using test::contents;
+using test::noise;
 using test::LoopbackClient;
 using test::UploadServer;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (auto& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
-}
 
 std::string uploadHead(const UploadServer& server, std::string_view query, std::string_view length) {
     return "POST " + server.prefix() + "upload?" + std::string(query) +
