@@ -1,8 +1,10 @@
 // The limit of storing many small files durably on this machine, in one process
 // without any network: for each file create a temporary name, write the bytes in
-// 64 KiB writes, fsync, close, link the final name, remove the temporary name.
+// 64 KiB writes, fsync, close, link the final name, remove the temporary name, fsync
+// the folder (the receiver's durable work). With --no-folder-sync the last step is left
+// out, so the two together tell what the folder's sync costs.
 //
-//   quindle-bench-limit-files DIR SIZE COUNT
+//   quindle-bench-limit-files DIR SIZE COUNT [--no-folder-sync]
 //
 // Prints one JSON line: files, bytes, seconds.
 
@@ -23,7 +25,7 @@ namespace {
 
 constexpr std::size_t pieceSize = 65536;
 
-void store(const std::string& directory, std::size_t i, const std::vector<std::uint8_t>& bytes) {
+void store(const std::string& directory, int folder, std::size_t i, const std::vector<std::uint8_t>& bytes) {
     std::string temporary = directory + "/.limit-" + std::to_string(i);
     std::string final = directory + "/limit-" + std::to_string(i) + ".bin";
     int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -39,13 +41,15 @@ void store(const std::string& directory, std::size_t i, const std::vector<std::u
     if (::close(file) != 0) fail("close " + temporary);
     if (::link(temporary.c_str(), final.c_str()) != 0) fail("link " + final);
     if (::unlink(temporary.c_str()) != 0) fail("unlink " + temporary);
+    if (folder >= 0 && ::fsync(folder) != 0) fail("fsync " + directory);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: quindle-bench-limit-files DIR SIZE COUNT\n");
+    const bool folderSync = !(argc == 5 && std::string(argv[4]) == "--no-folder-sync");
+    if (argc != 4 && folderSync) {
+        std::fprintf(stderr, "usage: quindle-bench-limit-files DIR SIZE COUNT [--no-folder-sync]\n");
         return 2;
     }
     std::string directory = argv[1];
@@ -56,10 +60,13 @@ int main(int argc, char** argv) {
     for (auto& byte : bytes)
         byte = static_cast<std::uint8_t>(random());
 
+    int folder = folderSync ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (folderSync && folder < 0) fail("open " + directory);
     auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < count; ++i)
-        store(directory, i, bytes);
+        store(directory, folder, i, bytes);
     double seconds = secondsSince(start);
+    if (folder >= 0) ::close(folder);
     std::printf("{\"files\": %zu, \"bytes\": %llu, \"seconds\": %.6f, \"failed\": 0}\n", count,
                 static_cast<unsigned long long>(size * count), seconds);
     return 0;

@@ -251,8 +251,9 @@ class Bench:
                                f"{completed.stdout.strip()}")
         return json.loads(completed.stdout)
 
-    def run_limit_files(self, folder, size, count):
-        completed = subprocess.run([self.limit_files, folder, str(size), str(count)], capture_output=True,
+    def run_limit_files(self, folder, size, count, folder_sync=True):
+        extra = [] if folder_sync else ["--no-folder-sync"]
+        completed = subprocess.run([self.limit_files, folder, str(size), str(count), *extra], capture_output=True,
                                    text=True, timeout=1800, check=True)
         return json.loads(completed.stdout)
 
@@ -479,7 +480,7 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
         runs = []
         for run in range(args.runs):
             one = {}
-            for side in rotated(["quindle", "nginx", "limit", "network"], run):
+            for side in rotated(["quindle", "nginx", "limit", "limit_no_folder_sync", "network"], run):
                 settle(stores, args.settle)
                 prefix = f"small-{run}"
                 count = str(args.small_count)
@@ -493,6 +494,9 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
                 elif side == "limit":
                     one[side] = bench.measure(f"run {run} limit", lambda: bench.run_limit_files(
                         folders["limit"], small_size, args.small_count))
+                elif side == "limit_no_folder_sync":
+                    one[side] = bench.measure(f"run {run} limit without folder sync", lambda: bench.run_limit_files(
+                        folders["limit"], small_size, args.small_count, folder_sync=False))
                 else:
                     one[side] = bench.measure(f"run {run} network", lambda: bench.run_client(
                         "many", "raw", reader.address, prefix, str(small_size), count), reader_cpu)
@@ -694,10 +698,17 @@ def render(results):
         add("| side | files/s (median) |")
         add("|---|---:|")
         for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
-                            ("limit", "limit: write + fsync + link per file, one process"),
+                            ("limit", "limit: write + fsync + link + folder fsync per file, one process"),
+                            ("limit_no_folder_sync", "limit without the folder fsync"),
                             ("network", "raw reader, one loopback connection per file (write + fsync, no HTTP)")):
             if all(side in r for r in small):
                 add(f"| {label} | {median_of(small, side, 'files_per_s'):.0f} |")
+        if all("limit_no_folder_sync" in r for r in small):
+            cost = statistics.median(1000 / r["limit"]["files_per_s"] - 1000 / r["limit_no_folder_sync"]["files_per_s"]
+                                     for r in small)
+            add("")
+            add(f"The folder's fsync after each name costs {cost:.2f} ms per file (median over the runs of "
+                "the limit with it less the limit without it).")
         small_ratio = median_ratio(small, "quindle", "limit", "files_per_s")
         small_nginx = median_ratio(small, "quindle", "nginx", "files_per_s")
         add("")

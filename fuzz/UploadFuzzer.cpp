@@ -103,6 +103,10 @@ enum class DiskFault : unsigned {
     closeFails,
     linkNotPermitted,
     everyNameTaken,
+    // A FUSE drive: no hard links, no RENAME_NOREPLACE, so the name is claimed by a placeholder.
+    noExclusiveRename,
+    // A drive with 1 MiB free: a larger body is refused from its head.
+    driveNearlyFull,
 };
 
 struct Script {
@@ -227,7 +231,20 @@ SysCalls faultyCalls() {
     calls.link = [real](const char* from, const char* to) {
         if (activeFault == DiskFault::linkNotPermitted) return failWith(EPERM);
         if (activeFault == DiskFault::everyNameTaken) return failWith(EEXIST);
+        if (activeFault == DiskFault::noExclusiveRename) return failWith(EXDEV);
         return real.link(from, to);
+    };
+    calls.rename = [real](const char* from, const char* to, unsigned flags) {
+        if (activeFault == DiskFault::noExclusiveRename && flags != 0) return failWith(EINVAL);
+        return real.rename(from, to, flags);
+    };
+    calls.statvfs = [real](const char* path, struct statvfs* info) {
+        const int result = real.statvfs(path, info);
+        if (result == 0 && activeFault == DiskFault::driveNearlyFull) {
+            info->f_blocks = std::max<fsblkcnt_t>(info->f_blocks, 1);
+            info->f_bavail = (1 << 20) / info->f_frsize;
+        }
+        return result;
     };
     return calls;
 }
@@ -359,7 +376,7 @@ void runConnection(const Script& script, std::string_view stream) {
         return;
     }
     Answer answer = readAnswer(connection->sends.front());
-    static const std::vector<int> statuses = {200, 201, 400, 403, 404, 413, 431, 500};
+    static const std::vector<int> statuses = {200, 201, 400, 403, 404, 413, 431, 500, 507};
     CHECK(std::find(statuses.begin(), statuses.end(), answer.status) != statuses.end());
     if (answer.status == 200) CHECK(answer.body == uploadPage());
     if (saved) {
@@ -380,10 +397,11 @@ void runConnection(const Script& script, std::string_view stream) {
         CHECK(left.empty());
     }
     if (failure) {
-        CHECK(answer.status == 500);
+        // 507 and 413 when the drive cannot hold the body, found before it arrives.
+        CHECK(answer.status == 500 || answer.status == 507 || answer.status == 413);
         CHECK(messageOf(answer.body) == *failure);
     } else {
-        CHECK(answer.status != 500);
+        CHECK(answer.status != 500 && answer.status != 507);
     }
 }
 

@@ -26,6 +26,7 @@ std::string_view reasonPhrase(int status) {
     case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 507: return "Insufficient Storage";
     default: return "Error";
     }
 }

@@ -46,6 +46,8 @@ LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString
       directory_(directory ? *directory : defaultDirectory()), addressSource_(localIPv4),
       candidateSource_(localIPv4Candidates) {
     if (bindHost) bindHost_ = bindHost->toStdString();
+    // Received files get the mode of the umask the program started with.
+    newFileMode();
 }
 
 LANReceiver::~LANReceiver() {
@@ -207,6 +209,19 @@ void LANReceiver::startWork() {
         removeStaleTemporaryFiles(directory_.toStdString(),
                                   std::chrono::duration_cast<std::chrono::system_clock::duration>(2 * idle));
     }
+    readyStatus_ = texts::ready;
+    if (!error) {
+        switch (driveState(directory_.toStdString())) {
+        case DriveState::usable:
+            break;
+        case DriveState::readOnly:
+            readyStatus_ = texts::driveReadOnly;
+            break;
+        case DriveState::full:
+            readyStatus_ = texts::driveFull;
+            break;
+        }
+    }
     std::shared_ptr<Listener> listener;
     if (!error) {
         auto created = Listener::create(queue_, *host, port_);
@@ -241,7 +256,7 @@ void LANReceiver::handleState(ListenerState state, std::error_code error, const 
         QUrl url(fromStd("http://" + host + ":" + std::to_string(*port) + "/" + token + "/"),
                  QUrl::StrictMode);
         if (!url.isValid()) return;
-        publish(true, url, texts::ready);
+        publish(true, url, readyStatus_);
         break;
     }
     case ListenerState::waiting:

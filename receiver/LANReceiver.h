@@ -150,6 +150,8 @@ private:
     // Work queue only.
     std::optional<std::string> chosenHost_;
     PeerList seen_;
+    // The status a start publishes once listening: ready, or what keeps the drive from taking files.
+    QString readyStatus_;
 
     // Work queue only.
     ConnectionTable table_;

@@ -17,6 +17,11 @@ allowed=(
   "app_quit_while_sharing|network namespace|a container without the right to make network namespaces"
   "fault_tests|no 1 MiB file system to fill|a container without the right to mount a tmpfs"
   "fault_tests|no ramfs to receive into|a container without the right to mount a ramfs"
+  "fault_tests|tmpfs cannot be mounted|a container without the right to mount a tmpfs"
+  "fault_tests|ramfs cannot be mounted|a container without the right to mount a ramfs"
+  "fault_tests|no mount namespace of our own|a container without the right to make mount namespaces"
+  "fault_tests|mounts cannot be made private|a container without the right to make mount namespaces"
+  "fault_tests|no exFAT drive|a container without loop devices, FUSE or mount namespaces"
 )
 
 skips=$PWD/$build/skips.log

@@ -19,6 +19,8 @@ packages=(
   # tests
   libgtest-dev zbar-tools xvfb curl attr chromium
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon
+  # an exFAT drive on a loop device, as desktops mount USB sticks, for the fault tests
+  exfat-fuse exfatprogs
   # the Debian package: icons rendered from the drawing, its dependencies, its checks
   librsvg2-bin dpkg-dev file man-db lintian desktop-file-utils appstream
   # the fuzzer (libFuzzer comes with clang's runtime) and readable sanitizer stacks

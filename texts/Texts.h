@@ -20,6 +20,9 @@ inline const QString waiting = QStringLiteral("网络暂不可用：");
 inline const QString failed = QStringLiteral("接收服务失败：");
 inline const QString stopped = QStringLiteral("接收已关闭，原二维码已失效");
 inline const QString savedPrefix = QStringLiteral("已收到：");
+// Said instead of ready when the receive folder's drive cannot take files at the start.
+inline const QString driveReadOnly = QStringLiteral("接收文件夹所在的磁盘是只读的，手机传来的文件无法保存");
+inline const QString driveFull = QStringLiteral("接收文件夹所在的磁盘已满，请先腾出空间再让手机传文件");
 
 // The window and its alert.
 inline const QString appName = QStringLiteral("Quindle");

@@ -1,19 +1,23 @@
 #include "upload/FileSink.h"
 
+#include "http/SizeText.h"
+#include "http/Uuid.h"
+#include "net/UniqueFd.h"
+#include "upload/SysCalls.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
-#include "upload/SysCalls.h"
-#include "net/UniqueFd.h"
-#include "http/Uuid.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
 
 #include <cerrno>
 #include <charconv>
+#include <fstream>
 #include <vector>
 
 namespace quindle {
@@ -123,7 +127,109 @@ std::string quarantineValue(std::chrono::system_clock::time_point moment) {
     return "0083;" + std::string(hex, end) + ";Quindle;";
 }
 
-Result<CommittedFile> commitFile(SysFd& fd, const std::optional<std::string>& temporary,
+mode_t newFileMode() {
+    static const mode_t mode = [] {
+        // The kernel shows the umask without changing it; umask() itself sets a new one, which
+        // another thread creating a file at that moment would get.
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (!line.starts_with("Umask:")) continue;
+            unsigned mask = 0;
+            std::string_view digits = std::string_view(line).substr(line.find_first_not_of(" \t", 6));
+            if (std::from_chars(digits.data(), digits.data() + digits.size(), mask, 8).ec == std::errc{})
+                return static_cast<mode_t>(0666 & ~mask);
+        }
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+namespace {
+
+// How a final name is made on the folder's file system.
+enum class Naming {
+    // A second name for the file written, refused atomically where the name exists.
+    link,
+    // The file system has no hard links: the temporary name is moved, refused atomically where
+    // the name exists.
+    rename,
+    // Nor does it refuse an existing name on a rename (FUSE drives): the name is first taken
+    // empty, exclusively, then the file moved over it.
+    placeholder,
+};
+
+bool noHardLinks(int error) {
+    // EXDEV: FUSE drives refuse the link from /proc/self/fd as if it crossed file systems.
+    return error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == ENOSYS || error == EMLINK;
+}
+
+bool noExclusiveRename(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// A name the file system will not hold: FAT gives EINVAL, FUSE drives ENOENT.
+bool nameRefused(int error) {
+    return error == EINVAL || error == ENOENT || error == EILSEQ || error == ENAMETOOLONG;
+}
+
+// Whether the temporary name still leads to the file written, so that a rename by name moves
+// that file and nothing put there by someone else.
+bool namesFile(const std::string& path, const UniqueFd& file) {
+    struct stat named {
+    }, open{};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(file.get(), &open) == 0 && S_ISREG(named.st_mode) &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// makeName's answer when it found that the drive holds no hard links and tried nothing else.
+constexpr int linksRefused = -1;
+
+// Makes the final name at path for the written file; 0, linksRefused, or the errno of the
+// failing call.
+int makeName(Naming& how, const UniqueFd& written, const std::string& temporary, const std::string& path) {
+    const SysCalls& calls = sys();
+    if (how == Naming::link) {
+        const std::string source = "/proc/self/fd/" + std::to_string(written.get());
+        if (calls.link(source.c_str(), path.c_str()) == 0) return 0;
+        if (!noHardLinks(errno)) return errno;
+        how = Naming::rename;
+        return linksRefused;
+    }
+    if (!namesFile(temporary, written)) return ENOENT;
+    if (how == Naming::rename) {
+        if (calls.rename(temporary.c_str(), path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        // EINVAL may also be a name the drive refuses: the placeholder then meets it again.
+        if (!noExclusiveRename(errno)) return errno;
+        how = Naming::placeholder;
+    }
+    // The exclusive create claims the name against every file there, also one that differs only
+    // in case on a drive that compares names without it. Between it and the rename, another
+    // program could put its own file at the name and have it replaced; only a program that
+    // removes the empty file of another to write its own does that, within microseconds.
+    SysFd placeholder(
+        calls.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!placeholder) return errno;
+    placeholder.reset();
+    if (calls.rename(temporary.c_str(), path.c_str(), 0) == 0) return 0;
+    const int error = errno;
+    calls.unlink(path.c_str());
+    return error;
+}
+
+// Forces the folder's entries to disk: the new name, and the temporary one gone.
+bool syncFolder(const std::string& directory) {
+    SysFd folder(sys().open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!folder) return false;
+    if (sys().fsync(folder.get()) == 0) return true;
+    // A file system that syncs no folders keeps its entries by itself.
+    return errno == EINVAL || errno == EOPNOTSUPP;
+}
+
+} // namespace
+
+Result<CommittedFile> commitFile(SysFd& fd, std::optional<std::string>& temporary,
                                  const std::string& directory, const std::string& filename,
                                  std::chrono::system_clock::time_point now) {
     const SysCalls& calls = sys();
@@ -133,6 +239,9 @@ Result<CommittedFile> commitFile(SysFd& fd, const std::optional<std::string>& te
     if (calls.fsetxattr(fd.get(), quarantineAttribute, value.data(), value.size(), 0) != 0 &&
         !attributesUnsupported(errno))
         return DiskError::quarantineFailed;
+    // Made owner-only while it was written; stored, it is readable as any program's new file.
+    // A drive that keeps no modes (FAT, exFAT) gives its own whatever this says.
+    calls.fchmod(fd.get(), newFileMode());
     if (calls.fsync(fd.get()) != 0) return DiskError::syncFailed;
     // The final name goes to the file written, not to whatever someone with write access to
     // the folder has put at the temporary name meanwhile: the link is made from a descriptor
@@ -141,18 +250,69 @@ Result<CommittedFile> commitFile(SysFd& fd, const std::optional<std::string>& te
     std::error_code closed = fd.close();
     if (closed || !temporary) return DiskError::closeFailed;
     if (!written) return DiskError::linkFailed;
-    const std::string source = "/proc/self/fd/" + std::to_string(written.get());
 
-    // link refuses an existing name atomically, so no upload ever replaces a file,
+    // link, and both ways around it, refuse an existing name, so no upload ever replaces a file,
     // not even one another program creates meanwhile.
-    for (int n = 1; n <= limits::maxNameCandidates; ++n) {
-        std::string name = candidateName(filename, n);
+    Naming how = Naming::link;
+    const std::string safe = driveSafeName(filename);
+    std::string wanted = filename;
+    std::optional<CommittedFile> made;
+    for (int n = 1; n <= limits::maxNameCandidates && !made; ++n) {
+        std::string name = candidateName(wanted, n);
         std::string path = joinPath(directory, name);
-        if (calls.link(source.c_str(), path.c_str()) == 0)
-            return CommittedFile{std::move(name), std::move(path)};
-        if (errno != EEXIST) return DiskError::linkFailed;
+        const int error = makeName(how, written, *temporary, path);
+        if (error == 0) {
+            made = CommittedFile{std::move(name), std::move(path)};
+        } else if (error == linksRefused || (nameRefused(error) && wanted != safe)) {
+            // A drive without hard links is one of FAT's family: its names start over in the form
+            // such drives hold, as do those of a drive that refused a name.
+            wanted = safe;
+            n = 0;
+        } else if (error != EEXIST) {
+            return DiskError::linkFailed;
+        }
     }
-    return DiskError::tooManyNames;
+    if (!made) return DiskError::tooManyNames;
+    if (how == Naming::link) {
+        if (calls.unlink(temporary->c_str()) == 0) temporary.reset();
+    } else {
+        temporary.reset();
+    }
+    if (!syncFolder(directory)) {
+        calls.unlink(made->path.c_str());
+        return DiskError::syncFailed;
+    }
+    return std::move(*made);
+}
+
+std::optional<NoRoom> checkRoom(const std::string& directory, std::int64_t size) {
+    struct statfs type {};
+    if (sys().statfs(directory.c_str(), &type) == 0 && type.f_type == MSDOS_SUPER_MAGIC &&
+        size > limits::fat32LargestFile)
+        return NoRoom{NoRoom::Kind::fileSize, size, limits::fat32LargestFile};
+    struct statvfs space {};
+    if (sys().statvfs(directory.c_str(), &space) != 0 || space.f_blocks == 0) return std::nullopt;
+    const std::int64_t available =
+        static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
+    const std::int64_t needed = size + limits::spaceMargin + size / limits::spaceMarginShare;
+    if (needed > available) return NoRoom{NoRoom::Kind::space, needed, available};
+    return std::nullopt;
+}
+
+std::string noRoomMessage(const NoRoom& noRoom) {
+    if (noRoom.kind == NoRoom::Kind::fileSize)
+        return std::string(messages::fileTooLargePrefix) + humanSize(noRoom.needed) +
+               std::string(messages::fileTooLargeLimit) + humanSize(noRoom.available);
+    return std::string(messages::noSpacePrefix) + humanSize(noRoom.needed) +
+           std::string(messages::noSpaceFree) + humanSize(noRoom.available);
+}
+
+DriveState driveState(const std::string& directory) {
+    struct statvfs space {};
+    if (sys().statvfs(directory.c_str(), &space) != 0) return DriveState::usable;
+    if (space.f_flag & ST_RDONLY) return DriveState::readOnly;
+    if (checkRoom(directory, 0)) return DriveState::full;
+    return DriveState::usable;
 }
 
 std::size_t removeStaleTemporaryFiles(const std::string& directory,

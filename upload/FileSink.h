@@ -80,12 +80,49 @@ void startWriteBack(const SysFd& fd, std::int64_t offset, std::int64_t length);
 // "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
 std::string quarantineValue(std::chrono::system_clock::time_point moment);
 
-// Stamps, syncs and closes the temporary file (fd is empty afterwards whenever close
-// was reached), then gives it the first free candidate name in the folder.
+// The mode any program gives a new file: 0666 less the umask the process had when this was
+// first called.
+mode_t newFileMode();
+
+// Stamps the temporary file, gives it newFileMode(), syncs and closes it (fd is empty afterwards
+// whenever close was reached), gives it the first free candidate name in the folder, removes the
+// temporary name (temporary is empty once it is gone) and syncs the folder, so the file keeps its
+// name through a power cut from the moment this returns. On a drive that holds no hard links the
+// file is renamed instead, and its name is the nearest one such drives hold (driveSafeName).
 Result<CommittedFile>
-commitFile(SysFd& fd, const std::optional<std::string>& temporary, const std::string& directory,
+commitFile(SysFd& fd, std::optional<std::string>& temporary, const std::string& directory,
            const std::string& filename,
            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// Why a body of a declared size cannot be stored in the folder, known before any of it arrives.
+struct NoRoom {
+    enum class Kind {
+        // Less free space than the body and a margin; needed counts the margin.
+        space,
+        // The file system's largest file is smaller (FAT32: 4 GiB - 1); available is that size.
+        fileSize,
+    };
+    Kind kind;
+    std::int64_t needed;
+    std::int64_t available;
+    bool operator==(const NoRoom&) const = default;
+};
+
+// Empty when the folder's file system has room for size bytes, or cannot tell (ramfs and some
+// network mounts count no space; a folder that is gone shows when the file is created).
+std::optional<NoRoom> checkRoom(const std::string& directory, std::int64_t size);
+
+// The answer's text for a body that cannot fit: sizes as people read them.
+std::string noRoomMessage(const NoRoom& noRoom);
+
+// What the receive folder's drive allows at the moment, for the receiver to say at its start.
+enum class DriveState {
+    usable,
+    readOnly,
+    // Not even an empty upload with its margin fits.
+    full,
+};
+DriveState driveState(const std::string& directory);
 
 // Removes the temporary files in the folder that no upload can still own: regular files of
 // this user named temporaryPrefix + a UUID whose bytes were last changed before olderThan ago.

@@ -1,6 +1,8 @@
 #include "upload/SysCalls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -36,6 +38,12 @@ SysCalls SysCalls::real() {
         return ::fsetxattr(fd, name, value, size, flags);
     };
     calls.unlink = [](const char* path) { return ::unlink(path); };
+    calls.rename = [](const char* from, const char* to, unsigned flags) {
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+    };
+    calls.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
+    calls.statvfs = [](const char* path, struct statvfs* info) { return ::statvfs(path, info); };
+    calls.statfs = [](const char* path, struct statfs* info) { return ::statfs(path, info); };
     return calls;
 }
 

@@ -2,6 +2,8 @@
 
 #include "net/UniqueFd.h"
 
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,6 +26,13 @@ struct SysCalls {
     std::function<int(const char* from, const char* to)> link;
     std::function<int(int fd, const char* name, const void* value, std::size_t size, int flags)> fsetxattr;
     std::function<int(const char* path)> unlink;
+    // renameat2 in the working folder; RENAME_NOREPLACE refuses an existing name as link does.
+    std::function<int(const char* from, const char* to, unsigned flags)> rename;
+    std::function<int(int fd, mode_t mode)> fchmod;
+    // Free space and read-only flag of the file system a path is on.
+    std::function<int(const char* path, struct statvfs* info)> statvfs;
+    // The file system's type, which sets the largest file it holds.
+    std::function<int(const char* path, struct statfs* info)> statfs;
 
     // The real calls.
     static SysCalls real();

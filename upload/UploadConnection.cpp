@@ -97,6 +97,12 @@ bool UploadConnection::parse(std::string_view bytes) {
     auto& admission = std::get<Admission>(admitted);
     filename_ = std::move(admission.filename);
     size_ = remaining_ = admission.size;
+    // Told now, the phone stops sending; learnt at a failing write, it would have sent up to 2 GB.
+    if (auto noRoom = checkRoom(directory_, size_)) {
+        failure_ = noRoomMessage(*noRoom);
+        respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, *failure_);
+        return false;
+    }
     auto created = createTemporaryFile(directory_);
     if (!created) {
         failDisk(diskFailureMessage(created.error()));
@@ -142,7 +148,7 @@ void UploadConnection::commit() {
         failDisk(diskFailureMessage(committed.error()));
         return;
     }
-    // Dated after the link, when the file has its final name.
+    // Dated after the name is made and on disk.
     completedFile_ = receivedNow(committed->path, size_);
     respond(201, std::string(messages::savedPrefix) + committed->name);
 }

@@ -12,5 +12,11 @@ inline constexpr std::size_t pipeSize = 1024 * 1024;
 inline constexpr std::int64_t maxBodySize = 2147483648;
 inline constexpr std::size_t maxFileNameBytes = 200;
 inline constexpr int maxNameCandidates = 10000;
+// Room kept free beside a body: the file system's own records for it, and a drive never left at
+// zero. A fixed part and a share of the body.
+inline constexpr std::int64_t spaceMargin = 64 * 1024;
+inline constexpr std::int64_t spaceMarginShare = 128;
+// The largest file FAT32 holds.
+inline constexpr std::int64_t fat32LargestFile = 4LL * 1024 * 1024 * 1024 - 1;
 
 } // namespace quindle::limits

@@ -18,5 +18,11 @@ inline constexpr std::string_view closeFailed = "关闭文件失败，本次接�
 inline constexpr std::string_view linkFailed = "无法保存文件，请检查磁盘格式和文件夹权限";
 inline constexpr std::string_view tooManyNames = "同名文件过多，请更名后重试";
 inline constexpr std::string_view savedPrefix = "已保存：";
+// Followed by the sizes: "电脑磁盘空间不足：需要 3.2 GB，剩余 1.1 GB".
+inline constexpr std::string_view noSpacePrefix = "电脑磁盘空间不足：需要 ";
+inline constexpr std::string_view noSpaceFree = "，剩余 ";
+// "电脑磁盘存不下这么大的单个文件：文件 4.5 GB，这个磁盘最多 4.3 GB".
+inline constexpr std::string_view fileTooLargePrefix = "电脑磁盘存不下这么大的单个文件：文件 ";
+inline constexpr std::string_view fileTooLargeLimit = "，这个磁盘最多 ";
 
 } // namespace quindle::messages

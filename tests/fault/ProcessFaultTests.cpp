@@ -131,3 +131,30 @@ TEST(ProcessFault, ReceiverStartRemovesStaleTemporaryFilesOnly) {
     process.signal(SIGTERM);
     EXPECT_TRUE(process.wait().has_value());
 }
+
+// A received file has the mode any program of the user gives a new file: the umask the receiver
+// started with, read once, decides, so a user with umask 077 keeps received files to themselves.
+TEST(ProcessFault, ReceivedFilesTakeTheModeOfTheUmaskTheReceiverStartedWith) {
+    struct Row {
+        mode_t umask;
+        mode_t mode;
+    };
+    for (const Row& row : {Row{022, 0644}, Row{077, 0600}, Row{002, 0664}}) {
+        SCOPED_TRACE(row.umask);
+        QTemporaryDir temp;
+        std::string folder = temp.filePath("Quindle").toStdString();
+        // The child inherits the umask in force when it is spawned.
+        const mode_t before = ::umask(row.umask);
+        ReceiveProcess process(folder);
+        ::umask(before);
+        ASSERT_TRUE(process.waitUntilListening());
+        EXPECT_NE(quindle::test::exchange(process.port(), uploadHead(process, "photo.jpg", 2) + "ok")
+                      .find("201 Created"),
+                  std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(::stat((folder + "/photo.jpg").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, row.mode);
+        process.signal(SIGTERM);
+        EXPECT_TRUE(process.wait().has_value());
+    }
+}

@@ -2,22 +2,28 @@
 // a folder removed under a running upload, peers that leave mid-body, idle
 // connections that hold the table until their time-out.
 
+#include "http/Response.h"
 #include "tests/fault/TinyDisk.h"
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/ScratchFolder.h"
+#include "texts/Texts.h"
 #include "upload/UploadMessages.h"
-#include "http/Response.h"
 #include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace quindle;
@@ -83,19 +89,10 @@ Running startIn(const std::string& folder, std::chrono::milliseconds idle = 30s)
     return running;
 }
 
-// Sends the whole request from a thread of its own while the answer is read here, as a
-// browser does: the server may answer, and close, long before the body is through.
-std::string exchangeWhileSending(std::uint16_t port, const std::string& request) {
-    LoopbackClient client(port, 20s);
-    if (!client.connected()) return {};
-    std::thread sender([&] { client.send(request); });
-    std::string reply = client.readAll();
-    sender.join();
-    return reply;
-}
-
 } // namespace
 
+// A body larger than the free space is refused from its head; one that fitted when it began
+// but meets a disk that something else filled meanwhile fails at the write.
 TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
     const auto& disk = test::tinyDisk();
     if (disk.path.empty()) GTEST_SKIP() << "no 1 MiB file system to fill: " << disk.unavailable;
@@ -105,16 +102,37 @@ TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
     const QUrl url = running.url;
     ASSERT_TRUE(receiver->isRunning());
 
-    std::string body(3 << 20, 'x');
-    EXPECT_EQ(exchangeWhileSending(test::portOf(url), uploadHead(url, "big.bin", body.size()) + body),
-              answer(500, messages::writeFailed));
+    // The answer is read before the body is sent: it needs none of it.
+    LoopbackClient refused(test::portOf(url));
+    ASSERT_TRUE(refused.send(uploadHead(url, "big.bin", 3 << 20)));
+    const std::string reply = refused.readAll();
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 507 ")) << reply;
+    ASSERT_TRUE(waitUntil([&] {
+        return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix));
+    })) << receiver->status().toStdString();
+    EXPECT_EQ(entries(folder), std::vector<std::string>{});
+
+    const std::string filler = disk.path + "/filler";
+    {
+        LoopbackClient client(test::portOf(url));
+        ASSERT_TRUE(client.send(uploadHead(url, "late.bin", 600 << 10) + std::string(100 << 10, 'a')));
+        ASSERT_TRUE(temporaryHolds(folder, 100 << 10));
+        std::ofstream fill(filler, std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), block.size()))
+            ;
+        fill.close();
+        ASSERT_TRUE(client.send(std::string(500 << 10, 'b')));
+        EXPECT_EQ(client.readAll(), answer(500, messages::writeFailed));
+    }
     ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::writeFailed); }))
         << receiver->status().toStdString();
     EXPECT_TRUE(receiver->isRunning());
     EXPECT_TRUE(receiver->received().isEmpty());
     EXPECT_EQ(entries(folder), std::vector<std::string>{});
 
-    // The space the temporary file took is free again: a file that fits is stored.
+    // The space is free again: a file that fits is stored.
+    std::filesystem::remove(filler);
     std::string fits(600 << 10, 'y');
     EXPECT_EQ(test::exchange(test::portOf(url), uploadHead(url, "fits.bin", fits.size()) + fits),
               answer(201, "已保存：fits.bin"));
@@ -260,4 +278,138 @@ TEST(ReceiverFault, FourIdleConnectionsHoldTheTableOnlyUntilTheirTimeout) {
     EXPECT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
     EXPECT_TRUE(waitUntil([&] { return openDescriptors() == atRest; }))
         << openDescriptors() << " descriptors open, " << atRest << " at rest";
+}
+
+namespace {
+
+struct Drive {
+    const char* label;
+    // The mounted drive, or why there is none; nullptr for a folder on the test's own disk.
+    const test::TinyDisk* (*disk)();
+    bool keepsModes;
+    bool ignoresCase;
+    // Which characters of a name the drive refuses, and so gets their full-width forms.
+    bool refusesWindowsCharacters;
+    // Reports its size, so a body larger than its free space is refused before it is sent.
+    bool countsSpace;
+};
+
+std::string printDrive(const ::testing::TestParamInfo<Drive>& info) {
+    return info.param.label;
+}
+
+class EveryDrive : public ::testing::TestWithParam<Drive> {};
+
+} // namespace
+
+// The same uploads on every kind of drive a user may pick: stored byte-exact under their names
+// with the mode of the umask where the drive keeps modes, numbered and never replaced (also when
+// names differ only in case on a drive that ignores it), names the drive refuses stored under
+// their nearest form, a body that cannot fit refused before it is sent, nothing temporary left.
+TEST_P(EveryDrive, StoresEveryUploadAndNeverReplaces) {
+    const Drive& drive = GetParam();
+    QTemporaryDir ordinary;
+    std::string root = ordinary.path().toStdString();
+    if (drive.disk) {
+        const test::TinyDisk& disk = *drive.disk();
+        if (disk.path.empty()) GTEST_SKIP() << disk.unavailable;
+        root = disk.path;
+    }
+    // Its own folder: the other tests on these drives leave files behind.
+    const std::string folder = root + "/EveryDrive";
+    Running running = startIn(folder);
+    auto& receiver = running.receiver;
+    const QUrl url = running.url;
+    ASSERT_TRUE(receiver->isRunning());
+    EXPECT_EQ(receiver->status(), texts::ready);
+    const std::uint16_t port = test::portOf(url);
+    auto upload = [&](const std::string& encodedName, const std::string& body) {
+        return test::exchange(port, uploadHead(url, encodedName, body.size()) + body);
+    };
+
+    const std::string photo = test::noise(300000);
+    EXPECT_EQ(upload("photo.jpg", photo), answer(201, "已保存：photo.jpg"));
+    EXPECT_TRUE(test::contents(folder + "/photo.jpg") == photo) << "stored bytes differ from the sent ones";
+    struct stat info {};
+    ASSERT_EQ(::stat((folder + "/photo.jpg").c_str(), &info), 0);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    if (drive.keepsModes) {
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    }
+
+    EXPECT_EQ(upload("photo.jpg", "second"), answer(201, "已保存：photo (2).jpg"));
+    const std::string upper = drive.ignoresCase ? "PHOTO (3).JPG" : "PHOTO.JPG";
+    EXPECT_EQ(upload("PHOTO.JPG", "upper"), answer(201, "已保存：" + upper));
+    const std::string odd = drive.refusesWindowsCharacters ? "what？＊.txt" : "what?*.txt";
+    EXPECT_EQ(upload("what%3F%2A.txt", "odd"), answer(201, "已保存：" + odd));
+    EXPECT_TRUE(test::contents(folder + "/photo.jpg") == photo) << "the first photo changed";
+    EXPECT_EQ(test::contents(folder + "/photo (2).jpg"), "second");
+    EXPECT_EQ(test::contents(folder + "/" + upper), "upper");
+    EXPECT_EQ(test::contents(folder + "/" + odd), "odd");
+    std::vector<std::string> stored = {"photo (2).jpg", "photo.jpg", upper, odd};
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(entries(folder), stored);
+    ASSERT_TRUE(waitUntil([&] { return receiver->received().size() == 4; }));
+
+    if (drive.countsSpace) {
+        // The head alone, then the answer: it comes while the whole body is still unsent.
+        const std::int64_t declared = 64 << 20;
+        LoopbackClient client(port);
+        ASSERT_TRUE(client.send(uploadHead(url, "movie.mp4", declared)));
+        const std::string reply = client.readAll();
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 507 Insufficient Storage\r\n")) << reply;
+        EXPECT_NE(reply.find(std::string(messages::noSpacePrefix) + "67.7 MB，剩余 "), std::string::npos)
+            << reply;
+        ASSERT_TRUE(waitUntil([&] {
+            return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix));
+        })) << receiver->status().toStdString();
+    }
+    EXPECT_EQ(entries(folder), stored);
+    receiver->stop();
+    EXPECT_EQ(entries(folder), stored);
+    for (const auto& name : stored)
+        std::filesystem::remove(folder + "/" + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, EveryDrive,
+    ::testing::Values(Drive{"exFAT", [] { return &test::exfatDisk(); }, false, true, true, true},
+                      Drive{"tmpfs", [] { return &test::smallDisk(); }, true, false, false, true},
+                      Drive{"ramfs", [] { return &test::bareDisk(); }, true, false, false, false},
+                      Drive{"ordinaryFolder", nullptr, true, false, false, false}),
+    printDrive);
+
+// Before a phone tries, the status says when the folder's drive cannot take files.
+TEST(ReceiverFault, StatusSaysAtTheStartWhenTheDriveIsFullOrReadOnly) {
+    struct Case {
+        const char* label;
+        bool fill;
+        bool readOnly;
+        QString status;
+    };
+    for (const Case& c : {Case{"full", true, false, texts::driveFull},
+                          Case{"read-only", false, true, texts::driveReadOnly}}) {
+        SCOPED_TRACE(c.label);
+        test::TinyDisk disk = test::mountScratch("tmpfs", "size=1m,mode=0700");
+        if (disk.path.empty()) GTEST_SKIP() << "no 1 MiB file system to fill: " << disk.unavailable;
+        const std::string folder = disk.path + "/Quindle";
+        std::filesystem::create_directory(folder);
+        if (c.fill) {
+            std::ofstream filler(disk.path + "/filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size()))
+                ;
+        }
+        if (c.readOnly) {
+            ASSERT_EQ(::mount(nullptr, disk.path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                << std::strerror(errno);
+        }
+        {
+            Running running = startIn(folder);
+            ASSERT_TRUE(running.receiver->isRunning());
+            EXPECT_EQ(running.receiver->status(), c.status);
+        }
+        test::unmountScratch(disk);
+    }
 }

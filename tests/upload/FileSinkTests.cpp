@@ -93,6 +93,13 @@ protected:
         return outcome;
     }
 
+    // The name an upload that must succeed is stored under; empty, with the failure noted, if it fails.
+    std::string storedAs(const std::string& filename, const std::string& body) const {
+        Outcome outcome = upload(filename, {body});
+        EXPECT_FALSE(outcome.failure) << filename << ": " << outcome.failure.value_or("");
+        return outcome.committed ? outcome.committed->name : "";
+    }
+
     fs::path folder;
 };
 
@@ -233,6 +240,16 @@ TEST_F(FileSink, InjectedFailuresAnswerAndLeaveNoFinalName) {
             return -1;
         };
     };
+    // The file's own sync goes through; the folder's fails.
+    const auto failFolderSync = [](int error) {
+        return [error](int fd) {
+            struct stat info {};
+            ::fstat(fd, &info);
+            if (!S_ISDIR(info.st_mode)) return ::fsync(fd);
+            errno = error;
+            return -1;
+        };
+    };
     const FaultRow rows[] = {
         {"open fails", [&](SysCalls& c) { c.open = failWith(ENOSPC); }, messages::cannotCreate},
         {"write fails", [&](SysCalls& c) { c.write = failWith(EIO); }, messages::writeFailed, true},
@@ -278,15 +295,37 @@ TEST_F(FileSink, InjectedFailuresAnswerAndLeaveNoFinalName) {
          },
          messages::closeFailed},
         {"temporary name lost", [](SysCalls&) {}, messages::closeFailed, false, true},
-        {"link not permitted", [&](SysCalls& c) { c.link = failWith(EPERM); }, messages::linkFailed},
+        // A drive without hard links gets the file another way (see below).
+        {"link not permitted", [&](SysCalls& c) { c.link = failWith(EPERM); }, std::nullopt},
         {"link fails after a taken name",
          [](SysCalls& c) {
              c.link = [calls = 0](const char*, const char*) mutable {
-                 errno = ++calls == 1 ? EEXIST : EXDEV;
+                 errno = ++calls == 1 ? EEXIST : EIO;
                  return -1;
              };
          },
          messages::linkFailed},
+        {"neither link nor rename",
+         [&](SysCalls& c) {
+             c.link = failWith(EPERM);
+             c.rename = failWith(EACCES);
+         },
+         messages::linkFailed},
+        // The placeholder is the upload's own and goes with it.
+        {"rename over the placeholder fails",
+         [&](SysCalls& c) {
+             c.link = failWith(EOPNOTSUPP);
+             c.rename = [](const char*, const char*, unsigned flags) {
+                 errno = flags != 0 ? EINVAL : EIO;
+                 return -1;
+             };
+         },
+         messages::linkFailed},
+        // The name is made but would not outlive a power cut: nothing may claim it was saved.
+        {"folder sync fails", [&](SysCalls& c) { c.fsync = failFolderSync(EIO); }, messages::syncFailed},
+        {"folder syncs unsupported", [&](SysCalls& c) { c.fsync = failFolderSync(EINVAL); }, std::nullopt},
+        // The mode is a courtesy to other programs; a drive that keeps none still gets the file.
+        {"mode refused", [&](SysCalls& c) { c.fchmod = failWith(EPERM); }, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -320,7 +359,8 @@ TEST_F(FileSink, InjectedFailuresAnswerAndLeaveNoFinalName) {
 // Between the last write and the link, someone with write access to the folder renames the
 // temporary file away and puts something else at its name: the final name still goes to the
 // bytes written, with their attribute; with no name left at all, the upload fails as a vanished
-// temporary file does.
+// temporary file does. A drive without hard links can only move the temporary name, so there
+// the upload fails rather than give its final name to what was planted.
 TEST_F(FileSink, TheFinalNameGoesToTheFileWrittenWhateverIsAtTheTemporaryName) {
     const fs::path outside = folder.string() + "-outside";
     std::ofstream(outside, std::ios::binary) << "outside the folder";
@@ -328,13 +368,17 @@ TEST_F(FileSink, TheFinalNameGoesToTheFileWrittenWhateverIsAtTheTemporaryName) {
     struct Row {
         const char* label;
         Swap swap;
+        bool hardLinks;
     };
-    for (const Row& row : {Row{"a link planted", Swap::link}, Row{"a file planted", Swap::file},
-                           Row{"nothing left", Swap::removed}}) {
+    for (const Row& row :
+         {Row{"a link planted", Swap::link, true}, Row{"a file planted", Swap::file, true},
+          Row{"nothing left", Swap::removed, true}, Row{"a link planted, no hard links", Swap::link, false},
+          Row{"a file planted, no hard links", Swap::file, false}}) {
         SCOPED_TRACE(row.label);
         SysCalls calls = SysCalls::real();
-        // The fsync is the last step before the link that the seam can reach.
-        calls.fsync = [&, swap = row.swap](int fd) {
+        // The file's fsync is the last step before the name that the seam can reach.
+        calls.fsync = [&, swap = row.swap, first = true](int fd) mutable {
+            if (!std::exchange(first, false)) return ::fsync(fd);
             fs::path temporary;
             for (const auto& entry : fs::directory_iterator(folder))
                 if (entry.path().filename().string().starts_with(temporaryPrefix)) temporary = entry.path();
@@ -347,16 +391,24 @@ TEST_F(FileSink, TheFinalNameGoesToTheFileWrittenWhateverIsAtTheTemporaryName) {
             }
             return ::fsync(fd);
         };
+        if (!row.hardLinks)
+            calls.link = [](const char*, const char*) {
+                errno = EPERM;
+                return -1;
+            };
         Outcome outcome;
         {
             SysCallsOverride scripted(calls);
             outcome = upload("photo.jpg", {"written"});
         }
         EXPECT_EQ(outcome.fdAfter, -1);
-        if (row.swap == Swap::removed) {
+        EXPECT_EQ(contents(outside), "outside the folder");
+        if (row.swap == Swap::removed || !row.hardLinks) {
             ASSERT_TRUE(outcome.failure);
             EXPECT_EQ(*outcome.failure, messages::linkFailed);
-            EXPECT_EQ(entries(), std::vector<std::string>{});
+            EXPECT_EQ(entries(), row.swap == Swap::removed ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"moved"});
+            fs::remove(folder / "moved");
             continue;
         }
         ASSERT_FALSE(outcome.failure) << *outcome.failure;
@@ -364,12 +416,246 @@ TEST_F(FileSink, TheFinalNameGoesToTheFileWrittenWhateverIsAtTheTemporaryName) {
         EXPECT_FALSE(fs::is_symlink(folder / "photo.jpg"));
         EXPECT_EQ(contents(folder / "photo.jpg"), "written");
         EXPECT_GT(::getxattr((folder / "photo.jpg").c_str(), quarantineAttribute, nullptr, 0), 0);
-        EXPECT_EQ(contents(outside), "outside the folder");
         EXPECT_EQ(entries(), (std::vector<std::string>{"moved", "photo.jpg"}));
         fs::remove(folder / "moved");
         fs::remove(folder / "photo.jpg");
     }
     fs::remove(outside);
+}
+
+// What a power cut after the answer must find: the stamp, the mode and the bytes synced before
+// the name is made, the temporary name gone and the folder synced after it, all before
+// commitFile returns (the answer follows it).
+TEST_F(FileSink, CommitsInAnOrderThatSurvivesAPowerCut) {
+    std::vector<std::string> log;
+    auto kind = [](int fd) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        return S_ISDIR(info.st_mode) ? "folder" : "file";
+    };
+    SysCalls real = SysCalls::real();
+    SysCalls calls = real;
+    calls.fsetxattr = [&](int fd, const char* name, const void* value, std::size_t size, int flags) {
+        log.push_back("stamp");
+        return real.fsetxattr(fd, name, value, size, flags);
+    };
+    calls.fchmod = [&](int fd, mode_t mode) {
+        log.push_back("mode " + std::to_string(mode));
+        return real.fchmod(fd, mode);
+    };
+    calls.fsync = [&](int fd) {
+        log.push_back(std::string("sync ") + kind(fd));
+        return real.fsync(fd);
+    };
+    calls.close = [&](int fd) {
+        log.push_back(std::string("close ") + kind(fd));
+        return real.close(fd);
+    };
+    calls.link = [&](const char* from, const char* to) {
+        log.push_back("link " + fs::path(to).filename().string());
+        return real.link(from, to);
+    };
+    calls.unlink = [&](const char* path) {
+        log.push_back(fs::path(path).filename().string().starts_with(temporaryPrefix) ? "unlink temporary"
+                                                                                      : "unlink other");
+        return real.unlink(path);
+    };
+    calls.open = [&](const char* path, int flags, mode_t mode) {
+        if (flags & O_DIRECTORY) log.push_back("open folder");
+        return real.open(path, flags, mode);
+    };
+
+    auto created = createTemporaryFile(folder.string());
+    ASSERT_TRUE(created);
+    std::optional<std::string> temporary = created->path;
+    ASSERT_FALSE(writeChunk(created->fd, bytes("photo")));
+    Result<CommittedFile> committed = DiskError::linkFailed;
+    {
+        SysCallsOverride scripted(calls);
+        committed = commitFile(created->fd, temporary, folder.string(), "photo.jpg", stamp);
+    }
+    ASSERT_TRUE(committed);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    EXPECT_EQ(newFileMode(), mode);
+    EXPECT_EQ(log, (std::vector<std::string>{"stamp", "mode " + std::to_string(mode), "sync file",
+                                             "close file", "link photo.jpg", "unlink temporary",
+                                             "open folder", "sync folder", "close folder"}));
+    EXPECT_FALSE(temporary);
+    EXPECT_EQ(entries(), std::vector<std::string>{"photo.jpg"});
+    EXPECT_EQ(fs::hard_link_count(folder / "photo.jpg"), 1u);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "photo.jpg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+}
+
+// Drives without hard links, as the kernel reports them: FAT and SMB refuse the link (EPERM,
+// EOPNOTSUPP) and rename with RENAME_NOREPLACE; FUSE drives such as exFAT refuse the link from
+// /proc (EXDEV) and the flag (EINVAL). Each stores the file by name, never over another, under the
+// names FAT's family holds; the real exFAT, tmpfs and ramfs run in the fault tests.
+TEST_F(FileSink, DrivesWithoutHardLinksStoreWithoutReplacing) {
+    struct Row {
+        const char* label;
+        int linkError;
+        int noReplaceError; // 0: RENAME_NOREPLACE works
+    };
+    const Row rows[] = {
+        {"FAT: no links", EPERM, 0},
+        {"network share: no links", EOPNOTSUPP, 0},
+        {"FUSE: no links, no exclusive rename", EXDEV, EINVAL},
+        {"old kernel: no renameat2", EPERM, ENOSYS},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<std::string> renames;
+        SysCalls calls = SysCalls::real();
+        calls.link = [&](const char*, const char*) {
+            errno = row.linkError;
+            return -1;
+        };
+        calls.rename = [&, real = calls.rename](const char* from, const char* to, unsigned flags) {
+            renames.push_back(fs::path(to).filename().string() + (flags ? " exclusive" : " over"));
+            if (flags != 0 && row.noReplaceError != 0) {
+                errno = row.noReplaceError;
+                return -1;
+            }
+            return real(from, to, flags);
+        };
+        place("photo.jpg", "old");
+        {
+            SysCallsOverride scripted(calls);
+            EXPECT_EQ(storedAs("photo.jpg", "new"), "photo (2).jpg");
+            EXPECT_EQ(storedAs("a?b*<c>|\"d\".", "odd"), "a？b＊＜c＞｜＂d＂．");
+        }
+        EXPECT_EQ(contents(folder / "photo.jpg"), "old");
+        EXPECT_EQ(contents(folder / "photo (2).jpg"), "new");
+        EXPECT_EQ(contents(folder / "a？b＊＜c＞｜＂d＂．"), "odd");
+        EXPECT_EQ(entries(),
+                  (std::vector<std::string>{"a？b＊＜c＞｜＂d＂．", "photo (2).jpg", "photo.jpg"}));
+        if (row.noReplaceError == 0)
+            EXPECT_EQ(renames, (std::vector<std::string>{"photo.jpg exclusive", "photo (2).jpg exclusive",
+                                                         "a？b＊＜c＞｜＂d＂． exclusive"}));
+        else
+            EXPECT_EQ(renames, (std::vector<std::string>{"photo.jpg exclusive", "photo (2).jpg over",
+                                                         "a？b＊＜c＞｜＂d＂． exclusive",
+                                                         "a？b＊＜c＞｜＂d＂． over"}));
+        for (const auto& name : entries())
+            fs::remove(folder / name);
+    }
+}
+
+// A drive that links but refuses some characters in names (FAT's rules on a share, NTFS in its
+// Windows mode): the file is stored under the nearest name it holds, never refused after the body.
+TEST_F(FileSink, ANameTheDriveRefusesIsStoredUnderTheNearestItHolds) {
+    struct Row {
+        const char* label;
+        int error;
+    };
+    for (const Row& row : {Row{"FAT's answer", EINVAL}, Row{"a FUSE drive's answer", ENOENT}}) {
+        SCOPED_TRACE(row.label);
+        SysCalls calls = SysCalls::real();
+        calls.link = [&, real = calls.link](const char* from, const char* to) {
+            if (std::string_view(to).find_first_of("?*") != std::string_view::npos) {
+                errno = row.error;
+                return -1;
+            }
+            return real(from, to);
+        };
+        SysCallsOverride scripted(calls);
+        EXPECT_EQ(storedAs("why?.txt", "1"), "why？.txt");
+        EXPECT_EQ(storedAs("why?.txt", "2"), "why？ (2).txt");
+        // A name the drive holds is never changed.
+        EXPECT_EQ(storedAs("plain.txt", "3"), "plain.txt");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"plain.txt", "why？ (2).txt", "why？.txt"}));
+        for (const auto& name : entries())
+            fs::remove(folder / name);
+    }
+    // A folder gone is not a name refused: it fails once the nearest name fails too.
+    SysCalls gone = SysCalls::real();
+    gone.link = [](const char*, const char*) {
+        errno = ENOENT;
+        return -1;
+    };
+    SysCallsOverride scripted(gone);
+    Outcome outcome = upload("why?.txt", {"1"});
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(*outcome.failure, messages::linkFailed);
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+TEST(DriveSafeName, GivesFullWidthFormsOfWhatFatRefuses) {
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"photo.jpg", "photo.jpg"}, {"照片 1.jpg", "照片 1.jpg"},
+        {"a?b*.txt", "a？b＊.txt"}, {"<x>|\"y\"", "＜x＞｜＂y＂"},
+        {"a\\b:c/d", "a＼b：c／d"}, {"name.", "name．"},
+        {"name. .", "name．　．"},  {"a..b", "a..b"},
+    };
+    for (const auto& [name, safe] : rows)
+        EXPECT_EQ(driveSafeName(name), safe) << name;
+}
+
+// The room a body needs, judged from what the folder's file system reports, before any byte.
+TEST(CheckRoom, RefusesWhatCannotFitAndSaysTheSizes) {
+    struct Row {
+        const char* label;
+        long type;
+        std::uint64_t blocks, available; // in 4096-byte blocks
+        std::int64_t size;
+        std::optional<NoRoom> expected;
+        std::string_view message;
+    };
+    const std::int64_t gib = 1LL << 30;
+    const Row rows[] = {
+        {"plenty", 0xEF53, 1 << 20, 1 << 19, 100 << 20, std::nullopt, ""},
+        // 1.1 GB free for a 3 GB file (more than one upload may carry; the sizes are what count).
+        {"too little", 0xEF53, 1 << 20, 268554, 3'200'000'000,
+         NoRoom{NoRoom::Kind::space, 3'200'000'000 + 65536 + 25'000'000, 268554LL * 4096},
+         "电脑磁盘空间不足：需要 3.2 GB，剩余 1.1 GB"},
+        {"the margin counts", 0xEF53, 1 << 20, 256, 1 << 20,
+         NoRoom{NoRoom::Kind::space, (1 << 20) + 65536 + 8192, 1 << 20},
+         "电脑磁盘空间不足：需要 1.1 MB，剩余 1 MB"},
+        {"an empty file on a full drive", 0xEF53, 1 << 20, 0, 0, NoRoom{NoRoom::Kind::space, 65536, 0},
+         "电脑磁盘空间不足：需要 65.5 KB，剩余 0 字节"},
+        // ramfs and some network mounts count nothing: only the write can tell.
+        {"space not counted", 0x858458f6, 0, 0, gib, std::nullopt, ""},
+        {"FAT32 holds 4 GiB - 1", 0x4d44, 1 << 30, 1 << 30, 4 * gib,
+         NoRoom{NoRoom::Kind::fileSize, 4 * gib, 4 * gib - 1},
+         "电脑磁盘存不下这么大的单个文件：文件 4.3 GB，这个磁盘最多 4.3 GB"},
+        {"FAT32 below its limit", 0x4d44, 1 << 30, 1 << 30, 4 * gib - 1, std::nullopt, ""},
+        {"exFAT has no such limit", 0x2011BAB0, 1 << 30, 1 << 30, 4 * gib, std::nullopt, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        SysCalls calls = SysCalls::real();
+        calls.statfs = [&](const char*, struct statfs* info) {
+            *info = {};
+            info->f_type = row.type;
+            return 0;
+        };
+        calls.statvfs = [&](const char*, struct statvfs* info) {
+            *info = {};
+            info->f_frsize = info->f_bsize = 4096;
+            info->f_blocks = row.blocks;
+            info->f_bavail = info->f_bfree = row.available;
+            return 0;
+        };
+        SysCallsOverride scripted(calls);
+        auto noRoom = checkRoom("/anywhere", row.size);
+        EXPECT_EQ(noRoom, row.expected);
+        if (noRoom) {
+            EXPECT_EQ(noRoomMessage(*noRoom), row.message);
+        }
+        EXPECT_EQ(driveState("/anywhere"),
+                  row.available == 0 && row.blocks != 0 ? DriveState::full : DriveState::usable);
+    }
+    SysCalls failing = SysCalls::real();
+    failing.statvfs = [](const char*, struct statvfs*) {
+        errno = ENOENT;
+        return -1;
+    };
+    SysCallsOverride scripted(failing);
+    EXPECT_EQ(checkRoom("/gone", 1), std::nullopt);
 }
 
 TEST(ReceivedFile, IsNewAndDatedNow) {

@@ -36,24 +36,13 @@
 using namespace quindle;
 using namespace std::chrono_literals;
 using test::contents;
+using test::noise;
 using test::LoopbackClient;
 using test::UploadServer;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (auto& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
-}
 
 std::string uploadHead(const UploadServer& server, std::string_view query, std::string_view length) {
     return "POST " + server.prefix() + "upload?" + std::string(query) +
@@ -251,7 +240,10 @@ TEST_F(LoopbackUpload, StoredFileKeepsBytesModeStampAndRecord) {
     EXPECT_TRUE(contents(stored) == body) << "stored bytes differ from the sent ones";
     struct stat info {};
     ASSERT_EQ(::stat(stored.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    // Written owner-only, stored as any program's new file.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
     EXPECT_EQ(info.st_nlink, 1u);
 
     char value[64];
@@ -331,7 +323,12 @@ TEST_F(LoopbackUpload, DiskFailuresAnswer500AndLeaveNothingBehind) {
         {"write fails", [&](SysCalls& c) { c.write = failWith(EIO); }, messages::writeFailed},
         {"attribute fails", [&](SysCalls& c) { c.fsetxattr = failWith(EIO); }, attributeFailed},
         {"sync fails", [&](SysCalls& c) { c.fsync = failWith(EIO); }, messages::syncFailed},
-        {"link not permitted", [&](SysCalls& c) { c.link = failWith(EPERM); }, messages::linkFailed},
+        {"neither link nor rename",
+         [&](SysCalls& c) {
+             c.link = failWith(EPERM);
+             c.rename = failWith(EACCES);
+         },
+         messages::linkFailed},
     };
     std::size_t index = 0;
     for (const auto& row : rows) {
@@ -356,6 +353,33 @@ TEST_F(LoopbackUpload, DiskFailuresAnswer500AndLeaveNothingBehind) {
     EXPECT_EQ(test::exchange(server.port(), uploadHead(server, "name=report.pdf", "10") + "0123456789"),
               saved("report.pdf"));
     EXPECT_EQ(entries(), std::vector<std::string>{"report.pdf"});
+}
+
+// A body the folder's drive cannot hold is refused from its head, so the phone stops sending:
+// the answer arrives before any body byte is sent, and no file is made.
+TEST_F(LoopbackUpload, ABodyTheDriveCannotHoldIsRefusedBeforeItIsSent) {
+    UploadServer server(folder.string());
+    SysCalls calls = SysCalls::real();
+    calls.statvfs = [](const char*, struct statvfs* info) {
+        *info = {};
+        info->f_frsize = info->f_bsize = 4096;
+        info->f_blocks = 1ull << 31;
+        info->f_bavail = info->f_bfree = 1000;
+        return 0;
+    };
+    const std::string message = "电脑磁盘空间不足：需要 1 GB，剩余 4.1 MB";
+    {
+        ScriptedCalls scripted(server, calls);
+        LoopbackClient client(server.port());
+        ASSERT_TRUE(client.send(uploadHead(server, "name=movie.mp4", "1000000000")));
+        EXPECT_EQ(client.readAll(), answer(507, message));
+        auto ends = server.waitForEnds(1);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_FALSE(ends[0].file);
+        ASSERT_TRUE(ends[0].failure);
+        EXPECT_EQ(*ends[0].failure, message);
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 
 // A receive folder whose file system holds no user attributes (FAT, exFAT, ramfs) answers
