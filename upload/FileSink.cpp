@@ -301,10 +301,10 @@ std::optional<NoRoom> checkRoom(const std::string& directory, std::int64_t size)
 
 std::string noRoomMessage(const NoRoom& noRoom) {
     if (noRoom.kind == NoRoom::Kind::fileSize)
-        return std::string(messages::fileTooLargePrefix) + humanSize(noRoom.needed) +
-               std::string(messages::fileTooLargeLimit) + humanSize(noRoom.available);
-    return std::string(messages::noSpacePrefix) + humanSize(noRoom.needed) +
-           std::string(messages::noSpaceFree) + humanSize(noRoom.available);
+        return std::string(messages::fileTooLargePrefix) + humanSize(noRoom.needed, messages::bytesWord) +
+               std::string(messages::fileTooLargeLimit) + humanSize(noRoom.available, messages::bytesWord);
+    return std::string(messages::noSpacePrefix) + humanSize(noRoom.needed, messages::bytesWord) +
+           std::string(messages::noSpaceFree) + humanSize(noRoom.available, messages::bytesWord);
 }
 
 DriveState driveState(const std::string& directory) {
