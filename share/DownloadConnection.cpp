@@ -208,7 +208,7 @@ void DownloadConnection::continueBody(std::error_code error) {
     keepAlive();
     if (bodyEnded()) {
         if (reachesEnd_) completedItem_ = item_;
-        cancel();
+        finish();
         return;
     }
     if (auto* file = std::get_if<FileBody>(&body_)) {

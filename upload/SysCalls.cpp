@@ -36,6 +36,10 @@ SysCalls SysCalls::real() {
         return ::fsetxattr(fd, name, value, size, flags);
     };
     calls.unlink = [](const char* path) { return ::unlink(path); };
+    calls.spliceSocket = [](int socket, int pipe, std::size_t size) {
+        return ::splice(socket, nullptr, pipe, nullptr, size, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    };
+    calls.readPipe = [](int pipe, void* data, std::size_t size) { return ::read(pipe, data, size); };
     return calls;
 }
 

@@ -24,6 +24,11 @@ struct SysCalls {
     std::function<int(const char* from, const char* to)> link;
     std::function<int(int fd, const char* name, const void* value, std::size_t size, int flags)> fsetxattr;
     std::function<int(const char* path)> unlink;
+    // From the socket into the body's pipe without waiting: the read of bytes that never pass
+    // through here.
+    std::function<ssize_t(int socket, int pipe, std::size_t size)> spliceSocket;
+    // Out of the body's pipe, where the file takes no spliced bytes.
+    std::function<ssize_t(int pipe, void* data, std::size_t size)> readPipe;
 
     // The real calls.
     static SysCalls real();
