@@ -238,7 +238,8 @@ ssize_t moveUnderFault(DiskFault fails, int error, DiskFault shortens, std::size
 
 // The same for the calls that store body bytes in the file.
 template <class Store> ssize_t storeUnderFault(std::size_t size, bool& interrupt, Store store) {
-    return moveUnderFault(DiskFault::writeFails, ENOSPC, DiskFault::shortInterruptedWrites, size, interrupt, store);
+    return moveUnderFault(DiskFault::writeFails, ENOSPC, DiskFault::shortInterruptedWrites, size, interrupt,
+                          store);
 }
 
 SysCalls faultyCalls() {
@@ -275,8 +276,9 @@ SysCalls faultyCalls() {
     };
     calls.spliceSocket = [real](int socket, int pipe, std::size_t size) -> ssize_t {
         static bool interrupt = false;
-        return moveUnderFault(DiskFault::socketSpliceFails, ECONNRESET, DiskFault::shortInterruptedSocketSplices,
-                              size, interrupt, [&](std::size_t n) { return real.spliceSocket(socket, pipe, n); });
+        return moveUnderFault(DiskFault::socketSpliceFails, ECONNRESET,
+                              DiskFault::shortInterruptedSocketSplices, size, interrupt,
+                              [&](std::size_t n) { return real.spliceSocket(socket, pipe, n); });
     };
     // Taking no spliced bytes sends the body's bytes through the pipe read, which then fails.
     calls.readPipe = [real](int pipe, void* data, std::size_t size) {
