@@ -71,6 +71,37 @@ public:
         readMaximum = maximum;
         read = std::move(handler);
     }
+    // The bytes go into the body's pipe through the seam's socket splice, from a pipe standing in
+    // for the socket, so a scripted fault of that call meets the connection as a socket's would.
+    void receiveToPipe(int pipe, std::size_t maximum, SocketSplice splice, PipedHandler handler) override {
+        receive(maximum, [pipe, splice = std::move(splice), handler = std::move(handler)](
+                             std::span<const std::uint8_t> data, bool isComplete, std::error_code error) {
+            int staging[2];
+            CHECK(::pipe2(staging, O_CLOEXEC | O_NONBLOCK) == 0);
+            std::size_t staged = 0;
+            std::size_t moved = 0;
+            int failure = 0;
+            while (moved < data.size() && failure == 0) {
+                if (staged == moved) {
+                    ssize_t written = ::write(staging[1], data.data() + staged, data.size() - staged);
+                    CHECK(written > 0);
+                    staged += static_cast<std::size_t>(written);
+                }
+                ssize_t got = splice(staging[0], pipe, staged - moved);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) failure = got < 0 ? errno : EIO;
+                if (got > 0) moved += static_cast<std::size_t>(got);
+            }
+            ::close(staging[0]);
+            ::close(staging[1]);
+            if (failure != 0) {
+                handler(moved, false, std::error_code(failure, std::system_category()));
+            } else {
+                handler(moved, isComplete, error);
+            }
+        });
+    }
+    bool hasUnreadBytes() override { return unread && unread(); }
     void send(std::string bytes, SendHandler handler) override {
         CHECK(!cancelled);
         sends.push_back(std::move(bytes));
@@ -80,8 +111,14 @@ public:
         fail("an upload answer never sends a file"); // only downloads do
     }
     void cancel() override { cancelled = true; }
+    void finish() override {
+        CHECK(!sends.empty()); // only after an answer
+        cancel();
+    }
 
     std::function<void(std::error_code)> failed;
+    // Whether the driver still holds bytes of the stream.
+    std::function<bool()> unread;
     ReceiveHandler read;
     std::size_t readMaximum = 0;
     SendHandler sent;
@@ -103,6 +140,9 @@ enum class DiskFault : unsigned {
     closeFails,
     linkNotPermitted,
     everyNameTaken,
+    socketSpliceFails,
+    shortInterruptedSocketSplices,
+    pipeReadFails,
     // A FUSE drive: no hard links, no RENAME_NOREPLACE, so the name is claimed by a placeholder.
     noExclusiveRename,
     // A drive with 1 MiB free: a larger body is refused from its head.
@@ -187,19 +227,23 @@ int failWith(int error) {
     return -1;
 }
 
-// A call that stores body bytes, under the active fault: failing, or short with every other
-// call interrupted. store makes the real call for a size.
+// A call that moves body bytes, under the active fault: failing with error when it is fails,
+// or short with every other call interrupted when it is shortens. move makes the real call for
+// a size.
+template <class Move>
+ssize_t moveUnderFault(DiskFault fails, int error, DiskFault shortens, std::size_t size, bool& interrupt,
+                       Move move) {
+    if (activeFault == fails) return failWith(error);
+    if (activeFault != shortens) return move(size);
+    interrupt = !interrupt;
+    if (interrupt) return failWith(EINTR);
+    return move(std::min<std::size_t>(size, 7));
+}
+
+// The same for the calls that store body bytes in the file.
 template <class Store> ssize_t storeUnderFault(std::size_t size, bool& interrupt, Store store) {
-    switch (activeFault) {
-    case DiskFault::writeFails:
-        return failWith(ENOSPC);
-    case DiskFault::shortInterruptedWrites:
-        interrupt = !interrupt;
-        if (interrupt) return failWith(EINTR);
-        return store(std::min<std::size_t>(size, 7));
-    default:
-        return store(size);
-    }
+    return moveUnderFault(DiskFault::writeFails, ENOSPC, DiskFault::shortInterruptedWrites, size, interrupt,
+                          store);
 }
 
 SysCalls faultyCalls() {
@@ -214,6 +258,7 @@ SysCalls faultyCalls() {
     };
     calls.splice = [real](int pipe, int fd, std::size_t size) -> ssize_t {
         static bool interrupt = false;
+        if (activeFault == DiskFault::pipeReadFails) return failWith(EINVAL);
         return storeUnderFault(size, interrupt, [&](std::size_t n) { return real.splice(pipe, fd, n); });
     };
     calls.fsetxattr = [real](int fd, const char* name, const void* value, std::size_t size, int flags) {
@@ -245,6 +290,16 @@ SysCalls faultyCalls() {
             info->f_bavail = (1 << 20) / info->f_frsize;
         }
         return result;
+    };
+    calls.spliceSocket = [real](int socket, int pipe, std::size_t size) -> ssize_t {
+        static bool interrupt = false;
+        return moveUnderFault(DiskFault::socketSpliceFails, ECONNRESET,
+                              DiskFault::shortInterruptedSocketSplices, size, interrupt,
+                              [&](std::size_t n) { return real.spliceSocket(socket, pipe, n); });
+    };
+    // Taking no spliced bytes sends the body's bytes through the pipe read, which then fails.
+    calls.readPipe = [real](int pipe, void* data, std::size_t size) {
+        return activeFault == DiskFault::pipeReadFails ? failWith(EIO) : real.readPipe(pipe, data, size);
     };
     return calls;
 }
@@ -302,6 +357,8 @@ std::size_t storedRuns = 0;
 void runConnection(const Script& script, std::string_view stream) {
     Fixture& f = fixture();
     auto connection = std::make_shared<ScriptedConnection>();
+    std::size_t offset = 0;
+    connection->unread = [&] { return offset < stream.size(); };
     auto upload =
         std::make_shared<UploadConnection>(connection, f.queue, f.directory, std::string(authority), token);
     int reports = 0;
@@ -316,7 +373,6 @@ void runConnection(const Script& script, std::string_view stream) {
     CHECK(connection->started);
 
     std::uint32_t random = script.seed * 2654435761u + 1;
-    std::size_t offset = 0;
     bool stopped = false;
     while (connection->read && !stopped) {
         auto read = std::exchange(connection->read, nullptr);
@@ -386,10 +442,11 @@ void runConnection(const Script& script, std::string_view stream) {
         std::string name = left.front();
         CHECK(saved->path == joinPath(f.directory, name));
         CHECK(messageOf(answer.body) == std::string(messages::savedPrefix) + name);
-        // The stored bytes are exactly the declared ones that followed the head.
+        // The stored bytes are exactly the ones that followed the head: every byte of the stream
+        // was sent before the answer, so one more would have been seen.
         auto body = stream.find("\r\n\r\n");
         CHECK(body != std::string_view::npos);
-        CHECK(stream.size() - (body + 4) >= static_cast<std::size_t>(saved->size));
+        CHECK(stream.size() - (body + 4) == static_cast<std::size_t>(saved->size));
         CHECK(contents(saved->path) == stream.substr(body + 4, static_cast<std::size_t>(saved->size)));
         CHECK(::unlink(saved->path.c_str()) == 0);
     } else {

@@ -12,6 +12,8 @@ ConnectionTable::~ConnectionTable() = default;
 
 void ConnectionTable::listen(const std::shared_ptr<Listener>& listener, Make make, StateHandler state) {
     listener_ = listener;
+    // The places may all still be taken by connections of the listener before.
+    if (clients_.size() >= limits::maxConnections) listener->pause();
     std::weak_ptr<Listener> weakListener = listener;
     listener->setStateHandler(
         guard([this, weakListener, state = std::move(state)](ListenerState now, std::error_code error) {
@@ -43,10 +45,13 @@ void ConnectionTable::accept(const std::shared_ptr<Listener>& listener, std::sha
     }
     clients_[client->id()] = client;
     client->start();
+    if (clients_.size() >= limits::maxConnections) listener->pause();
 }
 
 bool ConnectionTable::remove(const std::string& id) {
-    return clients_.erase(id) != 0;
+    if (clients_.erase(id) == 0) return false;
+    if (listener_ && clients_.size() < limits::maxConnections) listener_->resume();
+    return true;
 }
 
 void ConnectionTable::shutdown() {

@@ -15,7 +15,8 @@ class Connection;
 class RequestConnection;
 
 // The live connections of one server: those of its current listener only, at most
-// limits::maxConnections at a time, the next one refused at once. It also holds the server's
+// limits::maxConnections at a time. While every place is taken the listener takes no more, so
+// the next connection waits in the kernel's queue until one frees. It also holds the server's
 // liveness token, which lets work queued for later tell whether the server still exists.
 // Every member runs on the server's work queue.
 class ConnectionTable {
@@ -47,7 +48,8 @@ public:
     void forEach(Visit visit) const {
         for (const auto& [id, client] : clients_) visit(*client);
     }
-    // Forgets a connection that ended; false when a shutdown cut it off first.
+    // Forgets a connection that ended, which frees its place; false when a shutdown cut it off
+    // first.
     bool remove(const std::string& id);
     // Closes the listener and cuts off every live connection at once.
     void shutdown();

@@ -32,8 +32,8 @@ void RequestConnection::start() {
 
 void RequestConnection::readNext() {
     std::weak_ptr<RequestConnection> weak = weak_from_this();
-    if (int pipe = nextReadPipe(); pipe >= 0) {
-        connection_->receiveToPipe(pipe, nextReadSize(),
+    if (PipeRead target = nextReadPipe(); target.pipe >= 0) {
+        connection_->receiveToPipe(target.pipe, nextReadSize(), std::move(target.splice),
                                    [weak](std::size_t count, bool isComplete, std::error_code error) {
                                        auto self = weak.lock();
                                        if (!self || self->done_ || self->responding_) return;
@@ -72,6 +72,8 @@ std::optional<HeadBuffer::Split> RequestConnection::takeHead(std::span<const std
     case HeadBuffer::State::complete:
         break;
     }
+    headTaken_ = true;
+    keepAlive();
     return header_.take();
 }
 
@@ -85,19 +87,33 @@ std::string RequestConnection::peerAddress() const {
 }
 
 void RequestConnection::keepAlive() {
-    if (timer_) timer_->schedule(idleTimeout_);
+    if (timer_ && headTaken_) timer_->schedule(idleTimeout_);
 }
 
 void RequestConnection::respond(int status, std::string_view message, bool html, std::string_view extraLines) {
     if (responding_ || done_) return;
     responding_ = true;
     std::weak_ptr<RequestConnection> weak = weak_from_this();
-    connection_->send(buildResponse(status, message, html, extraLines), [weak](std::error_code) {
-        if (auto self = weak.lock()) self->cancel();
+    connection_->send(buildResponse(status, message, html, extraLines), [weak](std::error_code error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+            self->cancel();
+        } else {
+            self->finish();
+        }
     });
 }
 
 void RequestConnection::cancel() {
+    end(false);
+}
+
+void RequestConnection::finish() {
+    end(true);
+}
+
+void RequestConnection::end(bool graceful) {
     if (done_) return;
     done_ = true;
     if (timer_) {
@@ -105,7 +121,11 @@ void RequestConnection::cancel() {
         timer_.reset();
     }
     release();
-    connection_->cancel();
+    if (graceful) {
+        connection_->finish();
+    } else {
+        connection_->cancel();
+    }
     reportEnd();
 }
 

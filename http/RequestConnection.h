@@ -2,6 +2,7 @@
 
 #include "http/HeadBuffer.h"
 #include "http/Limits.h"
+#include "net/Connection.h"
 
 #include <chrono>
 #include <cstddef>
@@ -16,13 +17,16 @@
 
 namespace quindle {
 
-class Connection;
 class IdleTimer;
 class WorkQueue;
 
 // What every server's connection does around its own request: reads under an idle timer,
 // answers once, ends once and tells its owner once. A server adds what its request means
 // through the hooks. Every member runs on the work queue.
+//
+// The request head must arrive whole within one idle period of the start: bytes that trickle
+// in do not extend it, so slow peers cannot hold the server's few places. After the head every
+// read or send starts another idle period.
 class RequestConnection : public std::enable_shared_from_this<RequestConnection> {
 public:
     virtual ~RequestConnection();
@@ -36,7 +40,8 @@ public:
     void start();
     // Ends the connection; safe to call any number of times, acts once.
     void cancel();
-    // Answers once with a whole body; the connection ends when it has been sent.
+    // Answers once with a whole body; the connection ends when it has been sent, through
+    // Connection::finish(), so the peer reads the answer even while it is still sending.
     void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
 
     bool isDone() const { return done_; }
@@ -49,8 +54,13 @@ protected:
     virtual void consume(std::span<const std::uint8_t> data) = 0;
     // The most the next read may bring.
     virtual std::size_t nextReadSize() const { return limits::readSize; }
-    // The writing end of a pipe the next read goes into instead of consume(), or -1.
-    virtual int nextReadPipe() const { return -1; }
+    // Where the next read goes instead of consume(): the writing end of a pipe, or -1, and the
+    // call that moves a socket's bytes into it.
+    struct PipeRead {
+        int pipe = -1;
+        Connection::SocketSplice splice;
+    };
+    virtual PipeRead nextReadPipe() const { return {}; }
     // How many bytes the last read put into that pipe, until the connection answers or ends.
     virtual void consumePiped(std::size_t) {}
     // Lets go of what the request holds; runs once, as the connection ends.
@@ -63,8 +73,10 @@ protected:
     void servePage(std::string_view page);
     // The answer goes out in pieces the subclass sends itself; reading stops.
     void beginStreaming() { responding_ = true; }
-    // Another idle period starts now.
+    // Another idle period starts now, once the head has come.
     void keepAlive();
+    // Ends the connection after its whole answer went out; like cancel() otherwise.
+    void finish();
     // The answer is under way.
     bool isResponding() const { return responding_; }
     std::string peerAddress() const;
@@ -82,6 +94,8 @@ private:
     void readNext();
     // After a read: whether to read again.
     bool continueAfterRead(bool isComplete, std::error_code error);
+    // Ends once: the connection gracefully after an answer, or at once.
+    void end(bool graceful);
 
     std::string id_;
     std::function<void()> pageServed_;
@@ -93,6 +107,7 @@ private:
     std::unique_ptr<IdleTimer> timer_;
     bool done_ = false;
     bool responding_ = false;
+    bool headTaken_ = false;
     std::chrono::steady_clock::duration idleTimeout_;
 };
 

@@ -6,7 +6,7 @@
 
 namespace quindle {
 
-void Connection::receiveToPipe(int pipe, std::size_t maximum, PipedHandler handler) {
+void Connection::receiveToPipe(int pipe, std::size_t maximum, SocketSplice, PipedHandler handler) {
     receive(maximum, [pipe, handler = std::move(handler)](std::span<const std::uint8_t> data, bool isComplete,
                                                          std::error_code error) {
         std::size_t offset = 0;

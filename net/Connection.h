@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/types.h>
+
 namespace quindle {
 
 // One accepted stream connection as the upload side sees it. Every callback runs
@@ -19,6 +21,9 @@ public:
     using SendHandler = std::function<void(std::error_code error)>;
     using FileSentHandler = std::function<void(std::size_t sent, std::error_code error)>;
     using PipedHandler = std::function<void(std::size_t count, bool isComplete, std::error_code error)>;
+    // Moves up to size bytes from the socket into the pipe without waiting, as splice(2) with
+    // SPLICE_F_NONBLOCK: their count, 0 at the end of the stream, or -1 with errno set.
+    using SocketSplice = std::function<ssize_t(int socket, int pipe, std::size_t size)>;
 
     virtual ~Connection() = default;
 
@@ -30,9 +35,11 @@ public:
     // Like receive, but the bytes go into the pipe whose writing end is pipe instead of to the
     // handler, without passing through this process where the connection can do that; the
     // handler gets their count, which may come with the end or an error. maximum must fit into
-    // the pipe's free room. This form copies what receive brings; a connection with a socket
-    // overrides it.
-    virtual void receiveToPipe(int pipe, std::size_t maximum, PipedHandler handler);
+    // the pipe's free room. A connection with a socket moves them with splice; this form copies
+    // what receive brings.
+    virtual void receiveToPipe(int pipe, std::size_t maximum, SocketSplice splice, PipedHandler handler);
+    // Whether bytes of the peer's are already here that no receive has taken; never waits.
+    virtual bool hasUnreadBytes() { return false; }
     // The bytes go out in order; the handler runs once, when they are handed over or failed.
     virtual void send(std::string bytes, SendHandler handler) = 0;
     // Sends from 1 to count bytes of the open file fd, from offset, straight from the file
@@ -42,6 +49,10 @@ public:
     virtual void sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) = 0;
     // Closes at once; also allowed before start.
     virtual void cancel() = 0;
+    // Ends after an answer has been sent: the peer reads it through to the end even while it is
+    // still sending, which a plain close with unread bytes would cut off. Nothing is asked of the
+    // connection afterwards. This form just cancels.
+    virtual void finish() { cancel(); }
     // The peer's IP address as text, or "" where there is none (connections without a network).
     virtual std::string peerAddress() const { return {}; }
 };

@@ -130,7 +130,18 @@ void Listener::report(ListenerState state, std::error_code error) {
     if (handler) handler(state, error);
 }
 
+void Listener::pause() {
+    paused_ = true;
+}
+
+void Listener::resume() {
+    paused_ = false;
+    acceptNext();
+}
+
 void Listener::acceptNext() {
+    if (cancelled_ || paused_ || accepting_) return;
+    accepting_ = true;
     acceptor_.async_accept([weak = weak_from_this()](std::error_code error, asio::ip::tcp::socket socket) {
         auto self = weak.lock();
         if (!self || self->cancelled_) return;
@@ -141,18 +152,23 @@ void Listener::acceptNext() {
                 self->retryTimer_.expires_after(shortageRetryDelay);
                 self->retryTimer_.async_wait([weak](std::error_code waitError) {
                     auto listener = weak.lock();
-                    if (!waitError && listener && !listener->cancelled_) listener->acceptNext();
+                    if (waitError || !listener) return;
+                    listener->accepting_ = false;
+                    listener->acceptNext();
                 });
                 return;
             case AcceptFailure::retryNow:
+                self->accepting_ = false;
                 self->acceptNext();
                 return;
             case AcceptFailure::fatal:
+                self->accepting_ = false;
                 self->report(ListenerState::failed, error);
                 return;
             }
             return;
         }
+        self->accepting_ = false;
         auto connection = std::make_shared<TcpConnection>(std::move(socket));
         auto handler = self->connectionHandler_;
         if (handler) {
@@ -160,7 +176,7 @@ void Listener::acceptNext() {
         } else {
             connection->cancel();
         }
-        if (!self->cancelled_) self->acceptNext();
+        self->acceptNext();
     });
 }
 

@@ -47,6 +47,10 @@ public:
     std::optional<std::uint16_t> port() const;
     // Stops accepting and frees the port; no handler runs afterwards.
     void cancel();
+    // Takes no more connections until resume(); meanwhile the kernel's queue holds those that
+    // arrive, up to its backlog, and they wait there instead of being turned away.
+    void pause();
+    void resume();
 
     // How many accepts have completed, taken or failed; read on the queue. Lets a test
     // tell a paced retry from a busy loop without timing the process.
@@ -69,6 +73,9 @@ private:
     ConnectionHandler connectionHandler_;
     std::optional<std::uint16_t> port_;
     bool cancelled_ = false;
+    bool paused_ = false;
+    // An accept, or the wait before one, is outstanding.
+    bool accepting_ = false;
     std::size_t acceptAttempts_ = 0;
 };
 

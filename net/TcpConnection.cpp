@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 
@@ -17,7 +18,8 @@ std::string TcpConnection::peerAddress() const {
     return error ? std::string() : endpoint.address().to_string();
 }
 
-TcpConnection::TcpConnection(asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+TcpConnection::TcpConnection(asio::ip::tcp::socket socket)
+    : socket_(std::move(socket)), lingerTimer_(socket_.get_executor()) {}
 
 void TcpConnection::setFailedHandler(std::function<void(std::error_code)> handler) {
     failed_ = std::move(handler);
@@ -36,9 +38,11 @@ void TcpConnection::reportFailure(std::error_code error) {
 
 void TcpConnection::receive(std::size_t maximum, ReceiveHandler handler) {
     if (buffer_.size() < maximum) buffer_.resize(maximum);
+    reading_ = true;
     socket_.async_read_some(
         asio::buffer(buffer_.data(), maximum),
         [self = shared_from_this(), handler = std::move(handler)](std::error_code error, std::size_t count) {
+            self->reading_ = false;
             if (error == asio::error::eof) {
                 handler({}, true, {});
             } else if (error) {
@@ -64,15 +68,25 @@ std::error_code TcpConnection::makeNonBlocking() {
     return error;
 }
 
-void TcpConnection::receiveToPipe(int pipe, std::size_t maximum, PipedHandler handler) {
+void TcpConnection::receiveToPipe(int pipe, std::size_t maximum, SocketSplice splice, PipedHandler handler) {
     if (std::error_code error = makeNonBlocking()) {
         asio::post(socket_.get_executor(), [handler = std::move(handler), error] { handler(0, false, error); });
         return;
     }
-    trySplice(pipe, maximum, std::move(handler));
+    trySplice(pipe, maximum, std::move(splice), std::move(handler));
 }
 
-void TcpConnection::trySplice(int pipe, std::size_t maximum, PipedHandler handler) {
+bool TcpConnection::hasUnreadBytes() {
+    if (cancelled_ || !socket_.is_open()) return false;
+    std::uint8_t byte;
+    ssize_t got;
+    do {
+        got = ::recv(socket_.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    return got > 0;
+}
+
+void TcpConnection::trySplice(int pipe, std::size_t maximum, SocketSplice splice, PipedHandler handler) {
     if (cancelled_ || !socket_.is_open()) {
         asio::post(socket_.get_executor(),
                    [handler = std::move(handler)] { handler(0, false, asio::error::operation_aborted); });
@@ -84,8 +98,7 @@ void TcpConnection::trySplice(int pipe, std::size_t maximum, PipedHandler handle
     int failure = 0;
     bool ended = false;
     while (moved < maximum) {
-        ssize_t got = ::splice(socket_.native_handle(), nullptr, pipe, nullptr, maximum - moved,
-                               SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+        ssize_t got = splice(socket_.native_handle(), pipe, maximum - moved);
         if (got > 0) {
             moved += static_cast<std::size_t>(got);
         } else if (got == 0) {
@@ -98,13 +111,13 @@ void TcpConnection::trySplice(int pipe, std::size_t maximum, PipedHandler handle
     }
     if (moved == 0 && (failure == EAGAIN || failure == EWOULDBLOCK)) {
         socket_.async_wait(asio::socket_base::wait_read,
-                           [self = shared_from_this(), pipe, maximum,
+                           [self = shared_from_this(), pipe, maximum, splice = std::move(splice),
                             handler = std::move(handler)](std::error_code error) mutable {
                                if (error) {
                                    self->reportFailure(error);
                                    handler(0, false, error);
                                } else {
-                                   self->trySplice(pipe, maximum, std::move(handler));
+                                   self->trySplice(pipe, maximum, std::move(splice), std::move(handler));
                                }
                            });
         return;
@@ -170,9 +183,37 @@ void TcpConnection::cancel() {
     if (cancelled_) return;
     cancelled_ = true;
     failed_ = nullptr;
+    lingerTimer_.cancel();
     std::error_code ignored;
-    // Closing without a graceful shutdown: a refused or cut-off peer just sees the end.
     socket_.close(ignored);
+}
+
+void TcpConnection::finish() {
+    if (cancelled_) return;
+    failed_ = nullptr;
+    std::error_code error;
+    socket_.shutdown(asio::socket_base::shutdown_send, error);
+    if (error) {
+        cancel();
+        return;
+    }
+    lingerTimer_.expires_after(lingerTime);
+    lingerTimer_.async_wait([self = shared_from_this()](std::error_code error) {
+        if (!error) self->cancel();
+    });
+    if (!reading_) std::vector<std::uint8_t>(lingerReadSize).swap(buffer_);
+    discardNext(0);
+}
+
+void TcpConnection::discardNext(std::size_t discarded) {
+    socket_.async_read_some(asio::buffer(buffer_),
+                            [self = shared_from_this(), discarded](std::error_code error, std::size_t count) {
+                                if (error || discarded + count >= lingerBytes) {
+                                    self->cancel();
+                                    return;
+                                }
+                                self->discardNext(discarded + count);
+                            });
 }
 
 } // namespace quindle

@@ -212,7 +212,7 @@ void DownloadConnection::continueBody(std::error_code error) {
     keepAlive();
     if (bodyEnded()) {
         if (wholeItem_) completedItem_ = item_;
-        cancel();
+        finish();
         return;
     }
     if (auto* file = std::get_if<FileBody>(&body_)) {

@@ -107,7 +107,7 @@ Result<PipeMove> moveFromPipe(const SysFd& fd, int pipe, std::size_t count) {
     if (moved == count) return PipeMove::spliced;
     std::vector<std::uint8_t> rest(count - moved);
     for (std::size_t taken = 0; taken < rest.size();) {
-        ssize_t got = ::read(pipe, rest.data() + taken, rest.size() - taken);
+        ssize_t got = sys().readPipe(pipe, rest.data() + taken, rest.size() - taken);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return DiskError::writeFailed;
         taken += static_cast<std::size_t>(got);

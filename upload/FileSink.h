@@ -13,9 +13,9 @@
 #include "upload/SysCalls.h"
 
 // The disk work of one upload: the temporary file, its bytes and the commit under
-// a final name. The calls that create, store, sync, close and name the file go through
-// sys(), so tests can make them fail; the clean-ups, the duplicate descriptor and the read
-// back out of a pipe do not.
+// a final name. The calls that create, store, sync, close and name the file, and the read
+// back out of a pipe, go through sys(), so tests can make them fail; the clean-ups and the
+// duplicate descriptor do not.
 namespace quindle {
 
 // The disk step that failed. Each has its own answer text, which diskFailureMessage() gives.

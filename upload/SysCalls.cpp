@@ -44,6 +44,10 @@ SysCalls SysCalls::real() {
     calls.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
     calls.statvfs = [](const char* path, struct statvfs* info) { return ::statvfs(path, info); };
     calls.statfs = [](const char* path, struct statfs* info) { return ::statfs(path, info); };
+    calls.spliceSocket = [](int socket, int pipe, std::size_t size) {
+        return ::splice(socket, nullptr, pipe, nullptr, size, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    };
+    calls.readPipe = [](int pipe, void* data, std::size_t size) { return ::read(pipe, data, size); };
     return calls;
 }
 

@@ -33,6 +33,11 @@ struct SysCalls {
     std::function<int(const char* path, struct statvfs* info)> statvfs;
     // The file system's type, which sets the largest file it holds.
     std::function<int(const char* path, struct statfs* info)> statfs;
+    // From the socket into the body's pipe without waiting: the read of bytes that never pass
+    // through here.
+    std::function<ssize_t(int socket, int pipe, std::size_t size)> spliceSocket;
+    // Out of the body's pipe, where the file takes no spliced bytes.
+    std::function<ssize_t(int pipe, void* data, std::size_t size)> readPipe;
 
     // The real calls.
     static SysCalls real();

@@ -58,8 +58,10 @@ void UploadConnection::consume(std::span<const std::uint8_t> data) {
     }
 }
 
-int UploadConnection::nextReadPipe() const {
-    return pipe_ ? pipe_->writeEnd.get() : -1;
+RequestConnection::PipeRead UploadConnection::nextReadPipe() const {
+    if (!pipe_) return {};
+    return {pipe_->writeEnd.get(),
+            [](int socket, int pipe, std::size_t size) { return sys().spliceSocket(socket, pipe, size); }};
 }
 
 void UploadConnection::consumePiped(std::size_t count) {
@@ -132,6 +134,12 @@ void UploadConnection::advance(std::size_t count) {
     std::int64_t before = size_ - remaining_;
     remaining_ -= static_cast<std::int64_t>(count);
     if (remaining_ == 0) {
+        // A read may end exactly where the body does (the pipe full, a read size reached) with
+        // more already sent behind it: one byte past the body shows a longer one.
+        if (connection().hasUnreadBytes()) {
+            respond(400, messages::lengthMismatch);
+            return;
+        }
         commit();
         return;
     }

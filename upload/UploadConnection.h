@@ -40,7 +40,7 @@ public:
 private:
     void consume(std::span<const std::uint8_t> data) override;
     std::size_t nextReadSize() const override;
-    int nextReadPipe() const override;
+    PipeRead nextReadPipe() const override;
     void consumePiped(std::size_t count) override;
     void release() override;
     void reportEnd() override;

@@ -63,21 +63,30 @@ TEST(Connection, UnterminatedHeadWaitsUntilOneByteTooMany) {
     EXPECT_EQ(client.readAll(), headTooLarge);
 }
 
-TEST(Connection, HeadSentOneByteAtATimeIsGatheredAndEachReadRestartsTheIdleTimer) {
-    UploadServer server("/nonexistent", 400ms);
-    LoopbackClient client(server.port());
+TEST(Connection, HeadSentOneByteAtATimeIsGatheredOnlyWhenItIsWholeWithinOneIdlePeriod) {
+    UploadServer server("/nonexistent", 1s);
     const std::string head = pageHead(server);
-    // Ten gaps of 150 ms: well past one idle time-out in total, never one in a row.
-    for (std::size_t i = 0; i < head.size(); ++i) {
-        ASSERT_TRUE(client.send(head.substr(i, 1)));
-        if (i % 6 == 0) std::this_thread::sleep_for(150ms);
+    {
+        LoopbackClient client(server.port());
+        client.setNoDelay();
+        for (char byte : head)
+            ASSERT_TRUE(client.send(std::string_view(&byte, 1)));
+        EXPECT_EQ(client.readAll(), pageAnswer());
     }
-    EXPECT_EQ(client.readAll(), pageAnswer());
+    {
+        // Gaps of 150 ms, never an idle period in a row, but well past one in total: bytes that
+        // trickle in keep no place, so the head never completes.
+        LoopbackClient client(server.port(), 5s);
+        client.setNoDelay();
+        for (std::size_t i = 0; i < head.size() && client.send(head.substr(i, 1)); ++i)
+            if (i % 6 == 0) std::this_thread::sleep_for(150ms);
+        EXPECT_EQ(client.readAll(), "");
+        EXPECT_TRUE(client.closedByPeer());
+    }
 }
 
-TEST(Connection, AQuietClientIsClosedOneIdleTimeoutAfterItsLastByteWithoutAnAnswer) {
-    // Bytes sent 100 ms apart; each read moves the deadline, so the wait armed for the
-    // first deadline must carry on to the later one and then fire.
+TEST(Connection, AQuietClientIsClosedOneIdleTimeoutAfterItCameWithoutAnAnswer) {
+    // Bytes of a head sent 100 ms apart move no deadline: the head's time counts from the start.
     struct Case {
         const char* label;
         int bytes;
@@ -85,16 +94,15 @@ TEST(Connection, AQuietClientIsClosedOneIdleTimeoutAfterItsLastByteWithoutAnAnsw
     const Case cases[] = {{"silent from the start", 0}, {"three bytes, then silent", 3}};
     for (const auto& c : cases) {
         UploadServer server("/nonexistent", 300ms);
+        auto started = std::chrono::steady_clock::now();
         LoopbackClient client(server.port(), 5s);
-        auto lastActivity = std::chrono::steady_clock::now();
         for (int i = 0; i < c.bytes; ++i) {
             if (i > 0) std::this_thread::sleep_for(100ms);
-            lastActivity = std::chrono::steady_clock::now();
             ASSERT_TRUE(client.send("G")) << c.label;
         }
         EXPECT_EQ(client.readAll(), "") << c.label;
         EXPECT_TRUE(client.closedByPeer()) << c.label;
-        EXPECT_GE(std::chrono::steady_clock::now() - lastActivity, 250ms) << c.label;
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms) << c.label;
         auto ends = server.waitForEnds(1);
         ASSERT_EQ(ends.size(), 1u) << c.label;
         EXPECT_FALSE(ends[0].file) << c.label;

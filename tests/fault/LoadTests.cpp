@@ -60,23 +60,19 @@ struct Folder {
 
 struct BurstResult {
     std::size_t answered = 0;
-    std::size_t dropped = 0;
     std::vector<std::string> other;
 
-    void add(const std::string& reply, bool closedByPeer, const std::string& page) {
+    void add(const std::string& reply, const std::string& page) {
         if (reply == page) {
             ++answered;
-        } else if (reply.empty() && closedByPeer) {
-            ++dropped;
         } else {
-            other.push_back(reply.substr(0, 80));
+            other.push_back(reply.empty() ? "no answer" : reply.substr(0, 80));
         }
     }
 };
 
-// Fifty connections whose requests follow at once: whether one is served depends on
-// how far the server got with the others, but each is either served whole or closed
-// without a byte.
+// Fifty connections whose requests follow at once: those beyond the table wait for a place,
+// so each is served whole.
 BurstResult burstWithRequests(const ReceiveProcess& process, const std::string& request,
                               const std::string& page) {
     std::vector<std::unique_ptr<LoopbackClient>> connections;
@@ -87,7 +83,7 @@ BurstResult burstWithRequests(const ReceiveProcess& process, const std::string& 
     BurstResult result;
     for (auto& connection : connections) {
         std::string reply = connection->connected() ? connection->readAll() : "not connected";
-        result.add(reply, connection->closedByPeer(), page);
+        result.add(reply, page);
     }
     return result;
 }
@@ -105,20 +101,13 @@ int connectLoopback(std::uint16_t port) {
     return fd;
 }
 
-// Fifty connections held open, silent, until the server has closed every one it has no
-// place for; then all of them send their request. Exactly the four in the table answer.
+// Fifty connections held open, silent, while the table is full; then all of them send their
+// request. The server takes the waiting ones in turn as places free: every one is answered.
 BurstResult burstThenRequests(const ReceiveProcess& process, const std::string& request,
                               const std::string& page) {
     std::vector<pollfd> sockets;
     for (std::size_t i = 0; i < burstSize; ++i)
         sockets.push_back({connectLoopback(process.port()), POLLRDHUP, 0});
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    std::size_t closed = 0;
-    while (closed < burstSize - 4 && std::chrono::steady_clock::now() < deadline) {
-        ::poll(sockets.data(), sockets.size(), 50);
-        closed =
-            std::count_if(sockets.begin(), sockets.end(), [](const pollfd& s) { return s.revents != 0; });
-    }
     BurstResult result;
     for (auto& socket : sockets) {
         if (socket.fd < 0) {
@@ -133,8 +122,7 @@ BurstResult burstThenRequests(const ReceiveProcess& process, const std::string& 
         ssize_t n;
         while ((n = ::recv(socket.fd, buffer, sizeof buffer, 0)) > 0)
             reply.append(buffer, static_cast<std::size_t>(n));
-        bool closedByPeer = n == 0 || errno == ECONNRESET;
-        result.add(reply, closedByPeer, page);
+        result.add(reply, page);
         ::close(socket.fd);
     }
     return result;
@@ -168,8 +156,8 @@ TEST(Load, ShortRequestsAndBurstsLeaveTheReceiverAtRest) {
     // Whatever the first connections and the first burst set up stays; measure after them.
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(quindle::test::exchange(process.port(), request), page);
-    ASSERT_EQ(burstThenRequests(process, request, page).answered, 4u);
-    // At rest once the dropped connections of the burst are gone: the count holds still.
+    ASSERT_EQ(burstThenRequests(process, request, page).answered, burstSize);
+    // At rest once the connections of the burst are gone: the count holds still.
     std::size_t descriptorsAtRest = process.openDescriptors();
     int unchanged = 0;
     ASSERT_TRUE(eventually([&] {
@@ -228,12 +216,10 @@ TEST(Load, ShortRequestsAndBurstsLeaveTheReceiverAtRest) {
     for (std::size_t round = 0; round < bursts; ++round) {
         SCOPED_TRACE("burst " + std::to_string(round));
         BurstResult held = burstThenRequests(process, request, page);
-        EXPECT_EQ(held.answered, 4u);
-        EXPECT_EQ(held.dropped, burstSize - 4);
+        EXPECT_EQ(held.answered, burstSize);
         EXPECT_EQ(held.other, std::vector<std::string>{});
         BurstResult immediate = burstWithRequests(process, request, page);
-        EXPECT_GE(immediate.answered, 4u);
-        EXPECT_EQ(immediate.answered + immediate.dropped, burstSize);
+        EXPECT_EQ(immediate.answered, burstSize);
         EXPECT_EQ(immediate.other, std::vector<std::string>{});
     }
 

@@ -274,6 +274,9 @@ TEST(ReceiverFault, FourIdleConnectionsHoldTheTableOnlyUntilTheirTimeout) {
     EXPECT_GE(held, 950ms);
     EXPECT_LT(held, 8s);
     idle.clear();
+    // The fifth waited for a place instead of being turned away.
+    EXPECT_EQ(table.waiting->readAll(), buildResponse(200, uploadPage(), true));
+    table.waiting.reset();
 
     EXPECT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
     EXPECT_TRUE(waitUntil([&] { return openDescriptors() == atRest; }))

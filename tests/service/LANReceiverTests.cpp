@@ -107,11 +107,10 @@ TEST_F(Fixture, FourIdleConnectionsFillTheTableUntilOneEnds) {
     QUrl url = receiver->url();
     auto table = test::fillConnectionTable(test::portOf(url), pageRequest(url));
     ASSERT_EQ(table.problem, "");
-    // One ends: its place is free again.
+    // One ends: its place goes to the connection that waited for it.
     table.idle.front()->shutdownSend();
     EXPECT_EQ(table.idle.front()->readAll(), "");
-    auto isPage = [](const std::string& answer) { return answer.starts_with("HTTP/1.1 200 OK"); };
-    EXPECT_TRUE(isPage(test::exchangeUntil(test::portOf(url), pageRequest(url), isPage)));
+    EXPECT_TRUE(table.waiting->readAll().starts_with("HTTP/1.1 200 OK"));
 }
 
 namespace {

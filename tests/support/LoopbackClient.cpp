@@ -1,12 +1,14 @@
 #include "tests/support/LoopbackClient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <thread>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quindle::test {
@@ -105,18 +107,66 @@ FullTable fillConnectionTable(std::uint16_t port, std::string_view request, std:
             return table;
         }
     }
-    LoopbackClient fifth(port, std::chrono::seconds(5));
-    if (!fifth.connected()) {
-        table.problem = "the fifth client could not connect";
-        return table;
-    }
-    fifth.send(request);
-    std::string answer = fifth.readAll();
-    if (!answer.empty())
-        table.problem = "the fifth client was answered: " + answer.substr(0, 80);
-    else if (!fifth.closedByPeer())
-        table.problem = "the fifth client was neither answered nor closed";
+    table.waiting = std::make_unique<LoopbackClient>(port, timeout);
+    if (!table.waiting->connected() || !table.waiting->send(request))
+        table.problem = "the fifth client could not connect and send";
     return table;
+}
+
+bool trickleUntilClosed(const std::vector<std::unique_ptr<LoopbackClient>>& clients, std::string_view bytes,
+                        std::chrono::milliseconds interval, std::chrono::milliseconds limit) {
+    std::vector<bool> closed(clients.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (std::size_t next = 0; std::chrono::steady_clock::now() < deadline; ++next) {
+        bool all = true;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (closed[i]) continue;
+            const int fd = clients[i]->descriptor();
+            char byte;
+            ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                closed[i] = true;
+                continue;
+            }
+            all = false;
+            ::send(fd, bytes.data() + next % bytes.size(), 1, MSG_NOSIGNAL);
+        }
+        if (all) return true;
+        std::this_thread::sleep_for(interval);
+    }
+    return false;
+}
+
+AnswerWhileSending answerWhileSending(std::uint16_t port, std::string_view head, std::size_t bodySize,
+                                      std::chrono::milliseconds timeout) {
+    AnswerWhileSending result;
+    LoopbackClient client(port, timeout);
+    if (!client.connected() || !client.send(head)) return result;
+    const int fd = client.descriptor();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const std::string chunk(65536, 'b');
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buffer[65536];
+    while (std::chrono::steady_clock::now() < deadline) {
+        const bool sending = result.answer.empty() && result.bodySent < bodySize;
+        pollfd entry{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+        if (::poll(&entry, 1, 100) < 0 && errno != EINTR) return result;
+        // Sends first, as a client busy with its upload does; reads between sends.
+        if (sending && (entry.revents & POLLOUT)) {
+            ssize_t n =
+                ::send(fd, chunk.data(), std::min(chunk.size(), bodySize - result.bodySent), MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return result;
+            if (n > 0) result.bodySent += static_cast<std::size_t>(n);
+        }
+        ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got == 0) {
+            result.cleanEnd = true;
+            return result;
+        }
+        if (got < 0 && errno != EAGAIN && errno != EINTR) return result;
+        if (got > 0) result.answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    return result;
 }
 
 } // namespace quindle::test

@@ -273,25 +273,39 @@ TEST_F(LoopbackUpload, StoredFileKeepsBytesModeStampAndRecord) {
     EXPECT_EQ(ends[0].file->id.size(), 36u);
 }
 
-// Every declared byte is present, yet one more arrives in the same chunk: nothing is kept.
-TEST_F(LoopbackUpload, ChunkLongerThanTheRestIsRefusedWhole) {
+// Every declared byte is present, yet more follow: nothing is kept. The larger rows end a read
+// exactly where the body does (a full pipe, a read of the head's size) with the extra bytes
+// already sent behind it.
+TEST_F(LoopbackUpload, BodyLongerThanItsLengthIsRefusedWhole) {
     UploadServer server(folder.string());
+    constexpr std::size_t mib = 1024 * 1024;
     struct Row {
-        const char* label;
+        std::string label;
+        std::size_t length;
         std::string withHead;
         std::string later;
     };
-    const Row rows[] = {
-        {"in the read that carries the head", "abcdef", ""},
-        {"in a later read", "", "abcdef"},
-        {"after part of the body", "ab", "cdef"},
+    std::vector<Row> rows = {
+        {"in the read that carries the head", 5, "abcdef", ""},
+        {"in a later read", 5, "", "abcdef"},
+        {"after part of the body", 5, "ab", "cdef"},
     };
+    for (std::size_t length : {1 * mib, 2 * mib, 3 * mib})
+        rows.push_back({"head first, then " + std::to_string(length / mib) + " MiB and EXTRA! in one send",
+                        length, "", std::string(length, 'b') + "EXTRA!"});
+    // The first read takes the head and the body's start up to the read size; the pipe then
+    // takes exactly the rest.
+    std::size_t headLength = uploadHead(server, "name=five.txt", std::to_string(mib)).size();
+    const std::size_t length = mib + 65536 - headLength;
+    rows.push_back({"one send: 1 MiB + 65536 minus the head, then extra bytes", length,
+                    std::string(length, 'b') + "extra", ""});
     std::size_t index = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         LoopbackClient client(server.port());
         client.setNoDelay();
-        ASSERT_TRUE(client.send(uploadHead(server, "name=five.txt", "5") + row.withHead));
+        ASSERT_TRUE(
+            client.send(uploadHead(server, "name=five.txt", std::to_string(row.length)) + row.withHead));
         if (!row.later.empty()) {
             ASSERT_TRUE(temporaryHolds(row.withHead.size()));
             ASSERT_TRUE(client.send(row.later));
@@ -487,6 +501,77 @@ TEST_F(LoopbackUpload, BodyAfterTheHeadIsSplicedIntoTheFile) {
     }
 }
 
+// The reads of the body path fail on demand too: the splice out of the socket, and the read out
+// of the pipe that stands in for it where the file takes no spliced bytes.
+TEST_F(LoopbackUpload, SocketSpliceAndPipeReadFaultsEndTheUploadCleanly) {
+    UploadServer server(folder.string());
+    const std::string body = noise(300000);
+    const auto failWith = [](int error) {
+        return [error](auto...) -> ssize_t {
+            errno = error;
+            return -1;
+        };
+    };
+    struct Row {
+        const char* label;
+        std::function<void(SysCalls&)> script;
+        // The answer, or none when the connection just ends.
+        std::optional<std::string> answer;
+        std::optional<std::string_view> failure;
+    };
+    const SysCalls real = SysCalls::real();
+    const Row rows[] = {
+        {"socket splices short and interrupted",
+         [&](SysCalls& c) {
+             c.spliceSocket = [real, interrupt = false](int socket, int pipe,
+                                                        std::size_t size) mutable -> ssize_t {
+                 interrupt = !interrupt;
+                 if (!interrupt) return real.spliceSocket(socket, pipe, std::min<std::size_t>(size, 1000));
+                 errno = EINTR;
+                 return -1;
+             };
+         },
+         saved("clip.mov"), std::nullopt},
+        {"socket splice fails", [&](SysCalls& c) { c.spliceSocket = failWith(EIO); }, std::nullopt,
+         std::nullopt},
+        {"pipe read fails",
+         [&](SysCalls& c) {
+             c.splice = failWith(EINVAL);
+             c.readPipe = failWith(EIO);
+         },
+         answer(500, messages::writeFailed), messages::writeFailed},
+    };
+    std::size_t index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        SysCalls calls = real;
+        row.script(calls);
+        {
+            ScriptedCalls scripted(server, calls);
+            LoopbackClient client(server.port());
+            client.setNoDelay();
+            // The head's read takes the body's start; the rest goes through the pipe.
+            ASSERT_TRUE(client.send(uploadHead(server, "name=clip.mov", std::to_string(body.size())) +
+                                    body.substr(0, 1000)));
+            for (std::size_t offset = 1000; offset < body.size(); offset += 70000)
+                if (!client.send(std::string_view(body).substr(offset, 70000))) break;
+            EXPECT_EQ(client.readAll(), row.answer.value_or(""));
+            EXPECT_TRUE(client.closedByPeer());
+            auto ends = server.waitForEnds(++index);
+            ASSERT_EQ(ends.size(), index);
+            EXPECT_EQ(ends.back().failure,
+                      row.failure ? std::optional<std::string>(*row.failure) : std::nullopt);
+        }
+        if (row.answer == saved("clip.mov")) {
+            EXPECT_EQ(entries(), std::vector<std::string>{"clip.mov"});
+            EXPECT_TRUE(contents(folder / "clip.mov") == body) << "stored bytes differ from the sent ones";
+        } else {
+            EXPECT_EQ(entries(), std::vector<std::string>{});
+        }
+        clear();
+    }
+}
+
 // A large body is handed to the disk in finished 8 MiB ranges while the rest arrives; the
 // hint failing changes nothing, the fsync still decides.
 TEST_F(LoopbackUpload, LargeBodyIsWrittenBackInFinishedRangesAndAHintFailureChangesNothing) {
@@ -556,4 +641,67 @@ TEST_F(LoopbackUpload, PeerThatGoesAwayMidBodyGetsNoAnswerAndLeavesNothing) {
         EXPECT_FALSE(ends[0].failure);
         EXPECT_EQ(entries(), std::vector<std::string>{});
     }
+}
+
+// An answer given before the body has arrived reaches a client still sending it, as curl and a
+// phone's browser send: watching for the answer between sends. The body is larger than the
+// socket buffers, so unread bytes are waiting when the server is done; closing over them would
+// reset the connection and could take the answer with it.
+TEST_F(LoopbackUpload, EarlyAnswersReachAClientStillSendingItsBody) {
+    UploadServer server(folder.string());
+    constexpr std::size_t body = 16 * 1024 * 1024;
+    struct Row {
+        const char* label;
+        std::string head;
+        std::string answer;
+    };
+    std::string otherToken = uploadHead(server, "name=a.txt", std::to_string(body));
+    otherToken.replace(otherToken.find(server.prefix()), server.prefix().size(),
+                       "/00000000000000000000000000000000/");
+    const Row rows[] = {
+        {"refused name", uploadHead(server, "name=a%3Ab.txt", std::to_string(body)),
+         answer(400, messages::badFileName)},
+        {"over the size limit", uploadHead(server, "name=big.bin", "2147483649"),
+         answer(413, messages::tooLarge)},
+        {"another token", otherToken, test::exchange(server.port(), otherToken)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ASSERT_TRUE(row.answer.starts_with("HTTP/1.1 4")) << row.answer;
+        for (int run = 0; run < 20; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            auto got = test::answerWhileSending(server.port(), row.head, body);
+            EXPECT_EQ(got.answer, row.answer);
+            EXPECT_TRUE(got.cleanEnd);
+        }
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+// After an early answer the server reads on only for a while: a client that never stops
+// sending is cut off long before its body is through.
+TEST_F(LoopbackUpload, ReadingAfterAnAnswerIsBounded) {
+    UploadServer server(folder.string());
+    constexpr std::size_t body = 256 * 1024 * 1024;
+    LoopbackClient client(server.port());
+    ASSERT_TRUE(client.send(uploadHead(server, "name=a%3Ab.txt", std::to_string(body))));
+    const std::string chunk(1024 * 1024, 'b');
+    std::size_t sent = 0;
+    while (sent < body && client.send(chunk))
+        sent += chunk.size();
+    EXPECT_LT(sent, body);
+}
+
+// Four peers that send a head a byte at a time, each byte well within the idle time, hold their
+// places only for one idle period: the whole head must come by then. The fifth, waiting in the
+// kernel's queue meanwhile, then gets its page.
+TEST_F(LoopbackUpload, TricklingHeadsLoseTheirPlacesToAWaitingClient) {
+    UploadServer server(folder.string(), 300ms);
+    const std::string page =
+        "GET " + server.prefix() + " HTTP/1.1\r\nHost: " + server.authority() + "\r\n\r\n";
+    auto table = test::fillConnectionTable(server.port(), page);
+    ASSERT_EQ(table.problem, "");
+    const std::string trickle = "GET " + server.prefix() + " HTTP/1.1\r\nX-Slow: " + std::string(64, 'a');
+    EXPECT_TRUE(test::trickleUntilClosed(table.idle, trickle, 50ms, 10s));
+    EXPECT_EQ(table.waiting->readAll(), buildResponse(200, uploadPage(), true));
 }
