@@ -13,8 +13,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTranslator>
 
 namespace quindle {
 
@@ -45,6 +48,20 @@ void AppDelegate::applicationWillTerminate() {
     transfer().cancelShare();
 }
 
+QTranslator* installQtTranslations(const QLocale& locale) {
+    // The window speaks Chinese whatever the locale, so Qt's own dialogs do too: the user's
+    // Chinese variant where there is one, Simplified Chinese otherwise.
+    const QLocale chinese =
+        locale.language() == QLocale::Chinese ? locale : QLocale(QLocale::Chinese, QLocale::China);
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
+}
+
 int QuindleApp::run(int argc, char** argv) {
     // A logout or a kill ends the run like closing the window: the receiver is stopped first.
     blockTerminationSignals();
@@ -55,6 +72,7 @@ int QuindleApp::run(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quindle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quindle/quindle.svg")));
     QApplication::setQuitOnLastWindowClosed(true);
+    installQtTranslations(QLocale::system());
 
     const QList<QUrl> opened = urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
     SingleInstance instance;
