@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Quindle
 
@@ -46,7 +47,7 @@ ApplicationWindow {
         enabled: !alert.visible
         onActivated: {
             const focused = window.activeFocusItem
-            if (focused instanceof AbstractButton)
+            if (focused instanceof T.AbstractButton)
                 focused.clicked()
             else
                 window.session.finish()
