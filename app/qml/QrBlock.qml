@@ -71,8 +71,6 @@ RowLayout {
             id: addressText
             objectName: "uploadAddress"
             Layout.fillWidth: true
-            // Its width comes from the column, never from the address's length.
-            Layout.preferredWidth: 0
             // At most three lines; a longer address is cut off rather than pushing the card.
             Layout.maximumHeight: addressMetrics.lineSpacing * 3
             clip: true
