@@ -37,8 +37,25 @@ QString DesktopServices::openFolder(const QUrl& folder) {
     std::filesystem::create_directories(
         std::filesystem::path(QFile::encodeName(folder.toLocalFile()).toStdString()), error);
     if (error) return texts::folderFailed + QString::fromLocal8Bit(error.message());
+    // xdg-open starts whether or not anything can open a folder, and then fails out of sight.
+    const std::optional<QString> handler = folderHandler_ ? folderHandler_() : std::nullopt;
+    if (handler && handler->isEmpty()) return texts::folderRefused + texts::folderNoHandler;
     if (!QDesktopServices::openUrl(folder)) return texts::folderRefused;
     return {};
+}
+
+std::optional<QString> DesktopServices::defaultFolderHandler() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (program.isEmpty()) return std::nullopt;
+    QProcess query;
+    query.start(program,
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit) {
+        query.kill();
+        query.waitForFinished(1000);
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }
 
 void DesktopServices::reveal(const QUrl& file) {

@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <optional>
+
 namespace quindle {
 
 // What the window asks of the desktop: folders, the file browser, the nearby-device app, the
@@ -34,6 +37,15 @@ public:
 
     // The MIME type's icon from the desktop's icon theme, else a generic document or folder.
     static QImage fileIcon(const QString& path, QSize size);
+
+    // The desktop entry that opens folders, as xdg-open will choose it: empty where no program
+    // does, none where the desktop cannot say. Replaceable for tests.
+    using FolderHandlerQuery = std::function<std::optional<QString>()>;
+    void setFolderHandlerQuery(FolderHandlerQuery query) { folderHandler_ = std::move(query); }
+    static std::optional<QString> defaultFolderHandler();
+
+private:
+    FolderHandlerQuery folderHandler_ = defaultFolderHandler;
 };
 
 } // namespace quindle

@@ -14,8 +14,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTranslator>
 
 namespace quindle {
 
@@ -46,6 +49,20 @@ void AppDelegate::applicationWillTerminate() {
     transfer().cancelShare();
 }
 
+QTranslator* installQtTranslations(const QLocale& locale) {
+    // The window speaks Chinese whatever the locale, so Qt's own dialogs do too: the user's
+    // Chinese variant where there is one, Simplified Chinese otherwise.
+    const QLocale chinese =
+        locale.language() == QLocale::Chinese ? locale : QLocale(QLocale::Chinese, QLocale::China);
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
+}
+
 int QuindleApp::run(int argc, char** argv) {
     // A logout or a kill ends the run like closing the window: the receiver is stopped first.
     blockTerminationSignals();
@@ -56,6 +73,7 @@ int QuindleApp::run(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quindle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quindle/quindle.svg")));
     QApplication::setQuitOnLastWindowClosed(true);
+    installQtTranslations(QLocale::system());
 
     // From argv as the application object left it (Qt's own options taken out): a file's name
     // reaches the list as the bytes the system gave.

@@ -62,6 +62,13 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString copyShareAddress MEMBER copyShareAddress CONSTANT)
     Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
     Q_PROPERTY(QString done MEMBER done CONSTANT)
+    Q_PROPERTY(QString shareAddressCopied MEMBER shareAddressCopied CONSTANT)
+    // Names for screen readers.
+    Q_PROPERTY(QString uploadAddressName MEMBER uploadAddressName CONSTANT)
+    Q_PROPERTY(QString shareAddressName MEMBER shareAddressName CONSTANT)
+    Q_PROPERTY(QString firewallCommandName MEMBER firewallCommandName CONSTANT)
+    Q_PROPERTY(QString uploadRowsName MEMBER uploadRowsName CONSTANT)
+    Q_PROPERTY(QString shareRowsName MEMBER shareRowsName CONSTANT)
 
 public:
     using QObject::QObject;
@@ -110,12 +117,19 @@ public:
     const QString copyShareAddress = texts::copyShareAddress;
     const QString cancel = texts::cancel;
     const QString done = texts::done;
+    const QString shareAddressCopied = texts::shareAddressCopied;
+    const QString uploadAddressName = texts::uploadAddressName;
+    const QString shareAddressName = texts::shareAddressName;
+    const QString firewallCommandName = texts::firewallCommandName;
+    const QString uploadRowsName = texts::uploadRowsName;
+    const QString shareRowsName = texts::shareRowsName;
 
     Q_INVOKABLE static QString pendingHeader(int count) { return texts::pendingHeader(count); }
     Q_INVOKABLE static QString removeFile(const QString& name) { return texts::removeFile(name); }
     Q_INVOKABLE static QString receivedCount(int count) { return texts::receivedCount(count); }
     Q_INVOKABLE static QString downloadCount(int count) { return texts::downloadCount(count); }
     Q_INVOKABLE static QString uploadFrom(const QString& peer) { return texts::uploadFrom(peer); }
+    Q_INVOKABLE static QString progressName(const QString& name) { return texts::progressName(name); }
     Q_INVOKABLE static QString uploadDescription(const QString& name, const QString& peer) {
         return texts::uploadDescription(name, peer);
     }

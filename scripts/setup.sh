@@ -13,12 +13,14 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
   qml6-module-qtqml-workerscript qml6-module-qtqml
   qt6-qpa-plugins
+  # Qt's own texts (the file dialog) in the window's language
+  qt6-translations-l10n
   # core libraries
   libasio-dev liburiparser-dev libutf8proc-dev libqrencode-dev nlohmann-json3-dev
   uuid-dev libarchive-dev libmnl-dev
   # tests
   libgtest-dev zbar-tools xvfb curl attr chromium
-  fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon
+  fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon xdg-utils
   # an exFAT drive on a loop device, as desktops mount USB sticks, for the fault tests
   exfat-fuse exfatprogs
   # the Debian package: icons rendered from the drawing, its dependencies, its checks

@@ -85,6 +85,17 @@ inline const QString copyShareAddress = QStringLiteral("复制下载地址");
 inline const QString cancel = QStringLiteral("取消");
 inline const QString done = QStringLiteral("完成");
 
+// What a screen reader calls the window's lists and read-only fields, and the share window's copy.
+inline const QString uploadAddressName = QStringLiteral("上传地址");
+inline const QString shareAddressName = QStringLiteral("下载地址");
+inline const QString firewallCommandName = QStringLiteral("防火墙命令");
+inline const QString uploadRowsName = QStringLiteral("正在接收的文件");
+inline const QString shareRowsName = QStringLiteral("发送的项目");
+inline const QString shareAddressCopied = QStringLiteral("下载地址已复制。结束发送后，这个地址会失效。");
+inline QString progressName(const QString& name) {
+    return name + QStringLiteral(" 的进度");
+}
+
 // Lines with a count or a name in them.
 // A size in the share's rows and the upload rows, as the download page writes it.
 inline QString sizeText(std::int64_t bytes) {
@@ -127,6 +138,7 @@ inline QString downloadCount(int count) {
 // The desktop services' notices.
 inline const QString folderFailed = QStringLiteral("无法打开接收文件夹：");
 inline const QString folderRefused = QStringLiteral("无法打开接收文件夹。");
+inline const QString folderNoHandler = QStringLiteral("这台电脑上没有能打开文件夹的文件管理器。");
 inline const QString nearbyFailed = QStringLiteral("无法打开 KDE Connect：");
 inline const QString nearbyMissing = QStringLiteral("没有安装 KDE Connect，可在系统的软件中心安装");
 inline const QString nearbyNotStarted = QStringLiteral("kdeconnect-app 未能启动");

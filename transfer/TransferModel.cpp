@@ -49,7 +49,10 @@ void TransferModel::add(const QList<QUrl>& urls) {
 }
 
 void TransferModel::removeFile(const QUrl& url) {
-    if (files_.removeAll(url) > 0) emit filesChanged();
+    if (files_.removeAll(url) == 0) return;
+    emit filesChanged();
+    // The line above the list always counts the list below it.
+    setMessage(files_.isEmpty() ? text::initial : text::selected(files_.size()));
 }
 
 void TransferModel::clear() {

@@ -27,6 +27,8 @@ Button {
         id: menu
         objectName: "addressMenu"
         y: button.height
+        // Inside the window, whatever the button's place and the addresses' length.
+        margins: 8
 
         Repeater {
             model: button.others
@@ -35,7 +37,12 @@ Button {
                 objectName: "addressMenuItem"
                 text: modelData.label
                 font.family: Theme.monospace
-                onTriggered: button.chosen(modelData.address)
+                onTriggered: {
+                    // The list is made anew once the choice takes effect: close before that.
+                    const address = modelData.address
+                    menu.close()
+                    button.chosen(address)
+                }
             }
         }
     }

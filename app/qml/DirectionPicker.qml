@@ -40,6 +40,12 @@ RowLayout {
                 radius: 6
                 color: segment.checked ? Theme.card : "transparent"
                 border.color: segment.checked ? Qt.darker(Theme.palette.window, 1.18) : "transparent"
+
+                // Inside the segment: the bar's own edge leaves no room around it.
+                FocusMark {
+                    visible: segment.visualFocus
+                    inset: 1
+                }
             }
         }
 

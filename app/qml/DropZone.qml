@@ -9,9 +9,12 @@ Item {
     id: zone
     required property TransferModel transfer
     readonly property bool targeted: dropArea.containsDrag
+    readonly property alias chooseButton: choose
+    // Once files are pending the zone gives its room to the list: no plane, no second line.
+    property bool compact: false
 
     objectName: "dropZone"
-    implicitHeight: content.implicitHeight + 48
+    implicitHeight: content.implicitHeight + (compact ? 32 : 48)
 
     Rectangle {
         objectName: "dropZoneFill"
@@ -60,6 +63,7 @@ Item {
         spacing: 12
 
         Symbol {
+            visible: !zone.compact
             Layout.alignment: Qt.AlignHCenter
             name: "paperplane-circle"
             color: Theme.accent
@@ -68,16 +72,18 @@ Item {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: Texts.dropTitle
-            font.pixelSize: 22
+            font.pixelSize: zone.compact ? 17 : 22
             font.weight: Font.DemiBold
         }
         Label {
+            visible: !zone.compact
             Layout.alignment: Qt.AlignHCenter
             text: Texts.dropDetail
             font.pixelSize: Theme.body
             color: Theme.secondary
         }
         Button {
+            id: choose
             objectName: "chooseButton"
             Layout.alignment: Qt.AlignHCenter
             text: Texts.chooseFiles

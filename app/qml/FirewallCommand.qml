@@ -38,6 +38,9 @@ ColumnLayout {
             font.pixelSize: Theme.caption
             selectionColor: Theme.accent
             selectedTextColor: "white"
+            Accessible.role: Accessible.EditableText
+            Accessible.name: Texts.firewallCommandName
+            Accessible.readOnly: true
         }
         Button {
             objectName: hint.copyName

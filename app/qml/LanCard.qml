@@ -13,15 +13,15 @@ Rectangle {
     readonly property string address: receiver.isRunning ? String(receiver.url) : ""
 
     objectName: "lanCard"
-    implicitHeight: column.implicitHeight + 40
+    implicitHeight: column.implicitHeight + 32
     radius: 16
     color: Theme.tint(Theme.accent, 0.045)
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 15
+        anchors.margins: 16
+        spacing: 10
 
         RowLayout {
             ColumnLayout {
@@ -77,24 +77,19 @@ Rectangle {
             onNotify: text => card.notify(text)
         }
 
-        Label {
-            objectName: "receiverStatus"
-            Layout.fillWidth: true
-            text: card.receiver.status
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.callout
-            color: card.receiver.isRunning ? Theme.primary : Theme.secondary
-        }
-
-        Label {
-            Layout.fillWidth: true
-            text: Texts.lanSafety
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.caption
-            color: Theme.secondary
-        }
-
+        // The status shares its line with the receive folder, the two things a user checks there.
         RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Label {
+                objectName: "receiverStatus"
+                Layout.fillWidth: true
+                text: card.receiver.status
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.callout
+                color: card.receiver.isRunning ? Theme.primary : Theme.secondary
+                Accessible.name: text
+            }
             Symbol {
                 objectName: "saveFolderSymbol"
                 name: "folder"
@@ -107,7 +102,6 @@ Rectangle {
                 font.pixelSize: Theme.caption
                 color: Theme.primary
             }
-            Item { Layout.fillWidth: true }
             Button {
                 objectName: "openFolderButton"
                 text: Texts.openFolder
@@ -119,6 +113,14 @@ Rectangle {
                         card.notify(failure)
                 }
             }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            text: Texts.lanSafety
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.caption
+            color: Theme.secondary
         }
     }
 }

@@ -20,8 +20,9 @@ Item {
         id: column
         anchors.fill: parent
         anchors.margins: 28
-        anchors.topMargin: 40
-        spacing: 22
+        anchors.topMargin: 14
+        anchors.bottomMargin: 16
+        spacing: 12
 
         Header {
             Layout.fillWidth: true
@@ -49,15 +50,20 @@ Item {
             objectName: "receiveScroll"
             visible: view.tab !== 0
             Layout.fillWidth: true
+            Layout.rightMargin: -barRoom
+            readonly property real barRoom: 18
             Layout.fillHeight: true
             // Takes whatever height is left and scrolls the rest.
             Layout.preferredHeight: 0
             contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+            // Shown whenever the panel is taller than the room it has: without overlay scroll
+            // bars, nothing else tells that more lies below.
+            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             ReceivePanel {
-                width: receiveScroll.availableWidth
+                // The scroll bar runs in the window's margin, beside the cards.
+                width: receiveScroll.availableWidth - receiveScroll.barRoom
                 receiver: view.receiver
                 services: view.services
                 onNotify: text => view.notice = text
@@ -76,6 +82,8 @@ Item {
             Layout.fillWidth: true
         }
     }
+
+    RevealFocus {}
 
     NoticeAlert {
         id: alert

@@ -9,7 +9,8 @@ Dialog {
     signal dismissed
 
     objectName: "noticeAlert"
-    title: Texts.appName
+    // A screen reader names the alert by its title: what it says, not whose it is.
+    title: alert.message
     modal: true
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 80 : 420)
@@ -18,7 +19,7 @@ Dialog {
     bottomPadding: 6
 
     header: Label {
-        text: alert.title
+        text: Texts.appName
         padding: 22
         bottomPadding: 0
         font.pixelSize: Theme.headline + 1

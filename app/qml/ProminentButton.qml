@@ -19,5 +19,9 @@ Button {
         color: !button.enabled ? Theme.tint(Theme.accent, 0.4)
              : button.down ? Qt.darker(Theme.accent, 1.15)
              : button.hovered ? Qt.lighter(Theme.accent, 1.08) : Theme.accent
+
+        FocusMark {
+            visible: button.visualFocus
+        }
     }
 }

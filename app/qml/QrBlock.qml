@@ -21,7 +21,9 @@ RowLayout {
     objectName: "qrBlock"
     spacing: 24
 
+    // Both sides hang from the top: a line that comes or goes on the right moves nothing above it.
     QrCard {
+        Layout.alignment: Qt.AlignTop
         codeName: "qrCode"
         codeSize: 154
         text: block.address
@@ -30,7 +32,8 @@ RowLayout {
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 10
+        Layout.alignment: Qt.AlignTop
+        spacing: 6
 
         Label {
             text: Texts.uploadScan
@@ -44,43 +47,45 @@ RowLayout {
             font.pixelSize: Theme.callout
             color: Theme.secondary
         }
-        Button {
-            objectName: "copyButton"
-            text: Texts.copyUploadAddress
-            icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
-            horizontalPadding: 12
-            font.pixelSize: Theme.body
-            onClicked: {
-                block.services.copyText(block.address)
-                block.notify(Texts.uploadAddressCopied)
-            }
-        }
+        // The buttons stay on a line of their own, so a wrapping address never moves them.
         RowLayout {
-            Layout.fillWidth: true
             spacing: 8
-            TextEdit {
-                id: addressText
-                objectName: "uploadAddress"
-                Layout.fillWidth: true
-                // At most three lines; a longer address is cut off rather than pushing the card.
-                Layout.maximumHeight: addressMetrics.lineSpacing * 3
-                clip: true
-                text: block.address
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
-                font.family: Theme.monospace
-                font.pixelSize: Theme.caption
-                color: Theme.secondary
-                selectionColor: Theme.accent
-                selectedTextColor: "white"
+            Button {
+                objectName: "copyButton"
+                text: Texts.copyUploadAddress
+                icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
+                horizontalPadding: 12
+                font.pixelSize: Theme.body
+                onClicked: {
+                    block.services.copyText(block.address)
+                    block.notify(Texts.uploadAddressCopied)
+                }
             }
             AddressMenu {
-                Layout.alignment: Qt.AlignTop
                 addresses: block.addresses
                 current: block.host
                 onChosen: address => block.addressChosen(address)
             }
+        }
+        TextEdit {
+            id: addressText
+            objectName: "uploadAddress"
+            Layout.fillWidth: true
+            // At most three lines; a longer address is cut off rather than pushing the card.
+            Layout.maximumHeight: addressMetrics.lineSpacing * 3
+            clip: true
+            text: block.address
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            font.family: Theme.monospace
+            font.pixelSize: Theme.caption
+            color: Theme.secondary
+            selectionColor: Theme.accent
+            selectedTextColor: "white"
+            Accessible.role: Accessible.EditableText
+            Accessible.name: Texts.uploadAddressName
+            Accessible.readOnly: true
         }
         Label {
             objectName: "connectedLine"
@@ -90,6 +95,7 @@ RowLayout {
             wrapMode: Text.Wrap
             font.pixelSize: Theme.caption
             color: Theme.green
+            Accessible.name: text
         }
         FirewallCommand {
             objectName: "firewallHint"

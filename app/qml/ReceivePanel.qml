@@ -12,12 +12,12 @@ ColumnLayout {
     signal notify(string text)
 
     objectName: "receivePanel"
-    spacing: 16
+    spacing: 12
 
     Rectangle {
         objectName: "iphoneCard"
         Layout.fillWidth: true
-        implicitHeight: iphone.implicitHeight + 36
+        implicitHeight: iphone.implicitHeight + (nearbyDetail.visible ? 36 : 20)
         radius: 16
         color: Theme.card
 
@@ -25,22 +25,28 @@ ColumnLayout {
             id: iphone
             anchors.fill: parent
             anchors.margins: 18
+            anchors.topMargin: nearbyDetail.visible ? 18 : 10
+            anchors.bottomMargin: nearbyDetail.visible ? 18 : 10
             spacing: 16
 
             Symbol {
                 name: "iphone-waves"
                 color: Theme.accent
-                size: 30
+                size: nearbyDetail.visible ? 30 : 22
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 5
                 Label {
+                    Layout.fillWidth: true
                     text: Texts.nearbyTitle
                     font.pixelSize: Theme.headline
                     font.weight: Font.DemiBold
                 }
+                // While the LAN receiver runs, its code and address need the room more.
                 Label {
+                    id: nearbyDetail
+                    visible: !panel.receiver.isRunning
                     Layout.fillWidth: true
                     text: Texts.nearbyDetail
                     wrapMode: Text.Wrap

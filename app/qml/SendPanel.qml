@@ -10,10 +10,12 @@ ColumnLayout {
     required property DesktopServices services
 
     objectName: "sendPanel"
-    spacing: 16
+    spacing: 14
 
     DropZone {
+        id: zone
         Layout.fillWidth: true
+        compact: panel.transfer.files.length > 0
         // In a short window its margins give way too, down to half.
         Layout.fillHeight: true
         Layout.maximumHeight: implicitHeight
@@ -23,6 +25,7 @@ ColumnLayout {
 
     PendingList {
         visible: panel.transfer.files.length > 0
+        focusWhenEmpty: zone.chooseButton
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.maximumHeight: implicitHeight
@@ -35,6 +38,7 @@ ColumnLayout {
         Label {
             objectName: "sendMessage"
             Layout.fillWidth: true
+            Accessible.name: text
             text: panel.transfer.message
             wrapMode: Text.Wrap
             font.pixelSize: Theme.callout

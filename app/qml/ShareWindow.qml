@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Quindle
 
@@ -37,14 +38,36 @@ ApplicationWindow {
         }
     }
 
+    // The notice the window's own actions raise; empty while none is up.
+    property string notice: ""
+
+    // Return presses the button that has the keyboard, and "完成" when none has.
     Shortcut {
         sequences: ["Return", "Enter"]
-        onActivated: window.session.finish()
+        enabled: !alert.visible
+        onActivated: {
+            const focused = window.activeFocusItem
+            if (focused instanceof T.AbstractButton)
+                focused.clicked()
+            else
+                window.session.finish()
+        }
     }
     Shortcut {
         sequence: "Esc"
+        enabled: !alert.visible
         onActivated: window.session.cancel()
     }
+
+    RevealFocus {}
+
+    NoticeAlert {
+        id: alert
+        message: window.notice
+        onDismissed: window.notice = ""
+    }
+
+    onNoticeChanged: notice !== "" ? alert.open() : alert.close()
 
     ColumnLayout {
         id: content
@@ -96,6 +119,9 @@ ApplicationWindow {
                         color: Theme.secondary
                         selectionColor: Theme.accent
                         selectedTextColor: "white"
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: Texts.shareAddressName
+                        Accessible.readOnly: true
                     }
                     AddressMenu {
                         Layout.alignment: Qt.AlignTop
@@ -112,24 +138,30 @@ ApplicationWindow {
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.caption
                     color: Theme.green
+                    Accessible.name: text
                 }
                 FirewallCommand {
                     objectName: "shareFirewallHint"
                     Layout.fillWidth: true
                     command: window.firewall ? window.firewall.hint : ""
                     services: window.services
+                    onNotify: text => window.notice = text
                 }
                 Button {
                     objectName: "copyAddressButton"
                     text: Texts.copyShareAddress
                     icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
                     font.pixelSize: Theme.body
-                    onClicked: window.services.copyText(window.session.address)
+                    onClicked: {
+                        window.services.copyText(window.session.address)
+                        window.notice = Texts.shareAddressCopied
+                    }
                 }
             }
         }
 
         ListView {
+            id: rows
             objectName: "shareRows"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 4 * 46 + 3 * 8)
@@ -138,7 +170,11 @@ ApplicationWindow {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
             model: window.session.items
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+            Accessible.role: Accessible.List
+            Accessible.name: Texts.shareRowsName
 
             delegate: Rectangle {
                 id: row
@@ -153,6 +189,10 @@ ApplicationWindow {
                 implicitHeight: 46
                 radius: 9
                 color: Theme.card
+                Accessible.role: Accessible.ListItem
+                Accessible.name: row.name
+                Accessible.description: row.downloads > 0 ? row.sizeText + " · " + Texts.downloadCount(row.downloads)
+                                                          : row.sizeText
 
                 RowLayout {
                     anchors.fill: parent
@@ -161,6 +201,7 @@ ApplicationWindow {
                     spacing: 10
 
                     Symbol {
+                        Accessible.ignored: true
                         name: row.isFolder ? "folder" : "doc"
                         size: 18
                     }
@@ -207,7 +248,9 @@ ApplicationWindow {
             Button {
                 objectName: "shareCancelButton"
                 text: Texts.cancel
-                padding: 9
+                // One height with "完成" beside it.
+                Layout.fillHeight: true
+                padding: 7
                 horizontalPadding: 16
                 font.pixelSize: Theme.body
                 onClicked: window.session.cancel()
@@ -215,6 +258,7 @@ ApplicationWindow {
             ProminentButton {
                 objectName: "shareDoneButton"
                 text: Texts.done
+                Layout.fillHeight: true
                 highlighted: true
                 onClicked: window.session.finish()
             }

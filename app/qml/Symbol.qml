@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Quindle
 
 // One of the project's symbols, painted in `color` at `size` × `size`.
@@ -7,6 +8,10 @@ Image {
     property color color: Theme.secondary
     property real size: 16
 
+    // In logical units inside a layout too, which would otherwise take the image's own size:
+    // size × the screen's scale.
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
     width: size
     height: size
     sourceSize.width: Math.ceil(size * Screen.devicePixelRatio)

@@ -18,7 +18,11 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     interactive: contentHeight > height
     model: uploads
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+    Accessible.role: Accessible.List
+    Accessible.name: Texts.uploadRowsName
 
     delegate: Rectangle {
         id: row
@@ -31,6 +35,7 @@ ListView {
         color: Theme.card
         Accessible.role: Accessible.ListItem
         Accessible.name: Texts.uploadDescription(modelData.name, modelData.peer)
+        Accessible.description: modelData.amount + " · " + modelData.speed
 
         // One line, so that the first row still shows under the code in a window of the usual size.
         RowLayout {
@@ -57,6 +62,7 @@ ListView {
                 from: 0
                 to: 1
                 value: row.modelData.progress
+                Accessible.name: Texts.progressName(row.modelData.name)
             }
             Label {
                 objectName: "uploadRowAmount"

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "app/DesktopServices.h"
 #include "app/FileDialogOpenPanel.h"
+#include "app/QuindleApp.h"
 #include "app/SingleInstance.h"
 #include "tests/support/PlatformTexts.h"
 #include "transfer/LocalPath.h"
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,61 @@ TEST(DesktopServices, FolderThatCannotBeCreatedGivesTheNoticeWithTheReason) {
     const QString prefix = "无法打开接收文件夹：";
     EXPECT_TRUE(notice.startsWith(prefix)) << notice.toStdString();
     EXPECT_GT(notice.size(), prefix.size());
+}
+
+// Qt's own dialogs speak the window's Chinese whatever the user's locale, in the locale's own
+// variant where it is a Chinese one.
+TEST(QtTranslations, TheFileDialogSpeaksTheWindowsLanguage) {
+    const QString english = QStringLiteral("Look in:");
+    QStringList seen;
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Chinese, QLocale::China),
+          QLocale(QLocale::Chinese, QLocale::Taiwan)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QTranslator* translator = installQtTranslations(locale);
+        ASSERT_NE(translator, nullptr) << "qt6-translations-l10n missing: run scripts/setup.sh";
+        seen << QCoreApplication::translate("QFileDialog", "Look in:");
+        EXPECT_NE(seen.last(), english);
+        EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    EXPECT_EQ(seen[0], seen[1]) << "an English locale gets the window's Simplified Chinese";
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), english) << "removed again";
+}
+
+TEST(DesktopServices, FolderWithoutAnyProgramToOpenItSaysSo) {
+    QTemporaryDir dir;
+    DesktopServices services;
+    // xdg-open's own choice, as xdg-mime reads the desktop's settings: none in an empty home.
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME"), savedDirs = qgetenv("XDG_DATA_DIRS"),
+                     savedConfig = qgetenv("XDG_CONFIG_HOME"), savedConfigDirs = qgetenv("XDG_CONFIG_DIRS"),
+                     savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath("shared")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath("etc")));
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    const std::optional<QString> none = DesktopServices::defaultFolderHandler();
+    // A file manager that says it opens folders.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("data/applications")));
+    writeFile(dir.filePath("data/applications/files.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Files\nExec=true %U\nMimeType=inode/directory;\n");
+    writeFile(dir.filePath("data/applications/mimeapps.list"),
+              "[Default Applications]\ninode/directory=files.desktop\n");
+    const std::optional<QString> one = DesktopServices::defaultFolderHandler();
+    qputenv("XDG_DATA_HOME", savedData);
+    qputenv("XDG_DATA_DIRS", savedDirs);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    qputenv("XDG_CONFIG_DIRS", savedConfigDirs);
+    if (!savedDesktop.isEmpty()) qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+    ASSERT_TRUE(none.has_value()) << "xdg-mime missing: run scripts/setup.sh";
+    EXPECT_EQ(*none, QString());
+    EXPECT_EQ(one, std::optional<QString>(QStringLiteral("files.desktop")));
+
+    services.setFolderHandlerQuery([] { return std::optional<QString>(QString()); });
+    EXPECT_EQ(services.openFolder(QUrl::fromLocalFile(dir.filePath("Quindle"))),
+              "无法打开接收文件夹。这台电脑上没有能打开文件夹的文件管理器。");
 }
 
 // The nearby-device app is found on PATH like any program.

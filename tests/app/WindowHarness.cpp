@@ -34,6 +34,8 @@ WindowHarness::WindowHarness(const QString& receiveFolder) {
     transfer = std::make_unique<TransferModel>(
         [share = share] { return share; }, [this] { return std::make_shared<CountingPanel>(panelsShown); });
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    // The stand-in that records opened folders is the desktop's folder handler.
+    services.setFolderHandlerQuery([] { return std::optional<QString>(QStringLiteral("files.desktop")); });
     engine_ = std::make_unique<QQmlApplicationEngine>();
     window_ = loadMainWindow(*engine_, *transfer, *receiver, services);
     if (window_) {

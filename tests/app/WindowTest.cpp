@@ -15,8 +15,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QQmlProperty>
 #include <QQmlExpression>
+#include <QQmlProperty>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -137,7 +137,8 @@ TEST_F(WindowTest, RunningReceiverShowsBadgeButtonAndScannableAddressUntilStoppe
 TEST_F(WindowTest, TextsSpeakOfThisComputerAndItsPhones) {
     EXPECT_EQ(text(ui.find("receiverStatus")), platformQString("receiverInitial"));
     ui.receiver->start();
-    ASSERT_TRUE(waitUntil([&] { return text(ui.find("receiverStatus")) == platformQString("receiverReady"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return text(ui.find("receiverStatus")) == platformQString("receiverReady"); }));
 
     const QStringList texts = ui.texts();
     for (const char* key : {"sendSegment", "footer", "dropZoneTitle", "sendButton", "sendHint",
@@ -188,9 +189,10 @@ TEST_F(WindowTest, OtherAddressesAreOfferedAndWhoOpenedThePageIsShown) {
 
     // Someone opens the page: the line names the address.
     const QUrl first = ui.receiver->url();
-    const std::string page = "GET " + first.path().toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                             std::to_string(first.port()) + "\r\n\r\n";
-    EXPECT_NE(test::exchange(static_cast<std::uint16_t>(first.port()), page).find("200 OK"), std::string::npos);
+    const std::string page = "GET " + first.path().toStdString() +
+                             " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(first.port()) + "\r\n\r\n";
+    EXPECT_NE(test::exchange(static_cast<std::uint16_t>(first.port()), page).find("200 OK"),
+              std::string::npos);
     ASSERT_TRUE(waitUntil([&] { return shown(ui.item("connectedLine")); }));
     EXPECT_EQ(text(ui.find("connectedLine")), "已连接：127.0.0.1");
     EXPECT_EQ(text(ui.find("receiverStatus")), platformQString("receiverReady"));
@@ -203,8 +205,21 @@ TEST_F(WindowTest, OtherAddressesAreOfferedAndWhoOpenedThePageIsShown) {
         return items.size() == 1 && shown(qobject_cast<QQuickItem*>(items[0]));
     }));
     EXPECT_EQ(text(items[0]), "127.0.0.2 · lo2");
+    // The open menu lies wholly inside the window.
+    QObject* menu = ui.find("addressMenu");
+    QQuickItem* menuItem = qobject_cast<QQuickItem*>(items[0]);
+    const QRectF menuArea = menuItem->mapRectToScene(QRectF(0, 0, menuItem->width(), menuItem->height()));
+    EXPECT_TRUE(QRectF(0, 0, ui.window()->width(), ui.window()->height()).contains(menuArea));
+    QQuickItem* button = ui.item("addressMenuButton");
+    const QPointF buttonAt = button->mapToScene(QPointF(0, 0));
     ASSERT_TRUE(ui.click(qobject_cast<QQuickItem*>(items[0])));
     ASSERT_TRUE(waitUntil([&] { return ui.receiver->url().host() == "127.0.0.2"; }));
+    // A choice closes the menu, and the button stays where it was whatever the new address.
+    EXPECT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return ui.item("addressMenuButton") &&
+               ui.item("addressMenuButton")->mapToScene(QPointF(0, 0)) == buttonAt;
+    }));
     EXPECT_NE(ui.receiver->url().path(), first.path());
     EXPECT_TRUE(waitUntil([&] { return text(ui.find("uploadAddress")) == ui.receiver->url().toString(); }));
     EXPECT_FALSE(shown(ui.item("connectedLine"))) << "a new address is a new session";
@@ -264,6 +279,9 @@ TEST_F(WindowTest, AnUploadInFlightIsARowUnderTheCodeUntilItEnds) {
     EXPECT_EQ(text(ui.find("uploadRowName")), "视频.mov");
     EXPECT_EQ(text(ui.find("uploadRowPeer")), "来自 127.0.0.1");
     EXPECT_DOUBLE_EQ(ui.find("uploadRowProgress")->property("value").toDouble(), 0.25);
+    EXPECT_EQ(accessibleName(ui.find("uploadRowProgress")), "视频.mov 的进度");
+    EXPECT_EQ(accessibleName(ui.find("uploadRow")), "正在接收 视频.mov，来自 127.0.0.1");
+    EXPECT_EQ(accessibleName(ui.find("uploadRows")), "正在接收的文件");
     EXPECT_TRUE(text(ui.find("uploadRowSpeed")).endsWith("/s"));
 
     // Stored: the row goes, and the status and recent files say so as before.
@@ -297,7 +315,8 @@ TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndRaisesTheNoticeEachTime) {
         EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
         EXPECT_EQ(notice(), copied);
         EXPECT_EQ(text(ui.find("noticeMessage")), copied);
-        EXPECT_EQ(ui.find("noticeAlert")->property("title").toString(), "Quindle");
+        // The alert's title, which names it, is what it says; the header still shows whose it is.
+        EXPECT_EQ(ui.find("noticeAlert")->property("title").toString(), copied);
 
         ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
         EXPECT_TRUE(waitUntil([&] { return !alertUp(); }));
@@ -352,13 +371,22 @@ TEST_F(WindowTest, AddingFilesNeverResizesTheWindowAndTheSendRowFitsAtTheSmalles
         QQuickItem* panel = ui.item("sendPanel");
         EXPECT_TRUE(inside.contains(panel->mapRectToScene(panel->childrenRect())));
         if (count > 0) {
-            QQuickItem* rows = ui.item("pendingRows");
-            EXPECT_LE(rows->height(), 130);
-            EXPECT_GT(rows->height(), 0);
+            EXPECT_GT(ui.item("pendingRows")->height(), 0);
         }
         ui.window()->resize(opened);
         ASSERT_TRUE(waitUntil([&] { return ui.item("mainView")->height() == 680; }));
     }
+
+    // At the size it opens with, at least three rows show whole; a taller window shows more.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+    QQuickItem* rows = ui.item("pendingRows");
+    const qreal rowHeight = ui.item("pendingRow")->height();
+    const qreal atOpening = rows->height();
+    EXPECT_GE(atOpening, 3 * rowHeight + 2 * rows->property("spacing").toReal());
+    ui.window()->resize(opened.width(), opened.height() + 200);
+    ASSERT_TRUE(waitUntil([&] { return ui.item("mainView")->height() == 880; }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+    EXPECT_NEAR(rows->height(), atOpening + 200, 1);
 }
 
 TEST_F(WindowTest, FooterAndFolderRowUseTheirOneStyle) {
@@ -483,7 +511,8 @@ TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {
     ASSERT_EQ(ui.transfer->files().size(), 2);
     for (const QUrl& file : ui.transfer->files())
         EXPECT_NE(file.fileName(), "drop me.txt");
-    EXPECT_EQ(ui.transfer->message(), message);
+    EXPECT_NE(ui.transfer->message(), message);
+    EXPECT_TRUE(waitUntil([&] { return text(ui.find("sendMessage")) == "已选择 2 个项目，准备发送。"; }));
     EXPECT_TRUE(waitUntil([&] { return text(ui.find("pendingHeader")) == "待发送 · 2 项"; }));
 
     ASSERT_TRUE(ui.click(ui.item("clearButton")));
@@ -491,6 +520,126 @@ TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {
     EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("pendingList")); }));
     EXPECT_EQ(text(ui.find("sendMessage")), "已清空待发送列表。");
     EXPECT_FALSE(enabled(ui.find("sendButton")));
+}
+
+// What a screen reader finds: the list and its rows by role and file name, the read-only address
+// by its name, and the status lines as status bars named by what they say now.
+TEST_F(WindowTest, ListsRowsFieldsAndStatusLinesHaveRolesAndNames) {
+    const auto role = [](QObject* object) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+        return accessible ? accessible->role() : QAccessible::NoRole;
+    };
+    ui.transfer->add({ui.file("a.txt"), ui.file("报告.pdf")});
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 2; }));
+    EXPECT_EQ(role(ui.find("pendingRows")), QAccessible::List);
+    EXPECT_EQ(accessibleName(ui.find("pendingRows")), "待发送 · 2 项");
+    QStringList rows, buttons;
+    for (QObject* row : ui.findAll("pendingRow")) {
+        EXPECT_EQ(role(row), QAccessible::ListItem);
+        rows << accessibleName(row);
+    }
+    for (QObject* button : ui.findAll("removeButton"))
+        buttons << accessibleName(button);
+    rows.sort();
+    buttons.sort();
+    EXPECT_EQ(rows, QStringList({"a.txt", "报告.pdf"}));
+    EXPECT_EQ(buttons, QStringList({"移除 a.txt", "移除 报告.pdf"}));
+    EXPECT_EQ(accessibleName(ui.find("sendMessage")), "已选择 2 个项目，准备发送。");
+    ui.transfer->removeFile(ui.transfer->files().first());
+    EXPECT_EQ(accessibleName(ui.find("sendMessage")), "已选择 1 个项目，准备发送。");
+
+    showReceivePanel();
+    startReceiver();
+    QAccessibleInterface* address = QAccessible::queryAccessibleInterface(ui.find("uploadAddress"));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->role(), QAccessible::EditableText);
+    EXPECT_EQ(address->text(QAccessible::Name), "上传地址");
+    EXPECT_TRUE(address->state().readOnly);
+    EXPECT_EQ(accessibleName(ui.find("receiverStatus")), ui.receiver->status());
+}
+
+// After a row goes by the keyboard, focus stays in the list: on the row that took its place,
+// else the one before, else on the button that adds files again.
+TEST_F(WindowTest, FocusStaysInTheListAfterARowIsRemovedByKeyboard) {
+    ui.window()->resize(830, 1000);
+    ui.transfer->add({ui.file("1.txt"), ui.file("2.txt"), ui.file("3.txt")});
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("removeButton").size() == 3; }));
+    const auto removeButtonOf = [&](const QString& name) -> QQuickItem* {
+        for (QObject* button : ui.findAll("removeButton"))
+            if (accessibleName(button) == "移除 " + name) return qobject_cast<QQuickItem*>(button);
+        return nullptr;
+    };
+    const auto focusedName = [&] {
+        QQuickItem* focused = ui.window()->activeFocusItem();
+        return focused && focused->property("visualFocus").toBool() ? accessibleName(focused) : QString();
+    };
+    QQuickItem* first = removeButtonOf("2.txt");
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.window(), Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == "移除 3.txt"; })) << focusedName().toStdString();
+    QTest::keyClick(ui.window(), Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == "移除 1.txt"; })) << focusedName().toStdString();
+    QTest::keyClick(ui.window(), Qt::Key_Space);
+    EXPECT_TRUE(ui.transfer->files().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return ui.window()->activeFocusItem() == ui.item("chooseButton"); }));
+    EXPECT_EQ(text(ui.find("sendMessage")), platformQString("transferInitial"));
+}
+
+// Every stop of the Tab order draws a mark of its own, and one out of view is scrolled to
+// before a key can act on it.
+TEST_F(WindowTest, EveryTabStopShowsItsFocusAndIsScrolledIntoView) {
+    QList<QUrl> files;
+    for (int i = 0; i < 12; ++i)
+        files.append(ui.file(QString("file %1.txt").arg(i)));
+    ui.transfer->add(files);
+    ui.receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->isRunning(); }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+
+    const auto image = [&](QQuickItem* item) {
+        const QRectF area = item->mapRectToScene(QRectF(-4, -4, item->width() + 8, item->height() + 8));
+        const qreal scale = ui.window()->devicePixelRatio();
+        return ui.window()->grabWindow().copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+    };
+    const auto inView = [](QQuickItem* item) {
+        for (QQuickItem* area = item->parentItem(); area; area = area->parentItem()) {
+            if (!area->inherits("QQuickFlickable")) continue;
+            const QRectF box = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
+            if (!QRectF(0, 0, area->width(), area->height()).contains(box)) return false;
+        }
+        return true;
+    };
+    for (const int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        mainView()->setProperty("tab", tab);
+        ui.item("sendTab")->forceActiveFocus(Qt::TabFocusReason);
+        QSet<QQuickItem*> seen;
+        QStringList stops;
+        QQuickItem* previous = nullptr;
+        QImage previousFocused;
+        for (int step = 0; step < 60; ++step) {
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+            QQuickItem* focused = ui.window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr);
+            if (previous) {
+                EXPECT_NE(image(previous), previousFocused)
+                    << "no focus mark on " << previous->objectName().toStdString();
+            }
+            if (seen.contains(focused)) break;
+            seen.insert(focused);
+            stops << focused->objectName();
+            EXPECT_TRUE(focused->property("visualFocus").toBool() || !focused->inherits("QQuickControl"))
+                << focused->objectName().toStdString();
+            EXPECT_TRUE(inView(focused)) << focused->objectName().toStdString();
+            previous = focused;
+            previousFocused = image(focused);
+            QTest::keyClick(ui.window(), Qt::Key_Tab);
+        }
+        EXPECT_GE(stops.count("removeButton"), tab == 0 ? 12 : 0) << stops.join(' ').toStdString();
+        EXPECT_TRUE(stops.contains(tab == 0 ? "sendButton" : "openFolderButton"))
+            << stops.join(' ').toStdString();
+    }
 }
 
 TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
@@ -510,6 +659,15 @@ TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
     showReceivePanel();
     EXPECT_TRUE(ui.receiver->isRunning());
     EXPECT_EQ(ui.receiver->url(), address);
+}
+
+TEST_F(WindowTest, FolderButtonSaysSoWhenNoProgramOpensFolders) {
+    ui.services.setFolderHandlerQuery([] { return std::optional<QString>(QString()); });
+    showReceivePanel();
+    ASSERT_TRUE(ui.click(ui.item("openFolderButton")));
+    EXPECT_TRUE(ui.opened.urls.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
+    EXPECT_EQ(notice(), "无法打开接收文件夹。这台电脑上没有能打开文件夹的文件管理器。");
 }
 
 TEST_F(WindowTest, FolderButtonCreatesTheMissingFolderAndOpensIt) {
@@ -536,7 +694,8 @@ void receivePhoto(WindowHarness& ui) {
 }
 
 TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {
-    ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty()) << test::PrivateSessionBus::problem().constData();
+    ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty())
+        << test::PrivateSessionBus::problem().constData();
     // A second connection to the private bus owns the file manager's name, so the call
     // really crosses the bus.
     const QString connectionName = QStringLiteral("fake-file-manager");
@@ -571,7 +730,8 @@ TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {
 }
 
 TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
-    ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty()) << test::PrivateSessionBus::problem().constData();
+    ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty())
+        << test::PrivateSessionBus::problem().constData();
     showReceivePanel();
     startReceiver();
     ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));

@@ -3,8 +3,8 @@
 #include "tests/support/LoopbackClient.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -21,10 +21,19 @@ bool save(quindle::test::WindowHarness& ui, const QDir& dir, const QString& name
     settled.start();
     while (settled.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const QString path = dir.filePath(name);
+    // At another scale the name says which, so the pictures sit side by side.
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const QString path = dir.filePath(
+        scale.isEmpty() || scale == "1" ? name : QString(name).replace(".png", "-scale" + scale + ".png"));
     const bool saved = ui.window()->grabWindow().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
     return saved;
+}
+
+// Holds until the window has the size asked for and has laid itself out again.
+bool resize(quindle::test::WindowHarness& ui, QSize size) {
+    ui.window()->resize(size);
+    return quindle::test::waitUntil([&] { return ui.window()->size() == size; });
 }
 
 } // namespace
@@ -33,59 +42,41 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: app_screenshots DIR\n");
+        std::fprintf(stderr, "usage: app_screenshots DIR (QT_SCALE_FACTOR=2 for the pictures at scale 2)\n");
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
+    // At scale 1 every state; at other scales the two the proportions are compared on.
+    const bool everyState = qEnvironmentVariable("QT_SCALE_FACTOR", "1") == "1";
     using quindle::test::waitUntil;
     bool ok = true;
     {
         quindle::test::WindowHarness ui;
         if (!ui.window()) return 1;
-        ok &= save(ui, dir, "send-empty.png");
+        const QSize opened = ui.window()->size();
+        const QSize smallest(ui.window()->minimumWidth(), ui.window()->minimumHeight());
+        if (everyState) ok &= save(ui, dir, "send-empty.png");
 
         ui.transfer->add(
             {ui.file("IMG_2041.HEIC"), ui.file("旅行计划.pdf"),
              ui.file("会议记录 2024-06-12 最终版本（修订稿）包含附件、批注与备注的超长文件名示例.docx"),
              ui.file("截屏 2024-06-12 10.21.33.png"), ui.file("vacation.mov")});
         ok &= save(ui, dir, "send-files.png");
-
-        ui.find("mainView")->setProperty("tab", 1);
-        ui.receiver->start();
-        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
-        ok &= save(ui, dir, "receive-running.png");
-
-        {
-            // A phone halfway through a file, held there while the picture is taken.
-            const QUrl url = ui.receiver->url();
-            quindle::test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
-            ok &= phone.send("POST " + url.path().toStdString() +
-                             "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " + url.host().toStdString() + ":" +
-                             std::to_string(url.port()) + "\r\nContent-Length: 3400000\r\n\r\n" +
-                             std::string(750000, 'x'));
-            // Two parts a moment apart, so the row has a speed to show.
-            ok &= waitUntil([&] {
-                return !ui.receiver->uploads().empty() && ui.receiver->uploads().front().written == 750000;
-            });
-            ok &= phone.send(std::string(750000, 'x'));
-            ok &= waitUntil([&] {
-                return !ui.receiver->uploads().empty() && ui.receiver->uploads().front().written == 1500000 &&
-                       ui.receiver->uploads().front().bytesPerSecond > 0;
-            });
-            ok &= save(ui, dir, "receive-upload.png");
-            phone.reset();
-            ok &= waitUntil([&] { return ui.receiver->uploads().empty(); });
+        if (everyState) {
+            ok &= resize(ui, smallest);
+            ok &= save(ui, dir, "send-files-minimum.png");
+            ok &= resize(ui, opened);
+            ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
+            ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
+            ok &= save(ui, dir, "notice.png");
         }
-
-        ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
-        ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
-        ok &= save(ui, dir, "notice.png");
     }
     {
-        // Two adapters, a phone that opened the page, and ufw in the way.
+        // Everything the running panel can show at once: two adapters, a phone that opened the
+        // page, ufw in the way, and two phones halfway through a file each.
         quindle::test::WindowHarness ui;
         if (!ui.window()) return 1;
-        ui.window()->resize(830, 900);
+        const QSize smallest(ui.window()->minimumWidth(), ui.window()->minimumHeight());
         ui.receiver->setCandidateSource([] {
             return std::vector<quindle::LocalAddress>{{"127.0.0.1", "enp3s0"}, {"10.0.0.5", "wlp2s0"}};
         });
@@ -94,18 +85,42 @@ int main(int argc, char** argv) {
         ok &= defaults.open(QIODevice::WriteOnly) && defaults.write("DEFAULT_INPUT_POLICY=\"DROP\"\n") > 0;
         conf.close();
         defaults.close();
-        ui.receiver->firewall().setUfwFiles({conf.fileName(), defaults.fileName(), ui.scratch.filePath("none")});
+        ui.receiver->firewall().setUfwFiles(
+            {conf.fileName(), defaults.fileName(), ui.scratch.filePath("none")});
         ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
         ui.find("mainView")->setProperty("tab", 1);
         ui.receiver->start();
         ok &= waitUntil([&] { return ui.receiver->isRunning(); });
         const QUrl url = ui.receiver->url();
-        quindle::test::exchange(static_cast<std::uint16_t>(url.port()),
-                                "GET " + url.path().toStdString() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                    std::to_string(url.port()) + "\r\n\r\n");
+        const auto port = static_cast<std::uint16_t>(url.port());
+        const std::string host = url.host().toStdString() + ":" + std::to_string(port);
+        quindle::test::exchange(port, "GET " + url.path().toStdString() + " HTTP/1.1\r\nHost: " + host +
+                                          "\r\n\r\n");
         ok &= waitUntil([&] { return !ui.receiver->connectedText().isEmpty(); });
         ok &= waitUntil([&] { return !ui.receiver->firewall().hint().isEmpty(); });
-        ok &= save(ui, dir, "receive-addresses.png");
+
+        quindle::test::LoopbackClient first(port), second(port);
+        const auto upload = [&](quindle::test::LoopbackClient& phone, const std::string& name) {
+            return phone.send("POST " + url.path().toStdString() + "upload?name=" + name +
+                              " HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 3400000\r\n\r\n" +
+                              std::string(750000, 'x'));
+        };
+        ok &= upload(first, "IMG_2041.HEIC") && upload(second, "vacation.mov");
+        ok &= waitUntil([&] { return ui.receiver->uploads().size() == 2; });
+        // A second part a moment later, so the rows have a speed to show.
+        ok &= first.send(std::string(750000, 'x')) && second.send(std::string(300000, 'x'));
+        ok &= waitUntil([&] {
+            const auto& rows = ui.receiver->uploads();
+            return rows.size() == 2 && rows[0].bytesPerSecond > 0 && rows[1].bytesPerSecond > 0;
+        });
+        ok &= save(ui, dir, "receive-running.png");
+        if (everyState) {
+            ok &= resize(ui, smallest);
+            ok &= save(ui, dir, "receive-running-minimum.png");
+        }
+        first.reset();
+        second.reset();
+        ok &= waitUntil([&] { return ui.receiver->uploads().empty(); });
     }
     return ok ? 0 : 1;
 }

@@ -24,11 +24,7 @@ if [ -z "${QUINDLE_IN_NETNS:-}" ]; then
     unshare --net true 2>/dev/null || skip "cannot create a network namespace"
     QUINDLE_IN_NETNS=1 exec unshare --net sh "$0" "$@"
 fi
-# Debian's Python, which python3-xlib belongs to, whatever else is first on the PATH.
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-"$py" -c 'import Xlib.ext.xtest' 2>/dev/null || { echo "python3-xlib missing: run scripts/setup.sh" >&2; exit 1; }
-drive() { "$py" "$here/xdrive.py" "$@"; }
+. "$here/xscreen.sh"
 
 ip link set lo up
 ip link add en0 type veth peer name en1
@@ -36,29 +32,7 @@ ip address add "$lan/24" dev en0
 ip link set en0 up
 ip link set en1 up
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-quit-XXXXXX")
-xvfb= pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$scratch/log" >&2 2>/dev/null || true
-    exit 1
-}
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$scratch/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$scratch/display")"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" QT_QPA_PLATFORM=xcb
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quindle-test-bus
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_x_screen quit 1280x1024
 echo hello >"$scratch/photo.jpg"
 
 # Where the send button lies with one file pending, measured on this same screen.

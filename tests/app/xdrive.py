@@ -5,11 +5,15 @@
   xdrive.py count-mapped PID       prints how many mapped top-level windows PID shows
   xdrive.py click WINDOW X Y       a real left click (XTest) at X,Y inside the window
   xdrive.py close WINDOW           asks the window to close (WM_DELETE_WINDOW), as a window manager does
+  xdrive.py key WINDOW KEY         a real key press and release (XTest), the pointer resting inside the window
+  xdrive.py picture WINDOW [OLD]   prints a digest of what the window shows, once it holds still and
+                                   (given OLD) differs from OLD; prints the last one seen after 5 seconds
 """
+import hashlib
 import sys
 import time
 
-from Xlib import X, display, protocol
+from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
 
 
@@ -66,6 +70,36 @@ def main(argv):
         time.sleep(0.05)
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.sync()
+        return 0
+    if command == 'key':
+        # Without a window manager the keyboard follows the pointer.
+        geometry = window.get_geometry()
+        at = d.screen().root.translate_coords(window, geometry.width // 2, geometry.height - 2)
+        xtest.fake_input(d, X.MotionNotify, x=at.x, y=at.y)
+        code = d.keysym_to_keycode(XK.string_to_keysym(argv[3]))
+        xtest.fake_input(d, X.KeyPress, code)
+        d.sync()
+        time.sleep(0.02)
+        xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+        return 0
+    if command == 'picture':
+        old = argv[3] if len(argv) > 3 else None
+        geometry = window.get_geometry()
+
+        def digest():
+            image = window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xffffffff)
+            return hashlib.sha1(image.data).hexdigest()
+
+        deadline = time.monotonic() + 5
+        last = digest()
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = digest()
+            if now == last and now != old:
+                break
+            last = now
+        print(last)
         return 0
     if command == 'close':
         protocols = d.intern_atom('WM_PROTOCOLS')

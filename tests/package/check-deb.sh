@@ -22,7 +22,7 @@ version=$(field Version)
 depends=$(field Depends)
 # Both kinds of dependency: one found from the links, the ones no link reveals.
 for needed in libqt6core6 libqt6quick6 libqrencode4 qml6-module-qtquick-controls qml6-module-qtquick-layouts \
-    qml6-module-qtquick-shapes fonts-noto-cjk; do
+    qml6-module-qtquick-shapes qt6-translations-l10n fonts-noto-cjk; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 

@@ -10,7 +10,10 @@
 #include "texts/Texts.h"
 #include "transfer/LanShareService.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -227,6 +230,33 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
         EXPECT_TRUE(window->grabWindow().save(QString::fromLocal8Bit(folder) + "/share-window.png"));
     }
 
+    // For a screen reader: the list and each row by its item's name, with its size and count.
+    const auto accessible = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+    ASSERT_TRUE(accessible(find(window, "shareRows")));
+    EXPECT_EQ(accessible(find(window, "shareRows"))->role(), QAccessible::List);
+    EXPECT_EQ(accessible(find(window, "shareRows"))->text(QAccessible::Name), "发送的项目");
+    QStringList described;
+    for (QQuickItem* row : findAll(window, "shareRow")) {
+        EXPECT_EQ(accessible(row)->role(), QAccessible::ListItem);
+        described << accessible(row)->text(QAccessible::Name) + " | " +
+                         accessible(row)->text(QAccessible::Description);
+    }
+    EXPECT_EQ(described, QStringList({"报告 2024.pdf | 1.5 KB · 已下载 2 次", "notes.txt | 5 字节",
+                                      "相册 | 70 KB · 已下载 1 次"}));
+    EXPECT_EQ(accessible(find(window, "shareAddress"))->text(QAccessible::Name), "下载地址");
+
+    // Copying the address says so, as the receive panel's copy does.
+    ASSERT_TRUE(click(window, find(window, "copyAddressButton")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), presented->address());
+    EXPECT_TRUE(waitUntil([&] {
+        return textOf(find(window, "noticeMessage")) == "下载地址已复制。结束发送后，这个地址会失效。" &&
+               find(window, "noticeOkButton")->isVisible();
+    }));
+    ASSERT_TRUE(click(window, find(window, "noticeOkButton")));
+    EXPECT_TRUE(waitUntil([&] { return window->property("notice").toString().isEmpty(); }));
+    EXPECT_TRUE(transfer.sharing()) << "dismissing the notice leaves the share running";
+    EXPECT_EQ(find(window, "shareCancelButton")->height(), find(window, "shareDoneButton")->height());
+
     // The window ends with the share: hidden, or already deleted with it.
     QPointer<QQuickWindow> ended(window);
     ASSERT_TRUE(click(window, find(window, "shareDoneButton")));
@@ -259,16 +289,22 @@ TEST_F(ShareWindowTest, AFirewallHintShowsForTheSharesPort) {
 
 TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {
     // How the window ends the share; the outcomes themselves are the pending list's (LanShareTest).
+    enum class Ending { cancelButton, closed, returnOnFocused };
     struct Case {
         const char* label;
         bool downloadFirst;
-        bool cancelButton;
+        Ending ending;
         QString message;
+        // The button that holds the keyboard when Return is pressed.
+        const char* focused = "";
     };
     const Case cases[] = {
-        {"cancel button", false, true, cancelledMessage},
-        {"window closed", false, false, cancelledMessage},
-        {"window closed after a download", true, false, sharedMessage},
+        {"cancel button", false, Ending::cancelButton, cancelledMessage},
+        {"window closed", false, Ending::closed, cancelledMessage},
+        {"window closed after a download", true, Ending::closed, sharedMessage},
+        {"Return on a focused cancel button", false, Ending::returnOnFocused, cancelledMessage,
+         "shareCancelButton"},
+        {"Return on a focused done button", false, Ending::returnOnFocused, sharedMessage, "shareDoneButton"},
     };
     for (const auto& c : cases) {
         QQuickWindow* window = open();
@@ -280,10 +316,16 @@ TEST_F(ShareWindowTest, CancelAndClosingTheWindowEndTheShare) {
             ASSERT_TRUE(download("files/1/notes.txt").starts_with("HTTP/1.1 200 OK")) << c.label;
             ASSERT_TRUE(waitUntil([&] { return presented->completedDownloads() == 1; })) << c.label;
         }
-        if (c.cancelButton)
+        if (c.ending == Ending::cancelButton) {
             ASSERT_TRUE(click(window, find(window, "shareCancelButton"))) << c.label;
-        else
+        } else if (c.ending == Ending::returnOnFocused) {
+            window->requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.label;
+            find(window, c.focused)->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(window, Qt::Key_Return);
+        } else {
             window->close();
+        }
         EXPECT_FALSE(transfer.sharing()) << c.label;
         EXPECT_EQ(transfer.message(), c.message) << c.label;
         EXPECT_EQ(transfer.files(), files) << c.label;

@@ -260,19 +260,31 @@ TEST_F(TransferModelTest, RemoveAndClearEditTheList) {
     QSignalSpy files(model.get(), &TransferModel::filesChanged);
     QSignalSpy message(model.get(), &TransferModel::messageChanged);
 
+    // The line above the list counts what is left, whatever it said before.
     model->removeFile(url("b.txt"));
     EXPECT_EQ(model->files(), urls({"a.txt", "c.txt"}));
-    EXPECT_EQ(model->message(), "已选择 3 个项目，准备发送。");
+    EXPECT_EQ(model->message(), "已选择 2 个项目，准备发送。");
     EXPECT_EQ(files.count(), 1);
+    EXPECT_EQ(message.count(), 1);
 
     model->removeFile(url("b.txt"));
     EXPECT_EQ(files.count(), 1);
+    EXPECT_EQ(message.count(), 1);
 
+    model->add(urls({"missing.txt"}));
+    EXPECT_EQ(model->message(), "有 1 个项目无法读取，请重新选择。");
+    model->removeFile(url("c.txt"));
+    EXPECT_EQ(model->message(), "已选择 1 个项目，准备发送。");
+
+    // The last one gone: back to the first prompt.
+    model->removeFile(url("a.txt"));
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_EQ(model->message(), initialMessage);
+
+    model->add(urls({"a.txt", "b.txt"}));
     model->clear();
     EXPECT_TRUE(model->files().isEmpty());
     EXPECT_EQ(model->message(), "已清空待发送列表。");
-    EXPECT_EQ(files.count(), 2);
-    EXPECT_EQ(message.count(), 1);
 }
 
 TEST_F(TransferModelTest, SendStartsOneShareWithTheListInOrder) {
