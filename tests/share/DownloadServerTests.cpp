@@ -198,7 +198,6 @@ protected:
 
     Scratch scratch;
     std::string data;
-    std::unique_ptr<DownloadServer> server;
     std::string address;
     std::string prefix;
     std::string authority;
@@ -206,6 +205,8 @@ protected:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::size_t> downloads;
+    // Last, so it stops first: its work thread reports into the members above until it has.
+    std::unique_ptr<DownloadServer> server;
 };
 
 } // namespace
