@@ -6,10 +6,13 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFile>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUuid>
+
+#include <deque>
+#include <mutex>
+#include <utility>
 
 namespace quindle {
 
@@ -123,7 +126,23 @@ std::optional<FirewallHint> firewalldHint(std::uint16_t port, const QString& int
     return hint;
 }
 
-FirewallCheck::FirewallCheck(QObject* parent) : QObject(parent) {}
+// The answers cross threads under a lock of their own rather than inside a queued call's
+// arguments, and the owner is cleared under that lock when the object goes, so a check that
+// ends late neither posts to a freed object nor races its destruction.
+struct FirewallCheck::Mailbox {
+    std::mutex mutex;
+    FirewallCheck* owner = nullptr;
+    std::deque<std::pair<int, FirewallHint>> answers;
+};
+
+FirewallCheck::FirewallCheck(QObject* parent) : QObject(parent), mailbox_(std::make_shared<Mailbox>()) {
+    mailbox_->owner = this;
+}
+
+FirewallCheck::~FirewallCheck() {
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->owner = nullptr;
+}
 
 void FirewallCheck::check(std::uint16_t port, const QString& interfaceName) {
     const int generation = ++generation_;
@@ -131,23 +150,32 @@ void FirewallCheck::check(std::uint16_t port, const QString& interfaceName) {
         undoAfterStop_.clear();
         emit hintChanged();
     }
-    QPointer<FirewallCheck> self(this);
     QThreadPool::globalInstance()->start(
-        [self, generation, port, interfaceName, bus = busAddress_, files = ufwFiles_, timeout = timeoutMs_] {
+        [mailbox = mailbox_, generation, port, interfaceName, bus = busAddress_, files = ufwFiles_,
+         timeout = timeoutMs_] {
             std::optional<FirewallHint> hint = firewalldHint(port, interfaceName, bus, timeout);
             if (!hint) hint = ufwHint(port, files);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, generation, hint = hint.value_or(FirewallHint{})] {
-                    if (!self || generation != self->generation_) return;
-                    if (self->hint_ != hint) {
-                        self->hint_ = hint;
-                        emit self->hintChanged();
-                    }
-                    emit self->checked();
-                },
-                Qt::QueuedConnection);
+            std::lock_guard lock(mailbox->mutex);
+            if (!mailbox->owner) return;
+            mailbox->answers.emplace_back(generation, hint.value_or(FirewallHint{}));
+            QMetaObject::invokeMethod(mailbox->owner, "deliver", Qt::QueuedConnection);
         });
+}
+
+void FirewallCheck::deliver() {
+    std::deque<std::pair<int, FirewallHint>> answers;
+    {
+        std::lock_guard lock(mailbox_->mutex);
+        answers.swap(mailbox_->answers);
+    }
+    for (auto& [generation, hint] : answers) {
+        if (generation != generation_) continue;
+        if (hint_ != hint) {
+            hint_ = std::move(hint);
+            emit hintChanged();
+        }
+        emit checked();
+    }
 }
 
 void FirewallCheck::clear() {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace quindle {
@@ -43,6 +44,7 @@ class FirewallCheck : public QObject {
 
 public:
     explicit FirewallCheck(QObject* parent = nullptr);
+    ~FirewallCheck() override;
 
     QString hint() const { return hint_.open; }
     QString undo() const { return hint_.undo; }
@@ -62,6 +64,11 @@ signals:
     void checked();
 
 private:
+    struct Mailbox;
+    // Takes the pool thread's answers on this object's thread.
+    Q_INVOKABLE void deliver();
+
+    std::shared_ptr<Mailbox> mailbox_;
     FirewallHint hint_;
     QString undoAfterStop_;
     QString busAddress_;
