@@ -93,6 +93,25 @@ void DesktopServices::copyText(const QString& text) {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
+QUrl DesktopServices::singleWebAddress(const QString& text) {
+    const QString trimmed = text.trimmed();
+    // A space inside would make it a sentence that merely holds an address.
+    for (QChar character : trimmed)
+        if (character.isSpace()) return {};
+    // Tolerant, so an address written with Chinese characters in it is one too.
+    const QUrl address(trimmed);
+    if (!address.isValid() || address.host().isEmpty()) return {};
+    if (address.scheme() != QStringLiteral("http") && address.scheme() != QStringLiteral("https")) return {};
+    return address;
+}
+
+QString DesktopServices::openWebAddress(const QString& address) {
+    // Nothing but a web address reaches the opener, whatever the caller passes.
+    const QUrl web = singleWebAddress(address);
+    if (web.isEmpty() || !QDesktopServices::openUrl(web)) return texts::addressNotOpened;
+    return {};
+}
+
 QString DesktopServices::fileName(const QUrl& file) const {
     // As the download page will name it, whatever bytes the name is made of.
     return file.isLocalFile() ? readableFileName(localPath(file)) : file.fileName();

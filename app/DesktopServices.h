@@ -13,7 +13,7 @@
 namespace quindle {
 
 // What the window asks of the desktop: folders, the file browser, the nearby-device app, the
-// clipboard and file icons. Calls that can fail return the notice to show, or an empty text.
+// clipboard, web addresses and file icons. Calls that can fail return the notice to show, or an empty text.
 class DesktopServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,6 +29,11 @@ public:
     // Starts the desktop's nearby-device app (KDE Connect), the stand-in for the AirDrop window.
     Q_INVOKABLE QString openNearbyApp();
     Q_INVOKABLE void copyText(const QString& text);
+    // The address when the whole text, trimmed, is one http or https address; else empty.
+    Q_INVOKABLE QString webAddress(const QString& text) const { return singleWebAddress(text).toString(); }
+    // Opens an http or https address in the default browser, only ever on the user's click.
+    Q_INVOKABLE QString openWebAddress(const QString& address);
+    static QUrl singleWebAddress(const QString& text);
 
     // The last path component, as a row shows it.
     Q_INVOKABLE QString fileName(const QUrl& file) const;

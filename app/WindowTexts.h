@@ -45,6 +45,10 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString openFolder MEMBER openFolder CONSTANT)
     Q_PROPERTY(QString otherAddress MEMBER otherAddress CONSTANT)
     Q_PROPERTY(QString otherAddressDescription MEMBER otherAddressDescription CONSTANT)
+    Q_PROPERTY(QString receivedTexts MEMBER receivedTexts CONSTANT)
+    Q_PROPERTY(QString copyText MEMBER copyText CONSTANT)
+    Q_PROPERTY(QString openAddress MEMBER openAddress CONSTANT)
+    Q_PROPERTY(QString textCopied MEMBER textCopied CONSTANT)
     // The upload address card.
     Q_PROPERTY(QString uploadCodeDescription MEMBER uploadCodeDescription CONSTANT)
     Q_PROPERTY(QString uploadScan MEMBER uploadScan CONSTANT)
@@ -102,6 +106,10 @@ public:
     const QString openFolder = texts::openFolder;
     const QString otherAddress = texts::otherAddress;
     const QString otherAddressDescription = texts::otherAddressDescription;
+    const QString receivedTexts = texts::receivedTexts;
+    const QString copyText = texts::copyText;
+    const QString openAddress = texts::openAddress;
+    const QString textCopied = texts::textCopied;
     const QString uploadCodeDescription = texts::uploadCodeDescription;
     const QString uploadScan = texts::uploadScan;
     const QString uploadDetail = texts::uploadDetail;
@@ -128,6 +136,10 @@ public:
     Q_INVOKABLE static QString removeFile(const QString& name) { return texts::removeFile(name); }
     Q_INVOKABLE static QString receivedCount(int count) { return texts::receivedCount(count); }
     Q_INVOKABLE static QString downloadCount(int count) { return texts::downloadCount(count); }
+    Q_INVOKABLE static QString copyTextName(const QString& preview) { return texts::copyTextName(preview); }
+    Q_INVOKABLE static QString openAddressName(const QString& address) {
+        return texts::openAddressName(address);
+    }
     Q_INVOKABLE static QString uploadFrom(const QString& peer) { return texts::uploadFrom(peer); }
     Q_INVOKABLE static QString progressName(const QString& name) { return texts::progressName(name); }
     Q_INVOKABLE static QString uploadDescription(const QString& name, const QString& peer) {

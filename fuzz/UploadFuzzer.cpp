@@ -1,12 +1,14 @@
 // Feeds arbitrary bytes to one upload connection as a peer would send them, through
 // a connection that never touches a socket, and checks what every ending leaves
 // behind: one answer at most, well formed; one report; no descriptor left open; no
-// temporary file; a file under a final name only after a 201 that names it.
+// temporary file; a file under a final name only after a 201 that names it; a text handed on
+// only with the 201 that says so, and exactly as sent.
 //
 // Input layout: byte 0 chooses how the peer ends and how large its reads are; byte 1
 // chooses a disk call that fails (low half) and seeds the read sizes (high half); the
 // rest is the byte stream of the connection.
 
+#include "http/Decoding.h"
 #include "net/Connection.h"
 #include "net/WorkQueue.h"
 #include "upload/Admission.h"
@@ -369,6 +371,11 @@ void runConnection(const Script& script, std::string_view stream) {
         saved = std::move(file);
         failure = std::move(message);
     });
+    std::optional<std::string> text;
+    upload->setTextReceived([&](std::string received) {
+        CHECK(!text && reports == 0);
+        text = std::move(received);
+    });
     upload->start();
     CHECK(connection->started);
 
@@ -428,7 +435,7 @@ void runConnection(const Script& script, std::string_view stream) {
         CHECK(!name.starts_with(temporaryPrefix));
 
     if (connection->sends.empty()) {
-        CHECK(!saved && !failure && left.empty());
+        CHECK(!saved && !failure && !text && left.empty());
         return;
     }
     Answer answer = readAnswer(connection->sends.front());
@@ -449,6 +456,16 @@ void runConnection(const Script& script, std::string_view stream) {
         CHECK(stream.size() - (body + 4) == static_cast<std::size_t>(saved->size));
         CHECK(contents(saved->path) == stream.substr(body + 4, static_cast<std::size_t>(saved->size)));
         CHECK(::unlink(saved->path.c_str()) == 0);
+    } else if (text) {
+        CHECK(answer.status == 201);
+        CHECK(messageOf(answer.body) == messages::textReceived);
+        CHECK(left.empty());
+        // The text is exactly the bytes that followed the head, and strict UTF-8.
+        auto body = stream.find("\r\n\r\n");
+        CHECK(body != std::string_view::npos);
+        CHECK(*text == stream.substr(body + 4));
+        CHECK(!text->empty() && text->size() <= static_cast<std::size_t>(limits::maxTextBytes));
+        CHECK(codePoints(*text).has_value());
     } else {
         CHECK(answer.status != 201);
         CHECK(left.empty());
@@ -504,6 +521,17 @@ void checkAdmission(std::string_view bytes) {
         CHECK(std::get<Admission>(admitted) == (Admission{*length, *accepted}));
     } else {
         CHECK(std::get<Refusal>(admitted) == std::get<Refusal>(name));
+    }
+
+    auto textAdmitted = admitText(head);
+    if (!length) {
+        CHECK(std::get<Refusal>(textAdmitted) == (Refusal{400, messages::textBadLength}));
+    } else if (*length == 0) {
+        CHECK(std::get<Refusal>(textAdmitted) == (Refusal{400, messages::textEmpty}));
+    } else if (*length > limits::maxTextBytes) {
+        CHECK(std::get<Refusal>(textAdmitted) == (Refusal{413, messages::textTooLarge}));
+    } else {
+        CHECK(std::get<std::int64_t>(textAdmitted) == *length);
     }
 }
 

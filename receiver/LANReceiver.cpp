@@ -305,6 +305,17 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
                 onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
             }
         }));
+    upload->setTextReceived(table_.guard([this, acceptedBy](std::string text) {
+        auto listener = acceptedBy.lock();
+        const bool current = listener && listener == table_.listener();
+        onMain([this, current, text = fromStd(text)] {
+            texts_.prepend(text);
+            if (texts_.size() > maxTexts) texts_.resize(maxTexts);
+            emit textsChanged();
+            emit textReceived(text);
+            if (current) setStatus(texts::textReceived);
+        });
+    }));
     if (!sampling_) {
         if (!progressTimer_)
             progressTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sampleUploads(); }));

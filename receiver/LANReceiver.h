@@ -49,6 +49,8 @@ class LANReceiver : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QVariantList received READ receivedList NOTIFY receivedChanged)
     Q_PROPERTY(QUrl directory READ directoryUrl CONSTANT)
+    // The texts phones sent since this receiver was made, newest first, at most maxTexts.
+    Q_PROPERTY(QStringList texts READ texts NOTIFY textsChanged)
     // Every usable address found at the last start, first-ranked first: {address, interfaceName, label}.
     Q_PROPERTY(QVariantList addresses READ addressList NOTIFY addressesChanged)
     // Who opened the upload page since the last start: "已连接：…", or "" before anyone has.
@@ -69,6 +71,8 @@ public:
     QString host() const { return url_.host(); }
     QString status() const { return status_; }
     const QList<ReceivedFile>& received() const { return received_; }
+    static constexpr qsizetype maxTexts = 10;
+    const QStringList& texts() const { return texts_; }
     QVariantList receivedList() const;
     QString directory() const { return directory_; }
     QUrl directoryUrl() const { return QUrl::fromLocalFile(directory_); }
@@ -111,6 +115,9 @@ signals:
     void addressesChanged();
     void peersChanged();
     void uploadsChanged();
+    void textsChanged();
+    // A phone sent this text; emitted after texts() holds it.
+    void textReceived(const QString& text);
     // A phone at this address opened the page for the first time since the start.
     void peerConnected(const QString& address);
 
@@ -134,6 +141,7 @@ private:
     QUrl url_;
     QString status_;
     QList<ReceivedFile> received_;
+    QStringList texts_;
     std::vector<LocalAddress> addresses_;
     QStringList peers_;
     std::vector<UploadProgress> uploads_;

@@ -20,6 +20,7 @@ inline const QString waiting = QStringLiteral("网络暂不可用：");
 inline const QString failed = QStringLiteral("接收服务失败：");
 inline const QString stopped = QStringLiteral("接收已关闭，原二维码已失效");
 inline const QString savedPrefix = QStringLiteral("已收到：");
+inline const QString textReceived = QStringLiteral("已收到文字");
 // Said instead of ready when the receive folder's drive cannot take files at the start.
 inline const QString driveReadOnly = QStringLiteral("接收文件夹所在的磁盘是只读的，手机传来的文件无法保存");
 inline const QString driveFull = QStringLiteral("接收文件夹所在的磁盘已满，请先腾出空间再让手机传文件");
@@ -62,6 +63,12 @@ inline const QString saveFolder = QStringLiteral("保存到 下载 / Quindle");
 inline const QString openFolder = QStringLiteral("打开接收文件夹");
 inline const QString otherAddress = QStringLiteral("换地址");
 inline const QString otherAddressDescription = QStringLiteral("选择这台电脑的其他网络地址");
+// Texts that phones sent, under the receive panel.
+inline const QString receivedTexts = QStringLiteral("收到的文字");
+inline const QString copyText = QStringLiteral("复制");
+inline const QString openAddress = QStringLiteral("打开");
+inline const QString textCopied = QStringLiteral("文字已复制。");
+inline const QString addressNotOpened = QStringLiteral("无法在浏览器中打开这个网址。");
 
 // The upload address card.
 inline const QString uploadCodeDescription = QStringLiteral("用手机相机扫描此二维码打开上传页面");
@@ -118,6 +125,12 @@ inline QString removeFile(const QString& name) {
 }
 inline QString receivedCount(int count) {
     return QStringLiteral("最近收到 %1 个文件").arg(count);
+}
+inline QString copyTextName(const QString& preview) {
+    return QStringLiteral("复制文字：") + preview;
+}
+inline QString openAddressName(const QString& address) {
+    return QStringLiteral("在浏览器中打开 ") + address;
 }
 inline QString uploadFrom(const QString& peer) {
     return QStringLiteral("来自 ") + peer;

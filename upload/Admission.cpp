@@ -16,6 +16,9 @@ namespace {
 constexpr Refusal badLength{400, messages::badLength};
 constexpr Refusal tooLarge{413, messages::tooLarge};
 constexpr Refusal badName{400, messages::badFileName};
+constexpr Refusal badTextLength{400, messages::textBadLength};
+constexpr Refusal emptyText{400, messages::textEmpty};
+constexpr Refusal textTooLarge{413, messages::textTooLarge};
 
 bool isSpaceOrBreak(utf8proc_int32_t point) {
     if ((point >= 0x0A && point <= 0x0D) || point == 0x85) return true;
@@ -71,6 +74,16 @@ std::variant<Refusal, Admission> admit(const RequestHead& head) {
     auto name = fileName(head.query);
     if (auto* refusal = std::get_if<Refusal>(&name)) return *refusal;
     return Admission{*length, std::move(std::get<std::string>(name))};
+}
+
+std::variant<Refusal, std::int64_t> admitText(const RequestHead& head) {
+    const std::string* lengthText = head.header("content-length");
+    if (!lengthText) return badTextLength;
+    auto length = declaredLength(*lengthText);
+    if (!length) return badTextLength;
+    if (*length == 0) return emptyText;
+    if (*length > limits::maxTextBytes) return textTooLarge;
+    return *length;
 }
 
 } // namespace quindle

@@ -22,6 +22,10 @@ struct Admission {
 // so a bad name with too large a length is answered 413. Touches nothing.
 std::variant<Refusal, Admission> admit(const RequestHead& head);
 
+// Judges the declared length of a text: present, not zero, at most limits::maxTextBytes.
+// Answers the body's length.
+std::variant<Refusal, std::int64_t> admitText(const RequestHead& head);
+
 // A Content-Length value made of ASCII digits only that fits a signed 64-bit
 // integer; leading zeros are allowed.
 std::optional<std::int64_t> declaredLength(std::string_view value);

@@ -11,6 +11,7 @@ std::variant<Refusal, UploadRoute> routeUpload(const RequestHead& head, std::str
         return UploadRoute::page;
     }
     if (head.method == "POST" && head.path == std::string(prefix) + "upload") return UploadRoute::upload;
+    if (head.method == "POST" && head.path == std::string(prefix) + "text") return UploadRoute::text;
     return Refusal{404, messages::noSuchRoute};
 }
 

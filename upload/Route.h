@@ -8,9 +8,9 @@
 
 namespace quindle {
 
-enum class UploadRoute { page, upload };
+enum class UploadRoute { page, upload, text };
 
-// Chooses between the page and the upload for a head that already passed
+// Chooses between the page, a file upload and a text for a head that already passed
 // validateHead with the same prefix; anything else is refused.
 std::variant<Refusal, UploadRoute> routeUpload(const RequestHead& head, std::string_view prefix);
 

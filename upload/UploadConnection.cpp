@@ -1,5 +1,6 @@
 #include "upload/UploadConnection.h"
 
+#include "http/Decoding.h"
 #include "net/Connection.h"
 #include "net/IdleTimer.h"
 #include "net/WorkQueue.h"
@@ -16,6 +17,7 @@
 #include "http/Uuid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quindle {
 
@@ -52,7 +54,7 @@ void UploadConnection::consume(std::span<const std::uint8_t> data) {
     if (!parse(head)) return;
     parsed_ = true;
     writeBody(body);
-    if (remaining_ > 0 && !isResponding()) {
+    if (remaining_ > 0 && !isResponding() && !isText_) {
         // Without a pipe the rest comes through this process, as the head's bytes did.
         if (auto pipe = openBodyPipe()) pipe_ = std::move(*pipe);
     }
@@ -91,6 +93,17 @@ bool UploadConnection::parse(std::string_view bytes) {
         servePage(uploadPage());
         return false;
     }
+    if (std::get<UploadRoute>(route) == UploadRoute::text) {
+        auto admitted = admitText(head);
+        if (auto* refusal = std::get_if<Refusal>(&admitted)) {
+            respond(refusal->status, refusal->message);
+            return false;
+        }
+        isText_ = true;
+        size_ = remaining_ = std::get<std::int64_t>(admitted);
+        text_.reserve(static_cast<std::size_t>(size_));
+        return true;
+    }
     auto admitted = admit(head);
     if (auto* refusal = std::get_if<Refusal>(&admitted)) {
         respond(refusal->status, refusal->message);
@@ -117,6 +130,11 @@ bool UploadConnection::parse(std::string_view bytes) {
 
 void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
     if (!fitsBody(data.size())) return;
+    if (isText_) {
+        text_.append(reinterpret_cast<const char*>(data.data()), data.size());
+        advance(data.size());
+        return;
+    }
     if (std::error_code error = writeChunk(fd_, data)) {
         failDisk(diskFailureMessage(error));
         return;
@@ -140,9 +158,14 @@ void UploadConnection::advance(std::size_t count) {
             respond(400, messages::lengthMismatch);
             return;
         }
-        commit();
+        if (isText_) {
+            commitText();
+        } else {
+            commit();
+        }
         return;
     }
+    if (isText_) return;
     std::int64_t written = size_ - remaining_;
     if (written / limits::writeBehindSize > before / limits::writeBehindSize) {
         std::int64_t end = written / limits::writeBehindSize * limits::writeBehindSize;
@@ -161,13 +184,23 @@ void UploadConnection::commit() {
     respond(201, std::string(messages::savedPrefix) + committed->name);
 }
 
+void UploadConnection::commitText() {
+    // Checked whole: a read may end inside a character.
+    if (!codePoints(text_)) {
+        respond(400, messages::textNotUtf8);
+        return;
+    }
+    if (auto received = std::exchange(textReceived_, nullptr)) received(std::move(text_));
+    respond(201, messages::textReceived);
+}
+
 void UploadConnection::failDisk(std::string_view message) {
     failure_ = std::string(message);
     respond(500, message);
 }
 
 std::optional<UploadProgress> UploadConnection::progress() const {
-    if (!parsed_ || isDone() || isResponding()) return std::nullopt;
+    if (!parsed_ || isText_ || isDone() || isResponding()) return std::nullopt;
     return UploadProgress{id(), peerAddress(), filename_, size_ - remaining_, size_};
 }
 

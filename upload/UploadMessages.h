@@ -18,6 +18,12 @@ inline constexpr std::string_view closeFailed = "关闭文件失败，本次接�
 inline constexpr std::string_view linkFailed = "无法保存文件，请检查磁盘格式和文件夹权限";
 inline constexpr std::string_view tooManyNames = "同名文件过多，请更名后重试";
 inline constexpr std::string_view savedPrefix = "已保存：";
+// A text sent from the page instead of a file.
+inline constexpr std::string_view textBadLength = "缺少有效文字长度";
+inline constexpr std::string_view textEmpty = "文字为空，请输入后再发送";
+inline constexpr std::string_view textTooLarge = "文字不能超过 64 KB";
+inline constexpr std::string_view textNotUtf8 = "文字编码无效，请使用 UTF-8";
+inline constexpr std::string_view textReceived = "电脑已收到文字";
 // Followed by the sizes: "电脑磁盘空间不足：需要 3.2 GB，剩余 1.1 GB".
 inline constexpr std::string_view noSpacePrefix = "电脑磁盘空间不足：需要 ";
 inline constexpr std::string_view noSpaceFree = "，剩余 ";

@@ -19,7 +19,10 @@ button{cursor:pointer;padding:16px 10px;border:1px solid transparent;border-radi
 button:disabled{opacity:.45;cursor:default}
 button:focus-visible{outline:3px solid #8587e7;outline-offset:3px}
 progress{width:100%;height:10px;margin-top:22px;accent-color:#4a4cc7}
-#status{white-space:pre-wrap;word-break:break-word;font-size:14px}
+#status,#textStatus{white-space:pre-wrap;word-break:break-word;font-size:14px}
+textarea{display:block;width:100%;min-height:96px;padding:12px 14px;border:1px solid #ddddf2;border-radius:14px;background:#f9f9fe;color:#24243b;font:16px/1.5 system-ui;resize:vertical}
+textarea:focus-visible{outline:3px solid #8587e7;outline-offset:2px}
+#sendText{width:100%;margin-top:12px;background:#4a4cc7;color:#fff}
 )html";
 
 constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
@@ -34,6 +37,11 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
 <button id="upload" disabled>开始上传</button>
 <progress id="progress" max="100" value="0" aria-label="上传进度"></progress>
 <p id="status" role="status" aria-live="polite">先选择图片或文件，每个最多 2 GB。</p>
+</div>
+<div class="card">
+<textarea id="text" aria-label="要发送的文字" placeholder="输入或粘贴文字、链接"></textarea>
+<button id="sendText" type="button" disabled>发送文字</button>
+<p id="textStatus" role="status" aria-live="polite">文字直接显示在电脑上，最多 64 KB。</p>
 </div>
 <footer>保持页面开启，文件保存到电脑的「下载 / Quindle」。<br>手机与电脑需连接同一 Wi-Fi。链接仅本次接收有效。<br>局域网 HTTP 传输不加密，请在可信网络中使用。</footer>
 </main>
@@ -50,7 +58,23 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
   const upload = byId("upload");
   const progress = byId("progress");
   const status = byId("status");
+  const text = byId("text");
+  const sendText = byId("sendText");
+  const textStatus = byId("textStatus");
+  const textLimit = 65536;
   let selected = [];
+  let sendingText = false;
+
+  // The server's own words for an answer, else its status.
+  function messageOf(request) {
+    try {
+      const body = JSON.parse(request.responseText);
+      if (body && typeof body.message === "string") return body.message;
+    } catch (error) {
+      // Not JSON: something between phone and computer answered; keep the status text.
+    }
+    return "服务器返回 " + request.status;
+  }
 
   // Clearing first lets the same files be chosen again.
   function pick(input) {
@@ -81,16 +105,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
       request.upload.onprogress = (event) => {
         if (event.lengthComputable && event.total > 0) progress.value = (event.loaded * 100) / event.total;
       };
-      request.onload = () => {
-        let text = "服务器返回 " + request.status;
-        try {
-          const body = JSON.parse(request.responseText);
-          if (body && typeof body.message === "string") text = body.message;
-        } catch (error) {
-          // Not JSON: something between phone and computer answered; keep the status text.
-        }
-        resolve({ ok: request.status === 201, text });
-      };
+      request.onload = () => resolve({ ok: request.status === 201, text: messageOf(request) });
       request.onerror = () => resolve({ ok: false, text: "网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到" });
       request.ontimeout = () => resolve({ ok: false, text: "上传超时；重试前查看电脑是否已收到" });
       request.send(file);
@@ -122,6 +137,39 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
     upload.textContent = "再次上传所选文件";
   }
 
+  function textDone(line) {
+    sendingText = false;
+    textStatus.textContent = line;
+    sendText.disabled = text.value.length === 0;
+  }
+
+  // The text goes as it is, UTF-8 encoded by the browser; it is only ever shown as text.
+  function postText() {
+    const value = text.value;
+    if (value.length === 0) return;
+    if (new TextEncoder().encode(value).length > textLimit) {
+      textDone("✕ 文字不能超过 64 KB");
+      return;
+    }
+    sendingText = true;
+    sendText.disabled = true;
+    textStatus.textContent = "正在发送文字…";
+    const request = new XMLHttpRequest();
+    request.open("POST", "text");
+    request.setRequestHeader("Content-Type", "text/plain;charset=utf-8");
+    request.timeout = 60000;
+    request.onload = () => {
+      const ok = request.status === 201;
+      if (ok) text.value = "";
+      textDone((ok ? "✓ " : "✕ ") + messageOf(request));
+    };
+    request.onerror = () => textDone("✕ 网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到");
+    request.ontimeout = () => textDone("✕ 发送超时；重试前查看电脑是否已收到");
+    request.send(value);
+  }
+
+  text.addEventListener("input", () => (sendText.disabled = sendingText || text.value.length === 0));
+  sendText.addEventListener("click", postText);
   pickPhotos.addEventListener("click", () => pick(photos));
   pickFiles.addEventListener("click", () => pick(files));
   photos.addEventListener("change", () => select(photos.files));

@@ -3,6 +3,7 @@
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
+#include "app/cli/TerminalText.h"
 #include "receiver/LANReceiver.h"
 #include "texts/Texts.h"
 
@@ -86,6 +87,9 @@ int runReceiveCommand(int argc, char** argv) {
         }
         printed = std::move(stillThere);
     });
+    // In full, every time, so the text can be piped on; the status line says it once.
+    QObject::connect(&receiver, &LANReceiver::textReceived, &app,
+                     [](const QString& text) { printLine(textBlock(text)); });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());
         if (auto problem = portProblem(port, receiver.startError())) printLine(*problem);

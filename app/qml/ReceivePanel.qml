@@ -95,4 +95,11 @@ ColumnLayout {
             onClicked: panel.services.reveal(panel.receiver.received[0].url)
         }
     }
+
+    ReceivedTexts {
+        Layout.fillWidth: true
+        receiver: panel.receiver
+        services: panel.services
+        onNotify: text => panel.notify(text)
+    }
 }

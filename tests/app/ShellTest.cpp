@@ -3,6 +3,7 @@
 #include "app/FileDialogOpenPanel.h"
 #include "app/QuindleApp.h"
 #include "app/SingleInstance.h"
+#include "app/cli/TerminalText.h"
 #include "tests/support/PlatformTexts.h"
 #include "transfer/LocalPath.h"
 
@@ -128,6 +129,64 @@ TEST_F(NearbyApp, InstalledAppIsStartedWithoutNotice) {
     qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
     EXPECT_EQ(services.openNearbyApp(), "");
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
+}
+
+// What a phone sends reaches the terminal as data: no control character but line feed and tab
+// gets through, and every other character is left as it is.
+TEST(TerminalText, ControlCharactersAreWrittenOutAndNothingElseChanges) {
+    const struct {
+        const char* label;
+        QString text;
+        QString shown;
+    } rows[] = {
+        {"Chinese, emoji and a joined emoji", QStringLiteral("你好 👋 👨‍👩‍👧"),
+         QStringLiteral("你好 👋 👨‍👩‍👧")},
+        {"line feed and tab kept", QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc")},
+        {"a screen-clearing sequence", QStringLiteral("\x1b[2J\x1b[H"), QStringLiteral("\\x1b[2J\\x1b[H")},
+        {"a title change ended by BEL", QStringLiteral("\x1b]0;pwned\x07"),
+         QStringLiteral("\\x1b]0;pwned\\x07")},
+        {"carriage return, backspace, NUL and DEL", QString::fromUtf16(u"a\rb\bc\0d\x7f", 8),
+         QStringLiteral("a\\x0db\\x08c\\x00d\\x7f")},
+        {"C1 controls, the one-character CSI among them",
+         QString::fromUtf16(u"\x9b"
+                            u"31m\x85",
+                            5),
+         QStringLiteral("\\x9b31m\\x85")},
+        {"a backslash stays one", QStringLiteral("C:\\Users"), QStringLiteral("C:\\Users")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(terminalSafe(row.text), row.shown);
+    }
+    EXPECT_EQ(textBlock(QStringLiteral("hi\x1b")),
+              QStringLiteral("-----BEGIN QUINDLE TEXT-----\nhi\\x1b\n-----END QUINDLE TEXT-----"));
+}
+
+// Only a text that is one web address and nothing more is offered to the browser.
+TEST(DesktopServices, OnlyASingleWebAddressIsOffered) {
+    const struct {
+        QString text;
+        QString address;
+    } rows[] = {
+        {"https://example.com/a?b=1#c", "https://example.com/a?b=1#c"},
+        {"  http://192.168.1.5:8080/\n", "http://192.168.1.5:8080/"},
+        {"HTTPS://Example.com", "https://example.com"},
+        {"https://zh.wikipedia.org/wiki/中文", "https://zh.wikipedia.org/wiki/中文"},
+        {"see https://example.com", ""},
+        {"https://a.example https://b.example", ""},
+        {"https://example.com/\nsecond line", ""},
+        {"javascript:alert(1)", ""},
+        {"file:///etc/passwd", ""},
+        {"ftp://example.com/", ""},
+        {"http://", ""},
+        {"http:/example.com", ""},
+        {"example.com", ""},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(DesktopServices::singleWebAddress(row.text).toString(), row.address);
+    }
 }
 
 TEST(DesktopServices, RowsGetTheFileNameAndAnIconEvenWithoutATheme) {

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
@@ -691,6 +692,70 @@ void receivePhoto(WindowHarness& ui) {
             "\r\nOrigin: http://" + authority + "\r\nContent-Length: 5\r\n\r\nhello");
     ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
     ASSERT_TRUE(waitUntil([&] { return shown(ui.item("recentRow")); }));
+}
+
+// Sends a text through the running receiver, as the upload page posts it.
+void receiveText(WindowHarness& ui, const std::string& text) {
+    const QUrl address = ui.receiver->url();
+    const std::string authority = "127.0.0.1:" + std::to_string(address.port());
+    const std::string answer =
+        test::exchange(static_cast<std::uint16_t>(address.port()),
+                       "POST " + address.path().toStdString() + "text HTTP/1.1\r\nHost: " + authority +
+                           "\r\nOrigin: http://" + authority +
+                           "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
+    ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
+}
+
+// A text is shown as the characters it is made of, markup and all; only a text that is one
+// web address gets a button to open it, and only its click opens it.
+TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) {
+    test::OpenedUrls web;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &web, "open");
+    struct Unset {
+        ~Unset() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    } unset;
+    showReceivePanel();
+    EXPECT_FALSE(shown(ui.item("receivedTexts")));
+    startReceiver();
+    const QString hostile = QStringLiteral("<b>粗体</b><img src=\"https://example.com/x.png\">\n"
+                                           "<a href=\"https://example.com\">点我</a> https://example.com");
+    const QString address = QStringLiteral("https://example.com/路径?q=1");
+    ASSERT_NO_FATAL_FAILURE(receiveText(ui, hostile.toStdString()));
+    ASSERT_NO_FATAL_FAILURE(receiveText(ui, "  " + address.toStdString() + "\n"));
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("textRow").size() == 2; }));
+    EXPECT_TRUE(shown(ui.item("receivedTexts")));
+    EXPECT_EQ(text(ui.find("receiverStatus")), "已收到文字");
+    EXPECT_TRUE(web.urls.isEmpty()) << "an address was opened without a click";
+
+    QObject* hostileRow = nullptr;
+    QObject* addressRow = nullptr;
+    for (QObject* row : ui.findAll("textRow")) {
+        const QString shownText = text(row->findChild<QObject*>("textPreview"));
+        if (shownText == hostile) hostileRow = row;
+        if (shownText == "  " + address + "\n") addressRow = row;
+    }
+    ASSERT_NE(hostileRow, nullptr);
+    ASSERT_NE(addressRow, nullptr);
+    QObject* preview = hostileRow->findChild<QObject*>("textPreview");
+    EXPECT_EQ(preview->property("textFormat").toInt(), Qt::PlainText);
+    // Named by the start of its first line.
+    EXPECT_EQ(accessibleName(hostileRow), hostile.section('\n', 0, 0).left(40));
+    EXPECT_FALSE(shown(hostileRow->findChild<QQuickItem*>("openTextButton")));
+
+    auto* open = addressRow->findChild<QQuickItem*>("openTextButton");
+    ASSERT_TRUE(shown(open));
+    EXPECT_EQ(text(open), "打开");
+    EXPECT_EQ(accessibleName(open), "在浏览器中打开 " + QUrl(address).toString());
+    ASSERT_TRUE(ui.click(open));
+    EXPECT_EQ(web.urls, QList<QUrl>{QUrl(address)});
+
+    // Copy takes the whole text, not its preview.
+    auto* copy = hostileRow->findChild<QQuickItem*>("copyTextButton");
+    EXPECT_EQ(text(copy), "复制");
+    ASSERT_TRUE(ui.click(copy));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), hostile);
+    EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
+    EXPECT_EQ(notice(), "文字已复制。");
 }
 
 TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {

@@ -122,5 +122,30 @@ int main(int argc, char** argv) {
         second.reset();
         ok &= waitUntil([&] { return ui.receiver->uploads().empty(); });
     }
+    if (everyState) {
+        // Texts from a phone: a paragraph, a web address with its open button, and one with
+        // markup and terminal escapes that must show as the characters they are.
+        quindle::test::WindowHarness ui;
+        if (!ui.window()) return 1;
+        ui.find("mainView")->setProperty("tab", 1);
+        ui.receiver->start();
+        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
+        const QUrl url = ui.receiver->url();
+        const auto port = static_cast<std::uint16_t>(url.port());
+        const std::string host = url.host().toStdString() + ":" + std::to_string(port);
+        const auto send = [&](const std::string& text) {
+            return quindle::test::exchange(
+                       port, "POST " + url.path().toStdString() + "text HTTP/1.1\r\nHost: " + host +
+                                 "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text)
+                       .find(" 201 ") != std::string::npos;
+        };
+        ok &= send("<script>alert(1)</script>\x1b[2J\x1b]0;标题\x07 <b>不是粗体</b>");
+        ok &= send("https://example.com/会议/2024-06-12?议程=1");
+        ok &= send("明天上午十点在三楼会议室开会，记得带上打印好的方案。\n第二行：停车场入口在东门。\n"
+                   "第三行：会后一起吃午饭。\n第四行：这一行在预览里看不到。");
+        ok &= waitUntil([&] { return ui.receiver->texts().size() == 3; });
+        ok &= resize(ui, QSize(ui.window()->width(), 880));
+        ok &= save(ui, dir, "receive-texts.png");
+    }
     return ok ? 0 : 1;
 }

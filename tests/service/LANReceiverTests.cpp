@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,32 @@ TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
     receiver->start();
     ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
     EXPECT_EQ(receiver->received().size(), 20);
+}
+
+// Texts live in memory only: the last ten, newest first, whole, with the status saying one came.
+TEST_F(Fixture, ReceivedTextsAreKeptNewestFirstAtMostTenAndNothingIsStored) {
+    auto receiver = make();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    QSignalSpy announced(receiver.get(), &LANReceiver::textReceived);
+    const QUrl url = receiver->url();
+    QStringList sent;
+    for (int i = 1; i <= 11; ++i) {
+        const std::string text =
+            "第 " + std::to_string(i) + " 段\n" + std::string(static_cast<std::size_t>(i), 'x');
+        sent.prepend(QString::fromStdString(text));
+        const std::string answer =
+            test::exchange(test::portOf(url),
+                           "POST " + test::pathOf(url) + "text HTTP/1.1\r\nHost: " + test::authorityOf(url) +
+                               "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
+        ASSERT_NE(answer.find("201 Created"), std::string::npos) << answer;
+    }
+    ASSERT_TRUE(waitUntil([&] { return announced.size() == 11; }));
+    EXPECT_EQ(receiver->texts(), sent.mid(0, LANReceiver::maxTexts));
+    EXPECT_EQ(announced.last().first().toString(), sent.first());
+    EXPECT_EQ(receiver->status(), "已收到文字");
+    EXPECT_TRUE(receiver->received().isEmpty());
+    EXPECT_EQ(entries(receiver->directory()), QStringList{});
 }
 
 TEST_F(Fixture, StopDuringAnUploadLeavesNoTrace) {

@@ -20,6 +20,10 @@ UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::dur
                 ends_.push_back({std::move(file), std::move(failure)});
                 changed_.notify_all();
             });
+            upload->setTextReceived([this](std::string text) {
+                std::lock_guard lock(mutex_);
+                texts_.push_back(std::move(text));
+            });
             std::lock_guard lock(mutex_);
             newest_ = upload;
             changed_.notify_all();
@@ -45,6 +49,11 @@ std::vector<UploadServer::End> UploadServer::waitForEnds(std::size_t count, std:
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [&] { return ends_.size() >= count; });
     return ends_;
+}
+
+std::vector<std::string> UploadServer::texts() {
+    std::lock_guard lock(mutex_);
+    return texts_;
 }
 
 std::shared_ptr<UploadConnection> UploadServer::waitForConnection(std::chrono::milliseconds timeout) {

@@ -36,6 +36,8 @@ public:
 
     // Waits (bounded) until `count` connections have ended; returns their ends.
     std::vector<End> waitForEnds(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The texts connections handed on so far, in order.
+    std::vector<std::string> texts();
     // The live connection accepted most recently, waiting (bounded) for one to arrive.
     std::shared_ptr<UploadConnection> waitForConnection(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
@@ -50,6 +52,7 @@ private:
     std::condition_variable changed_;
     std::shared_ptr<UploadConnection> newest_;
     std::vector<End> ends_;
+    std::vector<std::string> texts_;
 };
 
 } // namespace quindle::test

@@ -85,6 +85,10 @@ inline const std::vector<HeadCase> headCases = {
      UploadRoute::upload},
     {"upload without a query still routes to admission", "POST {prefix}upload HTTP/1.1\r\nHost: {authority}",
      UploadRoute::upload},
+    {"text as the page sends it",
+     "POST {prefix}text HTTP/1.1\r\nHost: {authority}\r\nOrigin: http://{authority}\r\n"
+     "Sec-Fetch-Site: same-origin\r\nContent-Type: text/plain;charset=UTF-8\r\nContent-Length: 5",
+     UploadRoute::text},
 
     // Encoding.
     {"lone E9 byte in a field value", "GET {prefix} HTTP/1.1\r\nHost: {authority}\r\nX-Name: caf\xe9",
@@ -198,6 +202,8 @@ inline const std::vector<HeadCase> headCases = {
     {"empty method", " {prefix} HTTP/1.1\r\nHost: {authority}", noSuchRoute},
     {"other path under the prefix", "GET {prefix}index.html HTTP/1.1\r\nHost: {authority}", noSuchRoute},
     {"upload path with a trailing slash", "POST {prefix}upload/ HTTP/1.1\r\nHost: {authority}", noSuchRoute},
+    {"GET of the text path", "GET {prefix}text HTTP/1.1\r\nHost: {authority}", noSuchRoute},
+    {"text path with a trailing slash", "POST {prefix}text/ HTTP/1.1\r\nHost: {authority}", noSuchRoute},
     {"dot segment under the prefix is not removed", "GET {prefix}x/.. HTTP/1.1\r\nHost: {authority}",
      noSuchRoute},
     {"page with Content-Length 5", "GET {prefix} HTTP/1.1\r\nHost: {authority}\r\nContent-Length: 5",

@@ -10,6 +10,7 @@
 #include "upload/FileSink.h"
 #include "upload/UploadMessages.h"
 #include "http/Response.h"
+#include "upload/UploadLimits.h"
 #include "upload/SysCalls.h"
 #include "upload/UploadPage.h"
 
@@ -49,6 +50,17 @@ std::string uploadHead(const UploadServer& server, std::string_view query, std::
            " HTTP/1.1\r\nHost: " + server.authority() + "\r\nOrigin: http://" + server.authority() +
            "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::string(length) +
            "\r\n\r\n";
+}
+
+// A text as the page posts it; a field given as "" is left out.
+std::string textHead(const UploadServer& server, std::string_view length, std::string_view origin,
+                     std::string_view prefix) {
+    std::string head =
+        "POST " + std::string(prefix) + "text HTTP/1.1\r\nHost: " + server.authority() + "\r\n";
+    if (!origin.empty()) head += "Origin: " + std::string(origin) + "\r\n";
+    head += "Content-Type: text/plain;charset=UTF-8\r\n";
+    if (!length.empty()) head += "Content-Length: " + std::string(length) + "\r\n";
+    return head + "\r\n";
 }
 
 std::string answer(int status, std::string_view message) {
@@ -198,6 +210,70 @@ TEST_F(LoopbackUpload, AdmissionDecidesWhatReachesTheFolder) {
             EXPECT_FALSE(ends.back().file);
         }
         clear();
+    }
+}
+
+// A text is held in memory, never stored, and handed on exactly as sent only when it is whole,
+// strict UTF-8 and within its limit; the head checks of an upload apply to it unchanged.
+TEST_F(LoopbackUpload, TextsAreHandedOnWholeOrRefusedWithTheirReason) {
+    UploadServer server(folder.string());
+    const std::string origin = "http://" + server.authority();
+    const std::string hostile = "剪贴板 👋 <script>alert(1)</script>\x1b[2J\x1b]0;title\x07\r\n第二行\t\x7f"
+                                "end";
+    const std::string full(static_cast<std::size_t>(limits::maxTextBytes), 'a');
+    struct Row {
+        const char* label;
+        std::string head;
+        std::string body;
+        // Sent after a pause, so the body arrives in two reads.
+        std::string later;
+        std::string answer;
+        bool received;
+    };
+    const Row rows[] = {
+        {"Chinese, emoji and control characters, a character cut between reads",
+         textHead(server, std::to_string(hostile.size()), origin, server.prefix()), hostile.substr(0, 8),
+         hostile.substr(8), answer(201, messages::textReceived), true},
+        {"exactly 64 KiB", textHead(server, std::to_string(full.size()), origin, server.prefix()), full, "",
+         answer(201, messages::textReceived), true},
+        {"empty", textHead(server, "0", origin, server.prefix()), "", "", answer(400, messages::textEmpty),
+         false},
+        {"one byte over 64 KiB", textHead(server, std::to_string(full.size() + 1), origin, server.prefix()),
+         "", "", answer(413, messages::textTooLarge), false},
+        {"not UTF-8", textHead(server, "4", origin, server.prefix()), "caf\xe9", "",
+         answer(400, messages::textNotUtf8), false},
+        {"overlong encoding of a slash", textHead(server, "2", origin, server.prefix()), "\xc0\xaf", "",
+         answer(400, messages::textNotUtf8), false},
+        {"missing length", textHead(server, "", origin, server.prefix()), "", "",
+         answer(400, messages::textBadLength), false},
+        {"length that is not a number", textHead(server, "5x", origin, server.prefix()), "hello", "",
+         answer(400, messages::textBadLength), false},
+        {"body longer than its length", textHead(server, "3", origin, server.prefix()), "abcd", "",
+         answer(400, messages::lengthMismatch), false},
+        {"another site's page", textHead(server, "5", "http://evil.example", server.prefix()), "hello", "",
+         answer(403, messages::originRefused), false},
+        {"another token", textHead(server, "5", origin, "/00000000000000000000000000000000/"), "hello", "",
+         answer(403, messages::linkInvalid), false},
+    };
+    std::vector<std::string> expected;
+    std::size_t index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        LoopbackClient client(server.port());
+        client.setNoDelay();
+        ASSERT_TRUE(client.send(row.head + row.body));
+        if (!row.later.empty()) {
+            std::this_thread::sleep_for(50ms);
+            ASSERT_TRUE(client.send(row.later));
+        }
+        EXPECT_EQ(client.readAll(), row.answer);
+        auto ends = server.waitForEnds(++index);
+        ASSERT_EQ(ends.size(), index);
+        EXPECT_FALSE(ends.back().file);
+        EXPECT_FALSE(ends.back().failure);
+        if (row.received) expected.push_back(row.body + row.later);
+        EXPECT_EQ(server.texts(), expected);
+        EXPECT_EQ(entries(), std::vector<std::string>{});
     }
 }
 

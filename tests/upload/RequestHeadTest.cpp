@@ -12,7 +12,7 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
     *out << refusal.status << " " << refusal.message;
 }
 void PrintTo(UploadRoute route, std::ostream* out) {
-    *out << (route == UploadRoute::page ? "page" : "upload");
+    *out << (route == UploadRoute::page ? "page" : route == UploadRoute::upload ? "upload" : "text");
 }
 
 namespace {
