@@ -529,7 +529,10 @@ TEST_F(WindowTest, PastedOrDroppedTextIsARowShownAsPlainText) {
         ui.transfer->clear();
         ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").isEmpty(); }));
         ASSERT_TRUE(way.add(words));
-        ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 1; }))
+            << ui.transfer->message().toStdString() << " focus on "
+            << (ui.window()->activeFocusItem() ? ui.window()->activeFocusItem()->objectName().toStdString() : "")
+            << " clipboard " << QGuiApplication::clipboard()->text().toStdString();
         EXPECT_TRUE(ui.transfer->isText(ui.transfer->files().first()));
         QObject* name = ui.find("pendingName");
         EXPECT_EQ(text(name), "<b>粗体</b> 第一行 <img src=x>");

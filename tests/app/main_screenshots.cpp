@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
             ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
             ok &= save(ui, dir, "notice.png");
             ui.find("mainView")->setProperty("notice", QString());
+            ui.transfer->clear();
+            ui.transfer->add({ui.file("旅行计划.pdf")});
             ui.transfer->addText("会议改到 3 楼 301 室，<b>下午两点</b>\n资料：https://example.com/meeting");
             ok &= save(ui, dir, "send-text.png");
         }
