@@ -531,7 +531,8 @@ TEST_F(WindowTest, PastedOrDroppedTextIsARowShownAsPlainText) {
         ASSERT_TRUE(way.add(words));
         ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 1; }))
             << ui.transfer->message().toStdString() << " focus on "
-            << (ui.window()->activeFocusItem() ? ui.window()->activeFocusItem()->objectName().toStdString() : "")
+            << (ui.window()->activeFocusItem() ? ui.window()->activeFocusItem()->objectName().toStdString()
+                                               : "")
             << " clipboard " << QGuiApplication::clipboard()->text().toStdString();
         EXPECT_TRUE(ui.transfer->isText(ui.transfer->files().first()));
         QObject* name = ui.find("pendingName");
