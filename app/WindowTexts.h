@@ -28,6 +28,7 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString dropTitle MEMBER dropTitle CONSTANT)
     Q_PROPERTY(QString dropDetail MEMBER dropDetail CONSTANT)
     Q_PROPERTY(QString chooseFiles MEMBER chooseFiles CONSTANT)
+    Q_PROPERTY(QString pasteText MEMBER pasteText CONSTANT)
     Q_PROPERTY(QString clearList MEMBER clearList CONSTANT)
     Q_PROPERTY(QString sendButton MEMBER sendButton CONSTANT)
     Q_PROPERTY(QString sendHelp MEMBER sendHelp CONSTANT)
@@ -90,6 +91,7 @@ public:
     const QString dropTitle = texts::dropTitle;
     const QString dropDetail = texts::dropDetail;
     const QString chooseFiles = texts::chooseFiles;
+    const QString pasteText = texts::pasteText;
     const QString clearList = texts::clearList;
     const QString sendButton = texts::sendButton;
     const QString sendHelp = texts::sendHelp;

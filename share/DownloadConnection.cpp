@@ -84,6 +84,8 @@ void DownloadConnection::parse(std::string_view bytes) {
     const auto& chosen = std::get<DownloadRoute>(route);
     if (chosen.kind == DownloadRoute::Kind::page) {
         servePage(content_->page);
+    } else if (content_->items[chosen.index].isText) {
+        serveText(chosen.index);
     } else if (content_->items[chosen.index].isFolder) {
         serveFolder(chosen.index);
     } else {
@@ -128,6 +130,17 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     const std::uint64_t length = body.remaining;
     body_ = std::move(body);
     sendStreamed(buildHead(status, octetStream, length, extra));
+}
+
+void DownloadConnection::serveText(std::size_t index) {
+    // Small and held in memory: always the whole text, which is the item downloaded.
+    const std::string& text = content_->items[index].text;
+    beginStreaming();
+    item_ = index;
+    wholeItem_ = true;
+    sendStreamed(buildHead(200, "text/plain; charset=utf-8", text.size(),
+                           "Content-Disposition: " + contentDisposition(content_->names[index])) +
+                 text);
 }
 
 void DownloadConnection::serveFolder(std::size_t index) {

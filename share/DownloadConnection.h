@@ -70,6 +70,7 @@ private:
     void parse(std::string_view head);
     void serveFile(std::size_t index, const RequestHead& head);
     void serveFolder(std::size_t index);
+    void serveText(std::size_t index);
     // Sends bytes; when they are out, sends the next piece of the body or ends.
     void sendStreamed(std::string bytes);
     void sendFilePiece(const FileBody& file);

@@ -1,5 +1,7 @@
 #include "share/SharedItem.h"
 
+#include "share/ShareLimits.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -178,6 +180,23 @@ std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder)
         return item;
     }
     return std::nullopt;
+}
+
+TextProblem checkText(std::string_view text) {
+    // Only blanks would show as an empty box.
+    if (text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos) return TextProblem::empty;
+    if (text.size() > limits::maxTextBytes) return TextProblem::tooLong;
+    if (!isUtf8(text)) return TextProblem::notUtf8;
+    return TextProblem::none;
+}
+
+SharedItem textItem(std::string text, std::size_t number) {
+    SharedItem item;
+    item.isText = true;
+    item.size = static_cast<std::int64_t>(text.size());
+    item.name = "文字" + std::to_string(number) + ".txt";
+    item.text = std::move(text);
+    return item;
 }
 
 std::string downloadName(const SharedItem& item) {

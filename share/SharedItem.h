@@ -24,7 +24,19 @@ struct SharedItem {
     // Which file or folder it was, so that nothing put at its path later is taken for it.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // Text offered as it is rather than a file: its UTF-8 bytes are held here, never on disk,
+    // and path is empty.
+    bool isText = false;
+    std::string text{};
 };
+
+// Why a text cannot be offered: nothing but blanks, not UTF-8, or past limits::maxTextBytes.
+enum class TextProblem { none, empty, notUtf8, tooLong };
+TextProblem checkText(std::string_view text);
+
+// The item that offers the text, checked with checkText first; number tells it from the
+// share's other texts in its download name.
+SharedItem textItem(std::string text, std::size_t number);
 
 // The item at the path if it is, itself and not through a link, a readable regular file or a
 // readable folder. Sizes a folder only when asked, since that walks the whole tree.

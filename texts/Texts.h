@@ -41,6 +41,7 @@ inline const QString noticeOk = QStringLiteral("知道了");
 inline const QString dropTitle = QStringLiteral("拖入文件，送到手机");
 inline const QString dropDetail = QStringLiteral("照片、视频、文档，也可以一次选择多个文件。");
 inline const QString chooseFiles = QStringLiteral("选择文件…");
+inline const QString pasteText = QStringLiteral("粘贴文字");
 inline const QString clearList = QStringLiteral("清空");
 inline const QString sendButton = QStringLiteral("发送到手机…");
 inline const QString sendHelp =
@@ -178,6 +179,11 @@ inline const QString shared = QStringLiteral("发送窗口已关闭，是否收�
 inline const QString cancelled = QStringLiteral("已取消发送，文件仍保留在列表中。");
 inline const QString failedPrefix = QStringLiteral("发送未完成：");
 inline const QString addButton = QStringLiteral("添加");
+inline const QString nothingPasted = QStringLiteral("剪贴板里没有文字或文件。");
+inline const QString textTooLong = QStringLiteral("文字超过 64 KB，请存为文件后发送。");
+// The send command's refusals of a text.
+inline const QString textEmpty = QStringLiteral("文字为空，没有可发送的内容。");
+inline const QString textNotUtf8 = QStringLiteral("文字不是有效的 UTF-8，无法发送。");
 
 inline QString selected(qsizetype count) {
     return QStringLiteral("已选择 ") + QString::number(count) + QStringLiteral(" 个项目，准备发送。");

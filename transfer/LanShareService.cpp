@@ -6,6 +6,7 @@
 #include "transfer/LocalPath.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
+#include "transfer/TextItem.h"
 
 #include <QMetaObject>
 
@@ -23,7 +24,13 @@ qint64 failureCode(int code) {
     return code == SharingError::userCancelled ? -1 : code;
 }
 
-std::optional<SharedItem> itemAt(const QUrl& url, bool sizeFolder) {
+// textNumber counts the texts so far, which name themselves by it.
+std::optional<SharedItem> itemAt(const QUrl& url, bool sizeFolder, std::size_t& textNumber) {
+    if (std::optional<QByteArray> text = textOf(url)) {
+        std::string bytes = text->toStdString();
+        if (checkText(bytes) != TextProblem::none) return std::nullopt;
+        return textItem(std::move(bytes), ++textNumber);
+    }
     if (!url.isLocalFile()) return std::nullopt;
     return describeItem(localPath(url).toStdString(), sizeFolder);
 }
@@ -42,17 +49,19 @@ LanShareService::~LanShareService() = default;
 
 bool LanShareService::canPerform(const QList<QUrl>& items) {
     if (items.isEmpty() || !addresses_()) return false;
+    std::size_t texts = 0;
     for (const QUrl& url : items)
-        if (!itemAt(url, false)) return false;
+        if (!itemAt(url, false, texts)) return false;
     return true;
 }
 
 void LanShareService::perform(const QList<QUrl>& items) {
     if (session_) return;
     std::vector<SharedItem> shared;
+    std::size_t texts = 0;
     for (const QUrl& url : items) {
         // A folder's size comes later, from a walk that must not hold up the window.
-        std::optional<SharedItem> item = itemAt(url, false);
+        std::optional<SharedItem> item = itemAt(url, false, texts);
         if (!item) {
             std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
             failLater(items, {failureCode(gone.value()), errorDomain,

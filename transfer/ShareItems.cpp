@@ -1,6 +1,7 @@
 #include "transfer/ShareItems.h"
 
 #include "texts/Texts.h"
+#include "transfer/TextItem.h"
 
 namespace quindle {
 
@@ -18,7 +19,7 @@ QVariant ShareItems::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
-        return QString::fromStdString(item.name);
+        return item.isText ? firstLine(QString::fromStdString(item.text)) : QString::fromStdString(item.name);
     case SizeTextRole:
         return sizes_[static_cast<std::size_t>(index.row())] == Size::known ? texts::sizeText(item.size)
                                                                             : QString();
@@ -26,6 +27,8 @@ QVariant ShareItems::data(const QModelIndex& index, int role) const {
         return sizes_[static_cast<std::size_t>(index.row())] == Size::pending;
     case IsFolderRole:
         return item.isFolder;
+    case IsTextRole:
+        return item.isText;
     case DownloadsRole:
         return downloads_[static_cast<std::size_t>(index.row())];
     default:
@@ -34,11 +37,10 @@ QVariant ShareItems::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ShareItems::roleNames() const {
-    return {{NameRole, "name"},
-            {SizeTextRole, "sizeText"},
-            {IsFolderRole, "isFolder"},
-            {DownloadsRole, "downloads"},
-            {SizePendingRole, "sizePending"}};
+    return {
+        {NameRole, "name"},           {SizeTextRole, "sizeText"},       {IsFolderRole, "isFolder"},
+        {DownloadsRole, "downloads"}, {SizePendingRole, "sizePending"}, {IsTextRole, "isText"},
+    };
 }
 
 QString ShareItems::downloadName(int row) const {

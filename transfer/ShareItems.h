@@ -10,13 +10,20 @@
 
 namespace quindle {
 
-// The rows of a share as the share window lists them: name, size and how many times the
-// item has been downloaded in full. Main thread only.
+// The rows of a share as the share window lists them: name (a text's first line), size and how
+// many times the item has been downloaded in full. Main thread only.
 class ShareItems : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, SizeTextRole, IsFolderRole, DownloadsRole, SizePendingRole };
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        SizeTextRole,
+        IsFolderRole,
+        DownloadsRole,
+        SizePendingRole,
+        IsTextRole
+    };
 
     explicit ShareItems(std::vector<SharedItem> items, QObject* parent = nullptr);
 

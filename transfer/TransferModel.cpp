@@ -1,7 +1,9 @@
 #include "transfer/TransferModel.h"
 
+#include "share/SharedItem.h"
 #include "texts/Texts.h"
 #include "transfer/LocalPath.h"
+#include "transfer/TextItem.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -48,6 +50,47 @@ void TransferModel::add(const QList<QUrl>& urls) {
     setMessage(unreadableCount == 0 ? text::selected(files_.size()) : text::unreadable(unreadableCount));
 }
 
+void TransferModel::addText(const QString& text) {
+    if (sharing_) return;
+    const QByteArray bytes = text.toUtf8();
+    switch (checkText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    case TextProblem::none:
+        break;
+    case TextProblem::tooLong:
+        setMessage(text::textTooLong);
+        return;
+    case TextProblem::empty:
+    case TextProblem::notUtf8:
+        setMessage(text::nothingPasted);
+        return;
+    }
+    QUrl entry = textUrl(bytes);
+    if (!files_.contains(entry)) {
+        files_.append(std::move(entry));
+        emit filesChanged();
+    }
+    setMessage(text::selected(files_.size()));
+}
+
+void TransferModel::addPasted(const QList<QUrl>& urls, const QString& text) {
+    QList<QUrl> files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) files.append(url);
+    if (!files.isEmpty())
+        add(files);
+    else
+        addText(text);
+}
+
+bool TransferModel::isText(const QUrl& item) const {
+    return textOf(item).has_value();
+}
+
+QString TransferModel::textLine(const QUrl& item) const {
+    const std::optional<QByteArray> text = textOf(item);
+    return text ? firstLine(QString::fromUtf8(*text)) : QString();
+}
+
 void TransferModel::removeFile(const QUrl& url) {
     if (files_.removeAll(url) == 0) return;
     emit filesChanged();
@@ -81,7 +124,7 @@ void TransferModel::choose() {
 void TransferModel::send() {
     if (files_.isEmpty() || sharing_) return;
     for (const QUrl& file : std::as_const(files_)) {
-        if (!isReadable(localPath(file))) {
+        if (!isText(file) && !isReadable(localPath(file))) {
             setMessage(text::moved);
             return;
         }

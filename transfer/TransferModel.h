@@ -33,6 +33,13 @@ public:
     // A file URL's path is taken as bytes (transfer/LocalPath.h), so any name the file system
     // holds can be sent.
     Q_INVOKABLE void add(const QList<QUrl>& urls);
+    // A text to send as it is (transfer/TextItem.h), from a paste, a drop or the text button.
+    Q_INVOKABLE void addText(const QString& text);
+    // What a paste or a drop carries: its files when it holds any, else its text.
+    Q_INVOKABLE void addPasted(const QList<QUrl>& urls, const QString& text);
+    // How a row tells a text from a file, and the line it shows for one.
+    Q_INVOKABLE bool isText(const QUrl& item) const;
+    Q_INVOKABLE QString textLine(const QUrl& item) const;
     // The send panel's own edits of the list.
     Q_INVOKABLE void removeFile(const QUrl& url);
     Q_INVOKABLE void clear();

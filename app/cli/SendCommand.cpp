@@ -5,6 +5,7 @@
 #include "app/cli/TerminalQr.h"
 #include "net/LocalAddress.h"
 #include "receiver/FirewallCheck.h"
+#include "share/ShareLimits.h"
 #include "share/SharedItem.h"
 #include "texts/Texts.h"
 #include "transfer/LocalPath.h"
@@ -15,21 +16,76 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quindle {
 
+namespace {
+
+const QString textName = QStringLiteral("text");
+
+// The --text values as the bytes given (a QString would turn bytes that are not UTF-8 into
+// U+FFFD and hide them), in order. Options that take a value are skipped with it.
+std::vector<std::string> textArguments(int argc, char** argv) {
+    std::vector<std::string> texts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") break;
+        if (argument == "--text" && i + 1 < argc) {
+            texts.emplace_back(argv[++i]);
+        } else if (argument.starts_with("--text=")) {
+            texts.emplace_back(argument.substr(std::strlen("--text=")));
+        } else if ((argument == "--bind" || argument == "--port") && i + 1 < argc) {
+            ++i;
+        }
+    }
+    return texts;
+}
+
+// Standard input up to one byte past the limit, which is enough to refuse it.
+std::string readInput() {
+    std::string input;
+    char buffer[8192];
+    while (input.size() <= limits::maxTextBytes) {
+        const std::size_t count = std::fread(buffer, 1, sizeof buffer, stdin);
+        if (count == 0) break;
+        input.append(buffer, count);
+    }
+    return input;
+}
+
+std::optional<QString> textRefusal(std::string_view text) {
+    switch (checkText(text)) {
+    case TextProblem::none:
+        return std::nullopt;
+    case TextProblem::empty:
+        return texts::send::textEmpty;
+    case TextProblem::notUtf8:
+        return texts::send::textNotUtf8;
+    case TextProblem::tooLong:
+        return texts::send::textTooLong;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int runSendCommand(int argc, char** argv) {
     QCommandLineParser parser;
     addServeOptions(parser, QStringLiteral("send"),
-                    QStringLiteral("offer files to a phone's browser without a window"));
+                    QStringLiteral("offer files to a phone's browser without a window"),
+                    {{textName, QStringLiteral("also offer this text (- reads it from standard input)"),
+                      QStringLiteral("TEXT")}});
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("a file, or a folder sent as a zip archive"),
                                  QStringLiteral("FILE…"));
     std::optional<ServeArguments> arguments = readServeArguments(parser, argc, argv);
-    if (!arguments || arguments->positional.isEmpty()) {
-        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] [--port PORT] FILE…\n");
+    if (!arguments || (arguments->positional.isEmpty() && !parser.isSet(textName))) {
+        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] [--port PORT] [--text TEXT|-]… [FILE…]\n");
         return 2;
     }
     const std::uint16_t port = arguments->port;
@@ -38,6 +94,27 @@ int runSendCommand(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
     std::vector<SharedItem> items;
+    std::vector<std::string> givenTexts = textArguments(argc, argv);
+    // Should the two readings of the command line ever disagree, the parser's is the one.
+    if (givenTexts.size() != static_cast<std::size_t>(parser.values(textName).size())) {
+        givenTexts.clear();
+        for (const QString& text : parser.values(textName))
+            givenTexts.push_back(text.toStdString());
+    }
+    bool inputTaken = false;
+    for (std::string& text : givenTexts) {
+        if (text == "-") {
+            // Standard input is read once: a second "-" offers nothing more.
+            if (inputTaken) continue;
+            inputTaken = true;
+            text = readInput();
+        }
+        if (std::optional<QString> refusal = textRefusal(text)) {
+            printLine(*refusal);
+            return 1;
+        }
+        items.push_back(textItem(std::move(text), items.size() + 1));
+    }
     // By the bytes given, as the window's list holds a path: absolute, cleaned, links resolved.
     for (const QByteArray& path : arguments->positionalBytes) {
         std::optional<SharedItem> item = describeItem(resolvedPath(path).toStdString());

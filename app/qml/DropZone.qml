@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Shapes
 import Quindle
 
-// Files dropped here, or chosen with the button, join the pending list.
+// Files or text dropped here, chosen with the button or pasted, join the pending list.
 Item {
     id: zone
     required property TransferModel transfer
@@ -82,35 +82,43 @@ Item {
             font.pixelSize: Theme.body
             color: Theme.secondary
         }
-        Button {
-            id: choose
-            objectName: "chooseButton"
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            text: Texts.chooseFiles
-            padding: 7
-            horizontalPadding: 16
-            font.pixelSize: Theme.body
-            enabled: !zone.transfer.sharing
-            onClicked: zone.transfer.choose()
+            spacing: 10
+            Button {
+                id: choose
+                objectName: "chooseButton"
+                text: Texts.chooseFiles
+                padding: 7
+                horizontalPadding: 16
+                font.pixelSize: Theme.body
+                enabled: !zone.transfer.sharing
+                onClicked: zone.transfer.choose()
+            }
+            Button {
+                objectName: "pasteTextButton"
+                text: Texts.pasteText
+                padding: 7
+                horizontalPadding: 16
+                font.pixelSize: Theme.body
+                enabled: !zone.transfer.sharing
+                onClicked: Clipboard.paste(zone.transfer)
+            }
         }
     }
 
     DropArea {
         id: dropArea
         anchors.fill: parent
-        // Only drags that carry URLs: a text drag neither lights the zone nor touches the list.
-        keys: ["text/uri-list"]
+        // Files, or else text: a text drag becomes a text item.
+        keys: ["text/uri-list", "text/plain"]
         onDropped: drop => {
-            if (zone.transfer.sharing) {
+            if (zone.transfer.sharing || (drop.urls.length === 0 && !drop.hasText)) {
                 drop.accepted = false
                 return
             }
-            const urls = drop.urls
-            zone.transfer.add(urls)
-            if (urls.length > 0)
-                drop.accept(Qt.CopyAction)
-            else
-                drop.accepted = false
+            zone.transfer.addPasted(drop.urls, drop.hasText ? drop.text : "")
+            drop.accept(Qt.CopyAction)
         }
     }
 }

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quindle
 
-// The files waiting to be sent, each removable, the whole list clearable.
+// The files and texts waiting to be sent, each removable, the whole list clearable.
 ColumnLayout {
     id: list
     required property TransferModel transfer
@@ -50,7 +50,10 @@ ColumnLayout {
         id: row
         required property url modelData
         required property int index
-        readonly property string fileName: list.services.fileName(modelData)
+        // A text shows its first line, a file its name.
+        readonly property bool isText: list.transfer.isText(modelData)
+        readonly property string fileName: isText ? list.transfer.textLine(modelData)
+                                                  : list.services.fileName(modelData)
         property alias removeButton: remove
 
         objectName: "pendingRow"
@@ -81,8 +84,17 @@ ColumnLayout {
             anchors.margins: 9
             spacing: 10
 
+            Symbol {
+                objectName: "pendingTextSymbol"
+                visible: row.isText
+                name: "text"
+                color: Theme.accent
+                size: 28
+                Accessible.ignored: true
+            }
             Image {
-                source: list.services.fileIconSource(row.modelData)
+                visible: !row.isText
+                source: row.isText ? "" : list.services.fileIconSource(row.modelData)
                 sourceSize.width: Math.ceil(28 * Screen.devicePixelRatio)
                 sourceSize.height: Math.ceil(28 * Screen.devicePixelRatio)
                 Layout.preferredWidth: 28
@@ -93,6 +105,8 @@ ColumnLayout {
                 objectName: "pendingName"
                 Layout.fillWidth: true
                 text: row.fileName
+                // A pasted text is shown as it is, never read as markup.
+                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.pixelSize: Theme.body

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quindle
 
-// Collect files for a phone, prune the list, hand it over.
+// Collect files and texts for a phone, prune the list, hand it over.
 ColumnLayout {
     id: panel
     required property TransferModel transfer
@@ -11,6 +11,13 @@ ColumnLayout {
 
     objectName: "sendPanel"
     spacing: 14
+
+    // Ctrl+V adds the clipboard's files, or else its text; a focused text field keeps its own paste.
+    Shortcut {
+        sequence: "Ctrl+V"
+        enabled: panel.visible && !panel.transfer.sharing
+        onActivated: Clipboard.paste(panel.transfer)
+    }
 
     DropZone {
         id: zone

@@ -181,6 +181,7 @@ ApplicationWindow {
                 required property string name
                 required property string sizeText
                 required property bool isFolder
+                required property bool isText
                 required property int downloads
                 required property bool sizePending
 
@@ -202,13 +203,14 @@ ApplicationWindow {
 
                     Symbol {
                         Accessible.ignored: true
-                        name: row.isFolder ? "folder" : "doc"
+                        name: row.isText ? "text" : row.isFolder ? "folder" : "doc"
                         size: 18
                     }
                     Label {
                         objectName: "shareRowName"
                         Layout.fillWidth: true
                         text: row.name
+                        textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
                         font.pixelSize: Theme.body

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quindle {
 namespace {
 
@@ -482,18 +484,76 @@ TEST_F(WindowTest, DropZoneHighlightsWhileTargetedAndTakesDroppedFiles) {
     EXPECT_DOUBLE_EQ(borderAlpha(), restingBorder);
 }
 
-TEST_F(WindowTest, ADragWithoutUrlsNeitherLightsTheZoneNorTouchesTheList) {
+TEST_F(WindowTest, ADragWithoutUrlsOrTextNeitherLightsTheZoneNorTouchesTheList) {
     ui.transfer->add({ui.file("kept.txt")});
     // A message that an empty add would replace.
     ui.transfer->add({QUrl("https://example.com/not-a-file")});
     const QString message = ui.transfer->message();
-    QMimeData words;
-    words.setText("just text");
+    QMimeData picture;
+    picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
     bool targeted = true;
-    EXPECT_FALSE(drop(words, &targeted));
+    EXPECT_FALSE(drop(picture, &targeted));
     EXPECT_FALSE(targeted);
     EXPECT_EQ(ui.transfer->files().size(), 1);
     EXPECT_EQ(ui.transfer->message(), message);
+}
+
+// Text arrives by Ctrl+V, by the paste button or by a drop, and its row shows the first line
+// as plain text beside the text symbol; a clipboard holding files pastes the files.
+TEST_F(WindowTest, PastedOrDroppedTextIsARowShownAsPlainText) {
+    struct Way {
+        const char* label;
+        std::function<bool(const QString&)> add;
+    };
+    const Way ways[] = {
+        {"Ctrl+V",
+         [&](const QString& words) {
+             QGuiApplication::clipboard()->setText(words);
+             QTest::keyClick(ui.window(), Qt::Key_V, Qt::ControlModifier);
+             return true;
+         }},
+        {"the paste button",
+         [&](const QString& words) {
+             QGuiApplication::clipboard()->setText(words);
+             return ui.click(ui.item("pasteTextButton"));
+         }},
+        {"a drop",
+         [&](const QString& words) {
+             QMimeData data;
+             data.setText(words);
+             return drop(data);
+         }},
+    };
+    const QString words = "\n<b>粗体</b> 第一行 <img src=x>\n第二行";
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        ui.transfer->clear();
+        ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").isEmpty(); }));
+        ASSERT_TRUE(way.add(words));
+        ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 1; }))
+            << ui.transfer->message().toStdString() << " focus on "
+            << (ui.window()->activeFocusItem() ? ui.window()->activeFocusItem()->objectName().toStdString()
+                                               : "")
+            << " clipboard " << QGuiApplication::clipboard()->text().toStdString();
+        EXPECT_TRUE(ui.transfer->isText(ui.transfer->files().first()));
+        QObject* name = ui.find("pendingName");
+        EXPECT_EQ(text(name), "<b>粗体</b> 第一行 <img src=x>");
+        EXPECT_EQ(qmlValue(name, "textFormat === Text.PlainText").toBool(), true);
+        EXPECT_TRUE(shown(ui.item("pendingTextSymbol")));
+        EXPECT_EQ(accessibleName(ui.find("removeButton")), "移除 <b>粗体</b> 第一行 <img src=x>");
+    }
+
+    ui.transfer->clear();
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").isEmpty(); }));
+    auto files = new QMimeData;
+    files->setUrls({ui.file("a.jpg")});
+    files->setText(ui.file("a.jpg").toLocalFile());
+    QGuiApplication::clipboard()->setMimeData(files);
+    QTest::keyClick(ui.window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ui.transfer->files(), QList<QUrl>{ui.file("a.jpg")});
+    ASSERT_TRUE(waitUntil([&] { return ui.findAll("pendingRow").size() == 1; }));
+    EXPECT_FALSE(shown(ui.item("pendingTextSymbol")));
+    EXPECT_EQ(text(ui.find("pendingName")), "a.jpg");
 }
 
 TEST_F(WindowTest, RemoveTakesOutOneFileAndClearEmptiesTheList) {

@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
             ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
             ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
             ok &= save(ui, dir, "notice.png");
+            ui.find("mainView")->setProperty("notice", QString());
+            ui.transfer->clear();
+            ui.transfer->add({ui.file("旅行计划.pdf")});
+            ui.transfer->addText("会议改到 3 楼 301 室，<b>下午两点</b>\n资料：https://example.com/meeting");
+            ok &= save(ui, dir, "send-text.png");
         }
     }
     {

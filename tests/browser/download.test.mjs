@@ -2,7 +2,10 @@
 // files (one with a Chinese name) and a folder (nested files, an empty file, a
 // symbolic link); the page loads under the policy, every item downloads through
 // its link, the files arrive byte for byte, the zip unpacks to the same tree,
-// and every completed download is counted in the share's terminal lines.
+// and every completed download is counted in the share's terminal lines. A text
+// offered with `quindle send --text` is shown literally, its web address is a link,
+// and its copy button puts the exact text on the clipboard, with or without the
+// asynchronous clipboard.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -12,7 +15,15 @@ import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { contentSecurityPolicy, launchBrowser, pageSettled, startQuindle, waitFor, watchedPage } from './harness.mjs';
+import {
+  assertNoComplaints,
+  contentSecurityPolicy,
+  launchBrowser,
+  pageSettled,
+  startQuindle,
+  waitFor,
+  watchedPage,
+} from './harness.mjs';
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 
@@ -127,6 +138,103 @@ describe('download page', () => {
     assert.deepEqual(end, { code: 0, signal: null });
     const { page } = await watchedPage(browser.context);
     await assert.rejects(page.goto(url), /ERR_CONNECTION_REFUSED/);
+    await page.close();
+  });
+});
+
+describe('a text on the download page', () => {
+  const address = 'https://example.com/a?b=1&c=2';
+  const text = `第一行 😀 <script>alert(1)</script> <b>不是粗体</b>\n看 ${address}。\n\x1b[31m红色\x1b[0m 末行`;
+  let textShare;
+
+  before(async () => {
+    textShare = await startQuindle(['send', '--bind', '127.0.0.1', '--text', text]);
+  });
+  after(async () => {
+    if (textShare) assert.deepEqual(await textShare.stop(), { code: 0, signal: null });
+  });
+
+  // Opens the share's page, first running script (before the page's own) in it.
+  async function openPage(script) {
+    const watched = await watchedPage(browser.context);
+    const dialogs = [];
+    watched.page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      dialog.dismiss();
+    });
+    if (script) await watched.page.addInitScript(script);
+    await watched.page.goto(textShare.url, { waitUntil: 'load' });
+    await pageSettled(watched.page);
+    return { ...watched, dialogs };
+  }
+
+  test('is shown literally with its web address as a link, under the policy', async () => {
+    const watched = await openPage();
+    const { page } = watched;
+    const box = page.locator('pre.words');
+    assert.equal(await box.count(), 1);
+    assert.equal(await box.evaluate((element) => element.textContent), text);
+    // Only text nodes and the one link: no markup of the text became an element.
+    assert.deepEqual(await box.evaluate((element) => [...element.querySelectorAll('*')].map((child) => child.tagName)), ['A']);
+    const link = box.locator('a');
+    assert.equal(await link.getAttribute('href'), address);
+    assert.equal(await link.textContent(), address);
+    assert.equal(await page.evaluate(() => document.scripts.length), 2);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+    assert.deepEqual(watched.dialogs, []);
+    await assertNoComplaints(watched);
+    await page.screenshot({ path: path.join(artifacts, 'download-text.png'), fullPage: true });
+    await page.close();
+  });
+
+  test('is copied exactly, by the clipboard where there is one and by the selection where not', async () => {
+    const origin = new URL(textShare.url).origin;
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+    // The page as a phone on the LAN address sees it: no asynchronous clipboard. The test keeps
+    // its own way to read what landed there.
+    const withoutClipboard = () => {
+      const clipboard = navigator.clipboard;
+      window.__readClipboard = () => clipboard.readText();
+      window.__writeClipboard = (words) => clipboard.writeText(words);
+      Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
+    };
+    const ways = [
+      { label: 'asynchronous clipboard', script: null, read: () => navigator.clipboard.readText(), write: (words) => navigator.clipboard.writeText(words) },
+      { label: 'selection and copy command', script: withoutClipboard, read: () => window.__readClipboard(), write: (words) => window.__writeClipboard(words) },
+    ];
+    for (const way of ways) {
+      const watched = await openPage(way.script);
+      const { page } = watched;
+      await page.evaluate(way.write, 'something else');
+      await page.locator('button.copy').click();
+      await waitFor(async () => (await page.locator('.said').textContent()) !== '', `an answer (${way.label})`);
+      assert.equal(await page.locator('.said').textContent(), '已复制', way.label);
+      assert.equal(await page.evaluate(way.read), text, way.label);
+      await assertNoComplaints(watched);
+      await page.close();
+    }
+
+    // Where nothing can copy, the page says how to copy by hand and never that it copied.
+    const watched = await openPage(() => {
+      Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
+      document.execCommand = () => false;
+    });
+    await watched.page.locator('button.copy').click();
+    await waitFor(async () => (await watched.page.locator('.said').textContent()) !== '', 'an answer');
+    assert.match(await watched.page.locator('.said').textContent(), /长按/);
+    // The text stays selected for the hand.
+    assert.equal(await watched.page.evaluate(() => window.getSelection().toString().length > 0), true);
+    await watched.page.close();
+  });
+
+  test('is fetched as plain text through its link', async () => {
+    const { page } = await openPage();
+    const href = await page.locator('.tools a').getAttribute('href');
+    const answer = await page.evaluate(async (relative) => {
+      const response = await fetch(relative);
+      return { type: response.headers.get('content-type'), body: await response.text() };
+    }, href);
+    assert.deepEqual(answer, { type: 'text/plain; charset=utf-8', body: text });
     await page.close();
   });
 });

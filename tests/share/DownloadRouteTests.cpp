@@ -3,10 +3,12 @@
 #include "http/SizeText.h"
 #include "share/DownloadPage.h"
 #include "share/DownloadRoute.h"
+#include "share/ShareLimits.h"
 #include "share/ShareMessages.h"
 #include "share/SharedItem.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -220,4 +222,78 @@ TEST(DownloadPage, ListsEveryItemAsALinkTheServerRoutesBack) {
         routed.push_back(std::get<DownloadRoute>(route).index);
     }
     EXPECT_EQ(routed, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+TEST(SharedItem, ATextIsOfferedOnlyWhenItIsSomethingValidAndSmall) {
+    const std::string longest(limits::maxTextBytes, 'x');
+    struct Case {
+        const char* label;
+        std::string text;
+        TextProblem problem;
+    };
+    const Case cases[] = {
+        {"words", "你好 👋 https://example.com\n", TextProblem::none},
+        {"one character", "x", TextProblem::none},
+        {"at the limit", longest, TextProblem::none},
+        {"one byte past it", longest + "x", TextProblem::tooLong},
+        {"nothing", "", TextProblem::empty},
+        {"only blanks", " \t\r\n\n", TextProblem::empty},
+        {"a Latin-1 byte", "caf\xE9", TextProblem::notUtf8},
+        {"a cut sequence", "\xE4\xBD", TextProblem::notUtf8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(checkText(c.text), c.problem) << c.label;
+
+    const SharedItem item = textItem("第一行\n第二行", 2);
+    EXPECT_TRUE(item.isText);
+    EXPECT_FALSE(item.isFolder);
+    EXPECT_TRUE(item.path.empty());
+    EXPECT_EQ(item.text, "第一行\n第二行");
+    EXPECT_EQ(item.size, 19);
+    EXPECT_EQ(downloadName(item), "文字2.txt");
+}
+
+// The texts reach the page's script as JSON that parses back to the exact bytes; nothing of a
+// text is markup, and each text's own link routes to it.
+TEST(DownloadPage, TextsTravelAsDataNeverAsMarkup) {
+    const std::vector<std::string> texts = {
+        "</script><script>alert(1)</script> & <b>bold</b>",
+        "中文 😀 \x1B[31mred\x1B[0m\r\nhttps://example.com/a?b=1&c=<2>",
+    };
+    const std::vector<SharedItem> items = {
+        textItem(texts[0], 1), {"/x/a.txt", "a.txt", false, 3}, textItem(texts[1], 2)};
+    const std::string page = downloadPage(items);
+
+    constexpr std::string_view open = "<script type=\"application/json\" id=\"texts\">";
+    const std::size_t start = page.find(open);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = page.find("</script>", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string data = page.substr(start + open.size(), end - start - open.size());
+    EXPECT_EQ(nlohmann::json::parse(data), nlohmann::json(texts));
+    for (const char* markup : {"<script>alert", "<b>", "<2>", "\x1B"})
+        EXPECT_EQ(page.find(markup), std::string::npos) << markup;
+    EXPECT_EQ(page.find("<script type=\"application/json\"", end), std::string::npos);
+
+    // One box with its copy button per text, and the file as before.
+    std::size_t boxes = 0;
+    for (std::size_t at = page.find("<pre class=\"words\""); at != std::string::npos;
+         at = page.find("<pre class=\"words\"", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, texts.size());
+    EXPECT_NE(page.find(">复制</button>"), std::string::npos);
+    EXPECT_NE(page.find(">a.txt<"), std::string::npos);
+
+    std::vector<std::string> names;
+    for (const auto& item : items)
+        names.push_back(downloadName(item));
+    for (std::size_t index : {0, 2}) {
+        const std::string href = "files/" + std::to_string(index) + "/" + percentEncode(names[index], "-._~");
+        EXPECT_NE(page.find("href=\"" + href + "\""), std::string::npos) << href;
+        auto route = routeDownload(validated("GET", prefix + href), prefix, names);
+        ASSERT_TRUE(std::holds_alternative<DownloadRoute>(route)) << href;
+        EXPECT_EQ(std::get<DownloadRoute>(route).index, index);
+    }
+    // A page of files alone carries no script.
+    EXPECT_EQ(downloadPage({&items[1], 1}).find("<script"), std::string::npos);
 }

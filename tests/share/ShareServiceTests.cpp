@@ -175,3 +175,31 @@ TEST_F(LanShareTest, WithoutANetworkOrWithAnItemThatIsNoFileTheServiceIsUnavaila
     EXPECT_FALSE(model.sharing());
     EXPECT_EQ(presented, 0);
 }
+
+// A text from the list goes out as the very bytes given, as plain text, and its row in the share
+// window shows its first line; fetching it whole counts as its download.
+TEST_F(LanShareTest, ATextInTheListIsServedAsPlainTextWithItsExactBytes) {
+    const QByteArray text = "\n  <b>第一行</b> 😀 \x1B[1m\r\nhttps://example.com/?a=1&b=2\n";
+    model.addText(QString::fromUtf8(text));
+    ASSERT_EQ(model.files().size(), 4);
+    ASSERT_TRUE(startShare());
+    const ShareItems& rows = shown->items();
+    ASSERT_EQ(rows.rowCount(), 4);
+    EXPECT_TRUE(rows.data(rows.index(3), ShareItems::IsTextRole).toBool());
+    EXPECT_EQ(rows.data(rows.index(3), ShareItems::NameRole).toString(), "<b>第一行</b> 😀  [1m");
+    EXPECT_EQ(rows.downloadName(3), "文字1.txt");
+
+    const std::string answer =
+        quindle::test::exchange(port, getRequest(*shown, "files/3/%E6%96%87%E5%AD%971.txt"));
+    const std::size_t bodyAt = answer.find("\r\n\r\n");
+    ASSERT_NE(bodyAt, std::string::npos) << answer;
+    const std::string head = answer.substr(0, bodyAt);
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+    EXPECT_NE(head.find("\r\nContent-Type: text/plain; charset=utf-8\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(text.size()) + "\r\n"), std::string::npos)
+        << head;
+    EXPECT_EQ(answer.substr(bodyAt + 4), text.toStdString());
+    EXPECT_TRUE(waitUntil([&] { return shown->completedDownloads() == 1; }));
+    shown->finish();
+    EXPECT_EQ(model.message(), sharedMessage);
+}

@@ -1,6 +1,7 @@
 #include "transfer/TransferModel.h"
 #include "tests/support/PlatformTexts.h"
 #include "transfer/LocalPath.h"
+#include "transfer/TextItem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -446,3 +447,86 @@ TEST_F(TransferModelTest, ChooseCancelledOrDuringShareAddsNothing) {
 }
 
 } // namespace
+
+// A text is an item of its own: kept byte for byte, shown by its first line, and sent with the
+// files without being looked for on disk.
+TEST_F(TransferModelTest, ATextJoinsTheListAsDataAndGoesWithTheFiles) {
+    const QString longest(64 * 1024, QLatin1Char('x'));
+    struct Row {
+        const char* label;
+        QString text;
+        QString line; // empty: refused
+        QString message;
+    };
+    const std::vector<Row> rows = {
+        {"first line", "第一行 😀\n第二行", "第一行 😀", "已选择 1 个项目，准备发送。"},
+        {"blank lines and controls", "\n \r\n\t<b>a</b>\x1B[0m\r\nnext", "<b>a</b> [0m",
+         "已选择 1 个项目，准备发送。"},
+        {"at the limit", longest, longest, "已选择 1 个项目，准备发送。"},
+        {"past the limit", longest + "é", "", "文字超过 64 KB，请存为文件后发送。"},
+        {"blanks only", " \n\t", "", "剪贴板里没有文字或文件。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        model = makeModel();
+        QSignalSpy changed(model.get(), &TransferModel::filesChanged);
+        model->addText(row.text);
+        EXPECT_EQ(model->message(), row.message);
+        if (row.line.isEmpty()) {
+            EXPECT_TRUE(model->files().isEmpty());
+            EXPECT_EQ(changed.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(model->files().size(), 1);
+        const QUrl item = model->files().first();
+        EXPECT_TRUE(model->isText(item));
+        EXPECT_EQ(model->textLine(item), row.line);
+        EXPECT_EQ(textOf(item), row.text.toUtf8());
+        // The same text again is the same item.
+        model->addText(row.text);
+        EXPECT_EQ(model->files().size(), 1);
+        EXPECT_EQ(changed.count(), 1);
+    }
+
+    model = makeModel();
+    model->add(urls({"a.txt"}));
+    model->addText("hello");
+    EXPECT_FALSE(model->isText(url("a.txt")));
+    EXPECT_EQ(model->textLine(url("a.txt")), QString());
+    const QList<QUrl> list = model->files();
+    model->send();
+    ASSERT_NE(service(), nullptr);
+    EXPECT_EQ(service()->performed, QList<QList<QUrl>>{list});
+    EXPECT_EQ(model->message(), sharingMessage);
+    model->addText("later");
+    EXPECT_EQ(model->files(), list);
+}
+
+// A paste or a drop brings its files when it carries any, else its text.
+TEST_F(TransferModelTest, APasteAddsItsFilesElseItsText) {
+    struct Row {
+        const char* label;
+        QList<QUrl> urls;
+        QString text;
+        QList<QUrl> files;
+        QString message;
+    };
+    const std::vector<Row> rows = {
+        {"files and the paths as text", urls({"a.txt", "b.txt"}), root + "/a.txt\n" + root + "/b.txt",
+         urls({"a.txt", "b.txt"}), "已选择 2 个项目，准备发送。"},
+        {"text alone", {}, "words", {textUrl("words")}, "已选择 1 个项目，准备发送。"},
+        {"a web link with its text",
+         {QUrl("https://example.com/")},
+         "https://example.com/",
+         {textUrl("https://example.com/")},
+         "已选择 1 个项目，准备发送。"},
+        {"nothing", {}, "", {}, "剪贴板里没有文字或文件。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        model = makeModel();
+        model->addPasted(row.urls, row.text);
+        EXPECT_EQ(model->files(), row.files);
+        EXPECT_EQ(model->message(), row.message);
+    }
+}
