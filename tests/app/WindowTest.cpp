@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlExpression>
+#include <QQmlIncubationController>
 #include <QQmlProperty>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -681,6 +682,10 @@ TEST_F(WindowTest, EveryTabStopShowsItsFocusAndIsScrolledIntoView) {
         QImage previousFocused;
         for (int step = 0; step < 60; ++step) {
             ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+            // The row just past the view is made in idle time, as a user's next key always finds
+            // it; on a loaded machine a test's next key could come first and skip it.
+            ASSERT_TRUE(
+                waitUntil([&] { return ui.window()->incubationController()->incubatingObjectCount() == 0; }));
             QQuickItem* focused = ui.window()->activeFocusItem();
             ASSERT_NE(focused, nullptr);
             if (previous) {
