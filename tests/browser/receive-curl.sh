@@ -6,20 +6,8 @@ set -eu
 . "$(dirname "$0")/../support/process.sh"
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-curl-XXXXXX")
+start_scratch curl
 folder="$scratch/received"
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- terminal:" >&2
-    cat "$scratch/terminal" >&2 || true
-    exit 1
-}
 
 mkdir "$folder"
 "$quindle" receive --bind 127.0.0.1 --dir "$folder" >"$scratch/terminal" 2>&1 &

@@ -9,19 +9,7 @@ set -eu
 . "$(dirname "$0")/../support/process.sh"
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-send-XXXXXX")
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- terminal:" >&2
-    cat "$scratch/terminal" >&2 || true
-    exit 1
-}
+start_scratch send
 
 # Starts a share of the file and sets pid and url once its address is printed.
 start_share() {

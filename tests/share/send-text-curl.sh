@@ -7,19 +7,7 @@ set -eu
 . "$(dirname "$0")/../support/process.sh"
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/quindle-send-text-XXXXXX")
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- terminal:" >&2
-    cat "$scratch/terminal" >&2 || true
-    exit 1
-}
+start_scratch send-text
 
 # Chinese, an emoji, CRLF, an escape sequence, markup and no final newline.
 printf '第一行 😀\r\n\033[31m<script>alert(1)</script>\033[0m\n\tend' >"$scratch/text"
