@@ -64,6 +64,22 @@ export async function startQuindle(args) {
   };
 }
 
+// `quindle receive` on 127.0.0.1 into an empty folder of a scratch folder, and a browser.
+export async function openReceiver(name) {
+  const scratch = await fs.mkdtemp(path.join(os.tmpdir(), `quindle-${name}-`));
+  const folder = path.join(scratch, 'received');
+  await fs.mkdir(folder);
+  const receiver = await startQuindle(['receive', '--bind', '127.0.0.1', '--dir', folder]);
+  return { scratch, folder, receiver, browser: await launchBrowser() };
+}
+
+// Ends what openReceiver started; the receiver must exit 0 on SIGINT.
+export async function closeReceiver({ scratch, receiver, browser }) {
+  await browser?.close();
+  if (receiver) assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
+  if (scratch) await fs.rm(scratch, { recursive: true, force: true });
+}
+
 export async function launchBrowser() {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {

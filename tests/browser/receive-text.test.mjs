@@ -5,10 +5,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { assertNoComplaints, launchBrowser, startQuindle, waitFor, watchedPage } from './harness.mjs';
+import { assertNoComplaints, closeReceiver, openReceiver, waitFor, watchedPage } from './harness.mjs';
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 const begin = '-----BEGIN QUINDLE TEXT-----';
@@ -20,19 +19,11 @@ let scratch;
 let folder;
 
 before(async () => {
-  scratch = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-text-'));
-  folder = path.join(scratch, 'received');
-  await fs.mkdir(folder);
-  receiver = await startQuindle(['receive', '--bind', '127.0.0.1', '--dir', folder]);
-  browser = await launchBrowser();
+  ({ scratch, folder, receiver, browser } = await openReceiver('text'));
   await fs.mkdir(artifacts, { recursive: true });
 });
 
-after(async () => {
-  await browser?.close();
-  if (receiver) assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
-  if (scratch) await fs.rm(scratch, { recursive: true, force: true });
-});
+after(() => closeReceiver({ scratch, receiver, browser }));
 
 // What the receiver printed between each pair of markers.
 function printedTexts() {

@@ -7,16 +7,15 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs/promises';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   assertNoComplaints,
+  closeReceiver,
   contentSecurityPolicy,
-  launchBrowser,
+  openReceiver,
   pageSettled,
   platform,
-  startQuindle,
   watchedPage,
 } from './harness.mjs';
 
@@ -29,19 +28,11 @@ let scratch;
 let folder;
 
 before(async () => {
-  scratch = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-page-'));
-  folder = path.join(scratch, 'received');
-  await fs.mkdir(folder);
-  receiver = await startQuindle(['receive', '--bind', '127.0.0.1', '--dir', folder]);
-  browser = await launchBrowser();
+  ({ scratch, folder, receiver, browser } = await openReceiver('page'));
   await fs.mkdir(artifacts, { recursive: true });
 });
 
-after(async () => {
-  await browser?.close();
-  if (receiver) assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
-  if (scratch) await fs.rm(scratch, { recursive: true, force: true });
-});
+after(() => closeReceiver({ scratch, receiver, browser }));
 
 async function open() {
   const watched = await watchedPage(browser.context);
