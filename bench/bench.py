@@ -833,6 +833,15 @@ def picture(results, path):
         best = max(median_of(large, side, "mb_per_s") for side in LIMIT_WAYS if side in large[0])
         panels.append(("upload 1 file", "MB/s", bars, TARGET_LARGE_VS_LIMIT * best,
                        f"{TARGET_LARGE_VS_LIMIT} × best limit"))
+    if "small" in results:
+        small = results["small"]
+        sides = [("Quindle", "quindle"), ("nginx+fsync", "nginx"), ("limit", "limit"),
+                 ("limit, no folder sync", "limit_no_folder_sync"), ("raw reader", "network")]
+        bars = [(label, median_of(small, side, "files_per_s")) for label, side in sides
+                if all(side in r for r in small)]
+        panels.append((f"upload {results['settings']['small_count']} small files", "files/s", bars,
+                       TARGET_SMALL_VS_LIMIT * median_of(small, "limit", "files_per_s"),
+                       f"{TARGET_SMALL_VS_LIMIT} × limit"))
     if "send" in results:
         send = results["send"]
         files = send["file"]
