@@ -9,23 +9,23 @@
 // rest is the byte stream of the connection.
 
 #include "http/Decoding.h"
+#include "http/Limits.h"
+#include "http/RequestHead.h"
 #include "net/Connection.h"
 #include "net/WorkQueue.h"
 #include "upload/Admission.h"
 #include "upload/FileSink.h"
-#include "http/Limits.h"
-#include "upload/UploadLimits.h"
-#include "upload/UploadMessages.h"
-#include "http/RequestHead.h"
 #include "upload/SysCalls.h"
 #include "upload/UploadConnection.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
 #include "upload/UploadPage.h"
 
 #include <nlohmann/json.hpp>
 
 #include <dirent.h>
-#include <sys/xattr.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -528,7 +528,7 @@ void checkAdmission(std::string_view bytes) {
         CHECK(std::get<Refusal>(textAdmitted) == (Refusal{400, messages::textBadLength}));
     } else if (*length == 0) {
         CHECK(std::get<Refusal>(textAdmitted) == (Refusal{400, messages::textEmpty}));
-    } else if (*length > limits::maxTextBytes) {
+    } else if (*length > static_cast<std::int64_t>(limits::maxTextBytes)) {
         CHECK(std::get<Refusal>(textAdmitted) == (Refusal{413, messages::textTooLarge}));
     } else {
         CHECK(std::get<std::int64_t>(textAdmitted) == *length);

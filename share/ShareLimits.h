@@ -15,7 +15,5 @@ inline constexpr std::size_t maxZipPathBytes = 65535;
 // A folder's zip is sent with its length when a walk of the folder before the answer finds no
 // more entries than this; the walk holds the work queue, so a larger folder goes without one.
 inline constexpr std::size_t maxSizedZipEntries = 20000;
-// A text is offered within the page itself, so it stays small; longer goes as a file.
-inline constexpr std::size_t maxTextBytes = 64 * 1024;
 
 } // namespace quindle::limits

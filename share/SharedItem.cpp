@@ -1,6 +1,6 @@
 #include "share/SharedItem.h"
 
-#include "share/ShareLimits.h"
+#include "http/Limits.h"
 
 #include <dirent.h>
 #include <fcntl.h>

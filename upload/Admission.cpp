@@ -1,6 +1,7 @@
 #include "upload/Admission.h"
 
 #include "http/Decoding.h"
+#include "http/Limits.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
 
@@ -82,7 +83,7 @@ std::variant<Refusal, std::int64_t> admitText(const RequestHead& head) {
     auto length = declaredLength(*lengthText);
     if (!length) return badTextLength;
     if (*length == 0) return emptyText;
-    if (*length > limits::maxTextBytes) return textTooLarge;
+    if (*length > static_cast<std::int64_t>(limits::maxTextBytes)) return textTooLarge;
     return *length;
 }
 

@@ -11,8 +11,6 @@ inline constexpr std::int64_t writeBehindSize = 8 * 1024 * 1024;
 inline constexpr std::size_t pipeSize = 1024 * 1024;
 inline constexpr std::int64_t maxBodySize = 2147483648;
 inline constexpr std::size_t maxFileNameBytes = 200;
-// A text from the page is held in memory until it is whole.
-inline constexpr std::int64_t maxTextBytes = 64 * 1024;
 inline constexpr int maxNameCandidates = 10000;
 // Room kept free beside a body: the file system's own records for it, and a drive never left at
 // zero. A fixed part and a share of the body.

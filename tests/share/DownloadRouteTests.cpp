@@ -1,3 +1,4 @@
+#include "http/Limits.h"
 #include "http/Messages.h"
 #include "http/RequestHead.h"
 #include "http/SizeText.h"

@@ -2,16 +2,17 @@
 // heads as a client sends them, admission, body and commit, disk failures and
 // peers that go away.
 
+#include "http/Limits.h"
+#include "http/Response.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UploadServer.h"
 #include "tests/upload/HeadCases.h"
 #include "upload/FileSink.h"
-#include "upload/UploadMessages.h"
-#include "http/Response.h"
-#include "upload/UploadLimits.h"
 #include "upload/SysCalls.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
 #include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@
 using namespace quindle;
 using namespace std::chrono_literals;
 using test::contents;
-using test::noise;
 using test::LoopbackClient;
+using test::noise;
 using test::UploadServer;
 
 namespace {
@@ -96,9 +97,7 @@ protected:
         if (!folder.empty()) fs::remove_all(folder);
     }
 
-    std::vector<std::string> entries() const {
-        return test::entryNames(folder);
-    }
+    std::vector<std::string> entries() const { return test::entryNames(folder); }
 
     void clear() const {
         for (const auto& entry : fs::directory_iterator(folder))
@@ -557,7 +556,8 @@ TEST_F(LoopbackUpload, BodyAfterTheHeadIsSplicedIntoTheFile) {
             EXPECT_EQ(client.readAll(), row.failure ? answer(500, *row.failure) : saved("clip.mov"));
             auto ends = server.waitForEnds(++index);
             ASSERT_EQ(ends.size(), index);
-            EXPECT_EQ(ends.back().failure, row.failure ? std::optional<std::string>(*row.failure) : std::nullopt);
+            EXPECT_EQ(ends.back().failure,
+                      row.failure ? std::optional<std::string>(*row.failure) : std::nullopt);
         }
         Counts seen;
         server.queue().runSync([&] { seen = counts; });
