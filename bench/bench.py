@@ -34,6 +34,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TARGET_LARGE_VS_LIMIT = 0.95  # against the best of the limit readers
 TARGET_LARGE_VS_NGINX = 1.00
 TARGET_SMALL_VS_LIMIT = 0.80
+# Files the upload page keeps on the way at once; the small-files target is judged on that side.
+PAGE_IN_FLIGHT = 1
 TARGET_PEAK_RSS = 32 * MIB
 # Targets of the download server.
 TARGET_SEND_CPU_VS_NGINX = 1.00  # at most
@@ -370,6 +372,7 @@ def main():
                                           text=True).stdout.strip(),
         },
         "settings": vars(args),
+        "page_in_flight": PAGE_IN_FLIGHT,
         "load_at_start": open("/proc/loadavg").read().strip(),
     }
     servers = []
@@ -454,12 +457,13 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
         # made ran at about half speed and several times the CPU, for most sides they fell to.
         for run in range(-1, args.runs):
             one = {}
-            for side in rotated(["quindle", "nginx", *LIMIT_WAYS], run):
+            for side in rotated(["quindle", "quindle_post", "nginx", *LIMIT_WAYS], run):
                 settle(stores, args.settle)
                 name = f"large-{run}.bin" if run >= 0 else "large-warm-up.bin"
-                if side == "quindle":
-                    one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
-                        "one", "post", quindle.address, name, large), quindle_cpu)
+                if side in ("quindle", "quindle_post"):
+                    route = "page" if side == "quindle" else "post"
+                    one[side] = bench.measure(f"run {run} {side}", lambda: bench.run_client(
+                        "one", route, quindle.address, name, large), quindle_cpu)
                 elif side == "nginx":
                     one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
                         "one", "put", nginx.address, name, large, "--sync", folders["nginx"]), nginx.cpu)
@@ -480,12 +484,18 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
         runs = []
         for run in range(args.runs):
             one = {}
-            for side in rotated(["quindle", "nginx", "limit", "limit_no_folder_sync", "network"], run):
+            for side in rotated(["quindle", "quindle_2", "quindle_post", "nginx", "limit", "limit_no_folder_sync",
+                                 "network"], run):
                 settle(stores, args.settle)
                 prefix = f"small-{run}"
                 count = str(args.small_count)
-                if side == "quindle":
-                    one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
+                if side in ("quindle", "quindle_2"):
+                    in_flight = "2" if side == "quindle_2" else "1"
+                    one[side] = bench.measure(f"run {run} {side}", lambda: bench.run_client(
+                        "many", "page", quindle.address, prefix, str(small_size), count, "--in-flight", in_flight),
+                        quindle_cpu)
+                elif side == "quindle_post":
+                    one[side] = bench.measure(f"run {run} quindle_post", lambda: bench.run_client(
                         "many", "post", quindle.address, prefix, str(small_size), count), quindle_cpu)
                 elif side == "nginx":
                     one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
@@ -515,7 +525,7 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
                 count = str(args.parallel_count)
                 if side == "quindle":
                     one[side] = bench.measure(f"run {run} quindle", lambda: bench.run_client(
-                        "parallel", "post", quindle.address, prefix, parallel, count), quindle_cpu)
+                        "parallel", "page", quindle.address, prefix, parallel, count), quindle_cpu)
                 elif side == "nginx":
                     one[side] = bench.measure(f"run {run} nginx", lambda: bench.run_client(
                         "parallel", "put", nginx.address, prefix, parallel, count, "--sync", folders["nginx"]),
@@ -540,7 +550,7 @@ def run_memory(bench, args, folders, memory, scratch, results, servers):
     for run in range(args.memory_uploads):
         settle(stores, args.settle)
         result = bench.measure(f"upload {run}", lambda: bench.run_client(
-            "one", "post", quindle.address, f"memory-{run}.bin", memory), lambda: cpu_seconds(quindle.pid))
+            "one", "page", quindle.address, f"memory-{run}.bin", memory), lambda: cpu_seconds(quindle.pid))
         result.update(memory_kib(quindle.pid))
         memory_runs.append(result)
     results["memory"] = {"at_start": at_start, "uploads": memory_runs}
@@ -657,7 +667,9 @@ def render(results):
         add("")
         add("| side | MB/s (median) | seconds (median) | server CPU s/GiB (median) |")
         add("|---|---:|---:|---:|")
-        for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
+        for side, label in (("quindle", "Quindle, the page's PUT"),
+                            ("quindle_post", "Quindle, single POST (curl's route; not judged)"),
+                            ("nginx", "nginx WebDAV PUT + fsync"),
                             ("limit", "raw limit: TCP → 64 KiB writes + fsync"),
                             ("limit_wb", "raw limit with write-back: the same + sync_file_range per 8 MiB"),
                             ("limit_splice", "raw limit with splice: TCP → pipe → file + write-back + fsync")):
@@ -687,17 +699,24 @@ def render(results):
             f"{verdict(vs_limit >= TARGET_LARGE_VS_LIMIT)} |")
         add(f"| quindle / plain limit | {vs_plain:.3f} | | |")
         add(f"| quindle / nginx | {vs_nginx:.3f} | ≥ {TARGET_LARGE_VS_NGINX:.2f} | {verdict(vs_nginx >= TARGET_LARGE_VS_NGINX)} |")
+        if all("quindle_post" in r for r in large):
+            add(f"| quindle / its single POST | {median_ratio(large, 'quindle', 'quindle_post', 'mb_per_s'):.3f} | | |")
         add("")
         add("Best limit in each run: " + ", ".join(best) + ".")
         add("")
     if "small" in results:
         small = results["small"]
+        page_in_flight = results.get("page_in_flight", 1)
+        judged = "quindle" if page_in_flight == 1 else "quindle_2"
         add(f"**2. Many small files** ({settings['small_count']} uploads of {settings['small_kib']} KiB, "
-            "one after another, each on its own connection)")
+            "each on its own connection; one after another unless said)")
         add("")
         add("| side | files/s (median) |")
         add("|---|---:|")
-        for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
+        for side, label in (("quindle", "Quindle, the page's PUT, one file at a time"),
+                            ("quindle_2", "Quindle, the page's PUT, two files at a time"),
+                            ("quindle_post", "Quindle, single POST (curl's route; not judged)"),
+                            ("nginx", "nginx WebDAV PUT + fsync"),
                             ("limit", "limit: write + fsync + link + folder fsync per file, one process"),
                             ("limit_no_folder_sync", "limit without the folder fsync"),
                             ("network", "raw reader, one loopback connection per file (write + fsync, no HTTP)")):
@@ -709,16 +728,31 @@ def render(results):
             add("")
             add(f"The folder's fsync after each name costs {cost:.2f} ms per file (median over the runs of "
                 "the limit with it less the limit without it).")
-        small_ratio = median_ratio(small, "quindle", "limit", "files_per_s")
-        small_nginx = median_ratio(small, "quindle", "nginx", "files_per_s")
         add("")
         add("| ratio | value | target | |")
         add("|---|---:|---:|---|")
-        add(f"| quindle / limit | {small_ratio:.3f} | ≥ {TARGET_SMALL_VS_LIMIT:.2f} | {verdict(small_ratio >= TARGET_SMALL_VS_LIMIT)} |")
-        add(f"| quindle / nginx | {small_nginx:.3f} | | |")
+        for side, label in (("quindle", "one at a time"), ("quindle_2", "two at a time")):
+            if not all(side in r for r in small):
+                continue
+            ratio = median_ratio(small, side, "limit", "files_per_s")
+            met = ratio >= TARGET_SMALL_VS_LIMIT
+            if side == judged:
+                add(f"| quindle, {label} (as the page sends) / limit | {ratio:.3f} | ≥ {TARGET_SMALL_VS_LIMIT:.2f} | "
+                    f"{verdict(met)} |")
+            else:
+                add(f"| quindle, {label} / limit | {ratio:.3f} | ≥ {TARGET_SMALL_VS_LIMIT:.2f} if the page sent so | "
+                    f"{'would be met' if met else 'would be missed'} |")
+        if all("quindle_2" in r for r in small):
+            add(f"| quindle, two at a time / one at a time | "
+                f"{median_ratio(small, 'quindle_2', 'quindle', 'files_per_s'):.3f} | | |")
+        if all("quindle_post" in r for r in small):
+            add(f"| quindle, one at a time / its single POST | "
+                f"{median_ratio(small, 'quindle', 'quindle_post', 'files_per_s'):.3f} | | |")
+        small_nginx = median_ratio(small, "quindle", "nginx", "files_per_s")
+        add(f"| quindle, one at a time / nginx | {small_nginx:.3f} | | |")
         if all("network" in r for r in small):
             small_network = median_ratio(small, "quindle", "network", "files_per_s")
-            add(f"| quindle / raw reader with a connection per file | {small_network:.3f} | | |")
+            add(f"| quindle, one at a time / raw reader with a connection per file | {small_network:.3f} | | |")
         add("")
     if "parallel" in results:
         parallel = results["parallel"]
@@ -726,7 +760,7 @@ def render(results):
         add("")
         add("| side | aggregate MB/s (median) |")
         add("|---|---:|")
-        for side, label in (("quindle", "Quindle, POST"), ("nginx", "nginx WebDAV PUT + fsync"),
+        for side, label in (("quindle", "Quindle, the page's PUT"), ("nginx", "nginx WebDAV PUT + fsync"),
                             ("limit", "raw limit, one thread per connection")):
             add(f"| {label} | {median_of(parallel, side, 'mb_per_s'):.0f} |")
         add("")
@@ -827,16 +861,17 @@ def picture(results, path):
     panels = []  # (title, unit, [(label, value)], target value or None, target label)
     if "large" in results:
         large = results["large"]
-        sides = [("Quindle", "quindle"), ("nginx+fsync", "nginx"), ("limit", "limit"),
-                 ("limit+wb", "limit_wb"), ("limit splice", "limit_splice")]
+        sides = [("Quindle", "quindle"), ("Quindle POST", "quindle_post"), ("nginx+fsync", "nginx"),
+                 ("limit", "limit"), ("limit+wb", "limit_wb"), ("limit splice", "limit_splice")]
         bars = [(label, median_of(large, side, "mb_per_s")) for label, side in sides if side in large[0]]
         best = max(median_of(large, side, "mb_per_s") for side in LIMIT_WAYS if side in large[0])
         panels.append(("upload 1 file", "MB/s", bars, TARGET_LARGE_VS_LIMIT * best,
                        f"{TARGET_LARGE_VS_LIMIT} × best limit"))
     if "small" in results:
         small = results["small"]
-        sides = [("Quindle", "quindle"), ("nginx+fsync", "nginx"), ("limit", "limit"),
-                 ("limit, no folder sync", "limit_no_folder_sync"), ("raw reader", "network")]
+        sides = [("Quindle", "quindle"), ("Quindle, 2 at once", "quindle_2"), ("Quindle POST", "quindle_post"),
+                 ("nginx+fsync", "nginx"), ("limit", "limit"), ("limit, no folder sync", "limit_no_folder_sync"),
+                 ("raw reader", "network")]
         bars = [(label, median_of(small, side, "files_per_s")) for label, side in sides
                 if all(side in r for r in small)]
         panels.append((f"upload {results['settings']['small_count']} small files", "files/s", bars,
@@ -864,11 +899,16 @@ def picture(results, path):
                        None, ""))
     if not panels:
         return
-    figure, axes = plt.subplots(1, len(panels), figsize=(3.2 * len(panels), 4.2), squeeze=False)
+    # A panel of many bars gets room for its labels.
+    widths = [max(3, len(bars)) for _, _, bars, _, _ in panels]
+    figure, axes = plt.subplots(1, len(panels), figsize=(0.75 * sum(widths) + 0.9 * len(panels), 4.2), squeeze=False,
+                                gridspec_kw={"width_ratios": widths})
     for axis, (title, unit, bars, target, target_label) in zip(axes[0], panels):
         labels = [b[0] for b in bars]
         values = [b[1] for b in bars]
-        colors = ["tab:blue" if label == "Quindle" else "tab:gray" for label in labels]
+        # The page's way in blue; the single POST, which only curl still takes, lighter.
+        colors = ["tab:blue" if label == "Quindle" or label == "Quindle, 2 at once" else
+                  "lightsteelblue" if label.startswith("Quindle") else "tab:gray" for label in labels]
         axis.bar(labels, values, color=colors)
         if target is not None:
             axis.axhline(target, color="tab:red", linestyle="--", linewidth=1.2, label=target_label)
