@@ -16,6 +16,7 @@
 #include "upload/Admission.h"
 #include "upload/FileSink.h"
 #include "upload/SysCalls.h"
+#include "upload/UnfinishedUploads.h"
 #include "upload/UploadConnection.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
@@ -363,6 +364,9 @@ void runConnection(const Script& script, std::string_view stream) {
     connection->unread = [&] { return offset < stream.size(); };
     auto upload =
         std::make_shared<UploadConnection>(connection, f.queue, f.directory, std::string(authority), token);
+    // Each run starts with no file in pieces, so a piece is accepted only at offset 0 of a new one.
+    auto unfinished = std::make_shared<UnfinishedUploads>();
+    upload->setUnfinishedUploads(unfinished);
     int reports = 0;
     std::optional<ReceivedFile> saved;
     std::optional<std::string> failure;
@@ -429,6 +433,9 @@ void runConnection(const Script& script, std::string_view stream) {
     CHECK(reports == 1);
     CHECK(connection->cancelled);
     CHECK(connection->sends.size() <= 1);
+    // What a piece left for the next request goes with the receiver's stop.
+    const bool held = !unfinished->empty();
+    unfinished->clear();
 
     std::vector<std::string> left = entries(f.directory);
     for (const auto& name : left)
@@ -439,9 +446,13 @@ void runConnection(const Script& script, std::string_view stream) {
         return;
     }
     Answer answer = readAnswer(connection->sends.front());
-    static const std::vector<int> statuses = {200, 201, 400, 403, 404, 413, 431, 500, 507};
+    static const std::vector<int> statuses = {200, 201, 400, 403, 404, 409, 413, 429, 431, 500, 507};
     CHECK(std::find(statuses.begin(), statuses.end(), answer.status) != statuses.end());
-    if (answer.status == 200) CHECK(answer.body == uploadPage());
+    // A 200 is the page, or a piece that ended before its file did: only then are bytes held.
+    if (answer.status == 200 && answer.body != uploadPage())
+        CHECK(messageOf(answer.body) == messages::pieceHeld);
+    if (held) CHECK(answer.status == 200 || answer.status == 400);
+    if (answer.status == 409) CHECK(messageOf(answer.body) == messages::unknownUpload);
     if (saved) {
         ++storedRuns;
         CHECK(answer.status == 201);

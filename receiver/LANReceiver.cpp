@@ -5,6 +5,7 @@
 #include "net/LocalAddress.h"
 #include "texts/Texts.h"
 #include "upload/FileSink.h"
+#include "upload/UnfinishedUploads.h"
 #include "upload/UploadConnection.h"
 
 #include <QDateTime>
@@ -48,14 +49,33 @@ LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString
     if (bindHost) bindHost_ = bindHost->toStdString();
     // Received files get the mode of the umask the program started with.
     newFileMode();
+    queue_.runSync([this] {
+        unfinished_ = std::make_shared<UnfinishedUploads>();
+        unfinished_->setWatcher([this](UnfinishedUploads::Change change, const UnfinishedUpload& upload) {
+            const bool paused = change == UnfinishedUploads::Change::paused;
+            onMain([this, paused, name = fromStd(upload.name), held = upload.held, size = upload.size] {
+                if (paused) {
+                    emit uploadPaused(name, held, size);
+                } else {
+                    emit uploadContinued(name, held, size);
+                }
+            });
+            if (paused) expireUnfinished();
+            requestSample();
+        });
+    });
 }
 
 LANReceiver::~LANReceiver() {
     // Work already running on the queue holds the table's token; it is let go there, not under its feet.
     // The sampling timer lives on the queue too, and must go before the queue does.
     queue_.runSync([this] {
+        // Connections hold the registry; their last pauses must not reach a receiver that is gone.
+        unfinished_->setWatcher(nullptr);
+        unfinished_->clear();
         table_.close();
         progressTimer_.reset();
+        expiryTimer_.reset();
     });
 }
 
@@ -102,7 +122,8 @@ QVariantList LANReceiver::uploadList() const {
             {"name", fromStd(upload.name)},
             {"progress", upload.size > 0 ? double(upload.written) / double(upload.size) : 0.0},
             {"amount", uploadAmountText(upload)},
-            {"speed", uploadSpeedText(upload)},
+            {"speed", upload.paused ? texts::paused : uploadSpeedText(upload)},
+            {"paused", upload.paused},
         });
     }
     return list;
@@ -276,6 +297,7 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
     if (!port) return nullptr;
     auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_.toStdString(),
                                                      host + ":" + std::to_string(*port), token, idleTimeout_);
+    upload->setUnfinishedUploads(unfinished_);
     std::weak_ptr<Listener> acceptedBy = table_.listener();
     upload->setPageServed(table_.guard([this, acceptedBy, peer = connection->peerAddress()] {
         auto listener = acceptedBy.lock();
@@ -316,13 +338,27 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
             if (current) setStatus(texts::textReceived);
         });
     }));
-    if (!sampling_) {
-        if (!progressTimer_)
-            progressTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sampleUploads(); }));
-        sampling_ = true;
-        progressTimer_->schedule(sampleInterval);
-    }
+    requestSample();
     return upload;
+}
+
+void LANReceiver::requestSample() {
+    if (sampling_) return;
+    if (!progressTimer_)
+        progressTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sampleUploads(); }));
+    sampling_ = true;
+    progressTimer_->schedule(sampleInterval);
+}
+
+void LANReceiver::expireUnfinished() {
+    auto next = unfinished_->expire(std::chrono::steady_clock::now());
+    if (!next) return;
+    if (!expiryTimer_)
+        expiryTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] {
+            expireUnfinished();
+            requestSample();
+        }));
+    expiryTimer_->schedule(*next - std::chrono::steady_clock::now());
 }
 
 void LANReceiver::sampleUploads() {
@@ -333,6 +369,9 @@ void LANReceiver::sampleUploads() {
         if (auto progress = static_cast<UploadConnection&>(client).progress())
             uploads.push_back(std::move(*progress));
     });
+    const bool live = !uploads.empty();
+    for (auto& paused : unfinished_->paused())
+        uploads.push_back(std::move(paused));
     // Rows already shown keep their places and new ones go last: the table's ids are random.
     auto place = [this](const UploadProgress& upload) {
         auto found = std::find_if(uploadsPosted_.begin(), uploadsPosted_.end(),
@@ -342,10 +381,10 @@ void LANReceiver::sampleUploads() {
     std::stable_sort(uploads.begin(), uploads.end(),
                      [&](const auto& a, const auto& b) { return place(a) < place(b); });
     rates_.update(uploads, UploadRates::Clock::now());
-    const bool idle = uploads.empty();
     publishUploads(std::move(uploads));
-    // Connections that have not yet sent a body may still start one.
-    if (!table_.empty() || !idle) {
+    // Connections that have not yet sent a body may still start one; paused rows change only
+    // when a connection or the expiry timer asks for a sample.
+    if (!table_.empty() || live) {
         sampling_ = true;
         progressTimer_->schedule(sampleInterval);
     }
@@ -361,7 +400,11 @@ void LANReceiver::publishUploads(std::vector<UploadProgress> uploads) {
 }
 
 void LANReceiver::shutdown() {
+    // What the phones left part-way goes with the run: the next start has a new address. Cleared
+    // first, its writers end without pausing.
+    unfinished_->clear();
     table_.shutdown();
+    if (expiryTimer_) expiryTimer_->cancel();
     progressTimer_.reset();
     sampling_ = false;
     rates_.clear();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "receiver/FirewallCheck.h"
-#include "net/LocalAddress.h"
 #include "http/ConnectionTable.h"
+#include "http/Limits.h"
 #include "http/PeerList.h"
 #include "net/Listener.h"
+#include "net/LocalAddress.h"
 #include "net/WorkQueue.h"
-#include "http/Limits.h"
+#include "receiver/FirewallCheck.h"
 #include "upload/ReceivedFile.h"
 #include "upload/UploadProgress.h"
 
@@ -31,6 +31,7 @@
 namespace quindle {
 
 class IdleTimer;
+class UnfinishedUploads;
 class UploadConnection;
 
 // How far an upload has come and how fast, as the window and the terminal show it:
@@ -57,8 +58,9 @@ class LANReceiver : public QObject {
     Q_PROPERTY(QString connected READ connectedText NOTIFY peersChanged)
     // The command that would let phones through a host firewall, checked at each start.
     Q_PROPERTY(quindle::FirewallCheck* firewall READ firewallObject CONSTANT)
-    // The uploads whose bodies are arriving, oldest first: {id, peer, name, progress (0 to 1),
-    // amount, speed}. Sampled at most ten times a second.
+    // The uploads whose bodies are arriving, oldest first, and those paused until their phone comes
+    // back: {id, peer, name, progress (0 to 1), amount, speed, paused}. Sampled at most ten times a
+    // second.
     Q_PROPERTY(QVariantList uploads READ uploadList NOTIFY uploadsChanged)
 
 public:
@@ -101,7 +103,9 @@ public:
     // Why the last start failed, set as its status is published; empty while none has failed.
     std::error_code startError() const { return startError_; }
     // Tests stand in for the machine's interfaces; the product asks the system.
-    void setAddressSource(std::function<std::optional<std::string>()> source) { addressSource_ = std::move(source); }
+    void setAddressSource(std::function<std::optional<std::string>()> source) {
+        addressSource_ = std::move(source);
+    }
     void setCandidateSource(std::function<std::vector<LocalAddress>()> source) {
         candidateSource_ = std::move(source);
     }
@@ -118,6 +122,9 @@ signals:
     void textsChanged();
     // A phone sent this text; emitted after texts() holds it.
     void textReceived(const QString& text);
+    // An upload's phone went away part-way with held bytes of the file in; and one came back.
+    void uploadPaused(const QString& name, qint64 held, qint64 size);
+    void uploadContinued(const QString& name, qint64 held, qint64 size);
     // A phone at this address opened the page for the first time since the start.
     void peerConnected(const QString& address);
 
@@ -134,6 +141,9 @@ private:
     // Ends the listener and its connections, and the rows of their uploads.
     void shutdown();
     void sampleUploads();
+    // Samples soon, where no sample is due.
+    void requestSample();
+    void expireUnfinished();
     void publishUploads(std::vector<UploadProgress> uploads);
 
     // Published, main thread only.
@@ -165,6 +175,9 @@ private:
     ConnectionTable table_;
     // Samples the uploads in flight while there are connections; the window never hears of single reads.
     std::unique_ptr<IdleTimer> progressTimer_;
+    // The files that wait for their phone between requests, and the timer of the next to expire.
+    std::shared_ptr<UnfinishedUploads> unfinished_;
+    std::unique_ptr<IdleTimer> expiryTimer_;
     bool sampling_ = false;
     UploadRates rates_;
     std::vector<UploadProgress> uploadsPosted_;

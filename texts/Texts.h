@@ -57,9 +57,10 @@ inline const QString lanTitle = QStringLiteral("手机传到电脑");
 inline const QString lanDetail = QStringLiteral("连同一 Wi-Fi · 扫码 · 浏览器选择文件上传");
 inline const QString stopReceiving = QStringLiteral("关闭接收");
 inline const QString startReceiving = QStringLiteral("开启局域网接收");
-inline const QString lanSafety = QStringLiteral(
-    "仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。单文件最多 2 GB。"
-    "关闭窗口会退出并停止接收。");
+inline const QString lanSafety =
+    QStringLiteral("仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。"
+                   "网页上传的文件大小只受磁盘空间限制，curl 单次上传最多 2 GB。"
+                   "关闭窗口会退出并停止接收。");
 inline const QString saveFolder = QStringLiteral("保存到 下载 / Quindle");
 inline const QString openFolder = QStringLiteral("打开接收文件夹");
 inline const QString otherAddress = QStringLiteral("换地址");
@@ -138,6 +139,19 @@ inline QString uploadFrom(const QString& peer) {
 }
 inline QString uploadDescription(const QString& name, const QString& peer) {
     return QStringLiteral("正在接收 ") + name + QStringLiteral("，") + uploadFrom(peer);
+}
+// An upload whose phone went away part-way; it continues when the page is open again.
+inline const QString paused = QStringLiteral("已暂停");
+inline QString pausedDescription(const QString& name, const QString& peer) {
+    return QStringLiteral("已暂停 ") + name + QStringLiteral("，") + uploadFrom(peer) +
+           QStringLiteral("，手机回到页面后自动继续");
+}
+// The receive command's lines for an upload that paused and that continued: name and bytes held.
+inline QString uploadPausedLine(const QString& name, const QString& held) {
+    return QStringLiteral("已暂停：%1（已收到 %2），手机回到页面后自动继续").arg(name, held);
+}
+inline QString uploadContinuedLine(const QString& name, const QString& held) {
+    return QStringLiteral("继续接收：%1，从 %2 起").arg(name, held);
 }
 // The receive command's line for an upload in flight.
 inline QString uploadLine(const QString& name, int percent, const QString& amount, const QString& speed,

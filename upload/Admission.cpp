@@ -17,6 +17,7 @@ namespace {
 constexpr Refusal badLength{400, messages::badLength};
 constexpr Refusal tooLarge{413, messages::tooLarge};
 constexpr Refusal badName{400, messages::badFileName};
+constexpr Refusal badPiece{400, messages::badPiece};
 constexpr Refusal badTextLength{400, messages::textBadLength};
 constexpr Refusal emptyText{400, messages::textEmpty};
 constexpr Refusal textTooLarge{413, messages::textTooLarge};
@@ -75,6 +76,42 @@ std::variant<Refusal, Admission> admit(const RequestHead& head) {
     auto name = fileName(head.query);
     if (auto* refusal = std::get_if<Refusal>(&name)) return *refusal;
     return Admission{*length, std::move(std::get<std::string>(name))};
+}
+
+std::variant<Refusal, Piece> admitPiece(const RequestHead& head) {
+    const std::string* lengthText = head.header("content-length");
+    if (!lengthText) return badLength;
+    auto length = declaredLength(*lengthText);
+    if (!length) return badLength;
+    if (!head.query) return badPiece;
+    std::optional<std::string> name;
+    std::optional<std::int64_t> size;
+    std::optional<std::int64_t> offset;
+    std::string_view rest = *head.query;
+    for (;;) {
+        std::string_view item = rest.substr(0, rest.find('&'));
+        auto equals = item.find('=');
+        if (equals == std::string_view::npos) return badPiece;
+        std::string key = percentDecoded(item.substr(0, equals));
+        std::string_view value = item.substr(equals + 1);
+        if (key == "name" && !name) {
+            name = percentDecoded(value);
+        } else if (key == "size" && !size) {
+            size = declaredLength(value);
+            if (!size) return badPiece;
+        } else if (key == "offset" && !offset) {
+            offset = declaredLength(value);
+            if (!offset) return badPiece;
+        } else {
+            return badPiece;
+        }
+        if (item.size() == rest.size()) break;
+        rest.remove_prefix(item.size() + 1);
+    }
+    if (!name || !size || !offset) return badPiece;
+    if (!isAcceptableFileName(*name)) return badName;
+    if (*offset > *size || *length > *size - *offset) return badPiece;
+    return Piece{std::move(*name), *size, *offset, *length};
 }
 
 std::variant<Refusal, std::int64_t> admitText(const RequestHead& head) {

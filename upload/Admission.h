@@ -22,6 +22,21 @@ struct Admission {
 // so a bad name with too large a length is answered 413. Touches nothing.
 std::variant<Refusal, Admission> admit(const RequestHead& head);
 
+// What a request of a file in pieces declares: the file's name and whole size, where this
+// request's bytes start in it, and how many it brings.
+struct Piece {
+    std::string filename;
+    std::int64_t size;
+    std::int64_t offset;
+    std::int64_t length;
+    bool operator==(const Piece&) const = default;
+};
+
+// Judges a piece's head: a body length, and a query of exactly "name", "size" and "offset" in
+// any order, with the body ending at or before the file's end. No size limit but the disk's,
+// which is checked where the file is made. Touches nothing.
+std::variant<Refusal, Piece> admitPiece(const RequestHead& head);
+
 // Judges the declared length of a text: present, not zero, at most limits::maxTextBytes.
 // Answers the body's length.
 std::variant<Refusal, std::int64_t> admitText(const RequestHead& head);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
@@ -336,10 +337,27 @@ std::size_t removeStaleTemporaryFiles(const std::string& directory,
         // ended and removed by its own receiver.
         if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || info.st_mtim.tv_sec >= limit.count())
             continue;
+        UniqueFd file(::openat(dirfd(stream), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (file && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
         if (unlinkat(dirfd(stream), entry->d_name, 0) == 0) ++removed;
     }
     closedir(stream);
     return removed;
+}
+
+bool reserveSpace(const SysFd& fd, std::int64_t size) {
+    if (size <= 0) return true;
+    for (;;) {
+        if (sys().fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+        if (errno == EINTR) continue;
+        return errno != ENOSPC && errno != EFBIG && errno != EDQUOT;
+    }
+}
+
+void holdTemporaryFile(const SysFd& fd) {
+    // An advisory lock lasts as long as the descriptor and goes with the process, so a crash
+    // leaves nothing for the sweep to respect.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
 }
 
 void releaseTemporaryFile(SysFd& fd, std::optional<std::string>& temporary) {

@@ -77,6 +77,15 @@ Result<PipeMove> moveFromPipe(const SysFd& fd, int pipe, std::size_t count);
 // Only a hint: a failure here shows at the fsync.
 void startWriteBack(const SysFd& fd, std::int64_t offset, std::int64_t length);
 
+// Reserves size bytes for the file where its drive can, without changing its length, so a body
+// that passed checkRoom cannot run out of room part-way. True when reserved or when the drive
+// cannot reserve (FAT drives through FUSE, some network mounts); false when it has no room.
+bool reserveSpace(const SysFd& fd, std::int64_t size);
+
+// Marks the temporary file as owned by a running receiver, so another receiver's start-up sweep
+// on the same folder leaves it alone however long it waits for its next bytes.
+void holdTemporaryFile(const SysFd& fd);
+
 // "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
 std::string quarantineValue(std::chrono::system_clock::time_point moment);
 
@@ -125,7 +134,8 @@ enum class DriveState {
 DriveState driveState(const std::string& directory);
 
 // Removes the temporary files in the folder that no upload can still own: regular files of
-// this user named temporaryPrefix + a UUID whose bytes were last changed before olderThan ago.
+// this user named temporaryPrefix + a UUID whose bytes were last changed before olderThan ago
+// and that no running receiver holds (holdTemporaryFile).
 // They are what a receiver ended without its clean-up (a crash, a kill) leaves behind. Returns
 // how many went.
 std::size_t

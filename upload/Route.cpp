@@ -1,6 +1,7 @@
 #include "upload/Route.h"
 
 #include "http/Messages.h"
+#include "upload/UploadMessages.h"
 
 namespace quindle {
 
@@ -12,7 +13,25 @@ std::variant<Refusal, UploadRoute> routeUpload(const RequestHead& head, std::str
     }
     if (head.method == "POST" && head.path == std::string(prefix) + "upload") return UploadRoute::upload;
     if (head.method == "POST" && head.path == std::string(prefix) + "text") return UploadRoute::text;
+    if (head.path.starts_with(std::string(prefix) + "uploads/")) {
+        if (!uploadIdOf(head.path, prefix)) return Refusal{400, messages::badUploadId};
+        if (head.method == "PUT") return UploadRoute::piece;
+        if (head.method == "GET" || head.method == "DELETE") {
+            const std::string* length = head.header("content-length");
+            if (length != nullptr && *length != "0") return Refusal{400, messages::badPiece};
+            return head.method == "GET" ? UploadRoute::pieceState : UploadRoute::pieceCancel;
+        }
+    }
     return Refusal{404, messages::noSuchRoute};
+}
+
+std::optional<std::string_view> uploadIdOf(std::string_view path, std::string_view prefix) {
+    constexpr std::string_view folder = "uploads/";
+    if (!path.starts_with(prefix) || !path.substr(prefix.size()).starts_with(folder)) return std::nullopt;
+    std::string_view id = path.substr(prefix.size() + folder.size());
+    if (id.size() != 32 || id.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return std::nullopt;
+    return id;
 }
 
 } // namespace quindle

@@ -42,6 +42,9 @@ SysCalls SysCalls::real() {
         return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
     };
     calls.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
+    calls.fallocate = [](int fd, int mode, off_t offset, off_t length) {
+        return ::fallocate(fd, mode, offset, length);
+    };
     calls.statvfs = [](const char* path, struct statvfs* info) { return ::statvfs(path, info); };
     calls.statfs = [](const char* path, struct statfs* info) { return ::statfs(path, info); };
     calls.spliceSocket = [](int socket, int pipe, std::size_t size) {

@@ -1,20 +1,21 @@
 #include "upload/UploadConnection.h"
 
 #include "http/Decoding.h"
+#include "http/Limits.h"
+#include "http/Messages.h"
+#include "http/RequestHead.h"
+#include "http/Response.h"
+#include "http/Uuid.h"
 #include "net/Connection.h"
 #include "net/IdleTimer.h"
 #include "net/WorkQueue.h"
 #include "upload/Admission.h"
 #include "upload/FileSink.h"
-#include "http/Limits.h"
-#include "http/Messages.h"
+#include "upload/Route.h"
+#include "upload/UnfinishedUploads.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
-#include "http/RequestHead.h"
-#include "http/Response.h"
-#include "upload/Route.h"
 #include "upload/UploadPage.h"
-#include "http/Uuid.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,17 +30,23 @@ UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQ
 
 // The receiver cancels first; one dropped without that still gives its file back.
 UploadConnection::~UploadConnection() {
+    if (upload_ && unfinished_) unfinished_->pause(*upload_, true);
     releaseTemporaryFile(fd_, temporary_);
+}
+
+SysFd& UploadConnection::file() {
+    return upload_ ? upload_->fd : fd_;
 }
 
 std::size_t UploadConnection::nextReadSize() const {
     // One byte past the body shows a body longer than its Content-Length.
-    if (pipe_) return static_cast<std::size_t>(std::min<std::int64_t>(
-                   static_cast<std::int64_t>(pipe_->capacity), remaining_ + 1));
+    if (pipe_)
+        return static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(pipe_->capacity), remaining_ + 1));
     // A body read stops at the next multiple of the read size in the file, so after
     // the bytes that came with the head every write covers whole pages.
     std::size_t maximum = limits::readSize;
-    if (parsed_) maximum -= static_cast<std::size_t>((size_ - remaining_) % limits::readSize);
+    if (parsed_) maximum -= static_cast<std::size_t>((fileStart_ + size_ - remaining_) % limits::readSize);
     return maximum;
 }
 
@@ -68,7 +75,7 @@ RequestConnection::PipeRead UploadConnection::nextReadPipe() const {
 
 void UploadConnection::consumePiped(std::size_t count) {
     if (!fitsBody(count)) return;
-    auto moved = moveFromPipe(fd_, pipe_->readEnd.get(), count);
+    auto moved = moveFromPipe(file(), pipe_->readEnd.get(), count);
     if (!moved) {
         failDisk(diskFailureMessage(moved.error()));
         return;
@@ -89,11 +96,29 @@ bool UploadConnection::parse(std::string_view bytes) {
         respond(refusal->status, refusal->message);
         return false;
     }
-    if (std::get<UploadRoute>(route) == UploadRoute::page) {
+    const auto chosen = std::get<UploadRoute>(route);
+    if (chosen == UploadRoute::page) {
         servePage(uploadPage());
         return false;
     }
-    if (std::get<UploadRoute>(route) == UploadRoute::text) {
+    if (chosen == UploadRoute::piece || chosen == UploadRoute::pieceState ||
+        chosen == UploadRoute::pieceCancel) {
+        const std::string_view id = *uploadIdOf(head.path, prefix());
+        if (!unfinished_) {
+            respond(404, messages::noSuchRoute);
+            return false;
+        }
+        if (chosen == UploadRoute::pieceState) {
+            answerState(id);
+            return false;
+        }
+        if (chosen == UploadRoute::pieceCancel) {
+            cancelUpload(id);
+            return false;
+        }
+        return startPiece(head, id);
+    }
+    if (chosen == UploadRoute::text) {
         auto admitted = admitText(head);
         if (auto* refusal = std::get_if<Refusal>(&admitted)) {
             respond(refusal->status, refusal->message);
@@ -111,7 +136,7 @@ bool UploadConnection::parse(std::string_view bytes) {
     }
     auto& admission = std::get<Admission>(admitted);
     filename_ = std::move(admission.filename);
-    size_ = remaining_ = admission.size;
+    size_ = remaining_ = fileSize_ = admission.size;
     // Told now, the phone stops sending; learnt at a failing write, it would have sent up to 2 GB.
     if (auto noRoom = checkRoom(directory_, size_)) {
         failure_ = noRoomMessage(*noRoom);
@@ -128,6 +153,109 @@ bool UploadConnection::parse(std::string_view bytes) {
     return true;
 }
 
+bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) {
+    auto admitted = admitPiece(head);
+    if (auto* refusal = std::get_if<Refusal>(&admitted)) {
+        respond(refusal->status, refusal->message);
+        return false;
+    }
+    auto& piece = std::get<Piece>(admitted);
+    UnfinishedUpload* upload = unfinished_->find(id);
+    if (!upload) {
+        // Bytes past the start of a file the computer never had, or no longer has, would leave a gap.
+        if (piece.offset != 0) {
+            respondHeld(409, messages::unknownUpload, 0);
+            return false;
+        }
+        upload = createUpload(id, piece);
+        if (!upload) return false;
+    } else if (upload->name != piece.filename || upload->size != piece.size) {
+        respondHeld(409, messages::otherFile, upload->held);
+        return false;
+    } else if (upload->held != piece.offset) {
+        respondHeld(409, messages::wrongOffset, upload->held);
+        return false;
+    }
+    unfinished_->claim(*upload, [weak = weakAs<UploadConnection>()] {
+        if (auto self = weak.lock()) self->loseUpload();
+    });
+    upload_ = upload;
+    filename_ = std::move(piece.filename);
+    fileStart_ = piece.offset;
+    fileSize_ = piece.size;
+    size_ = remaining_ = piece.length;
+    return true;
+}
+
+UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piece& piece) {
+    if (auto refusal = unfinished_->refusal(piece.size)) {
+        respond(refusal->status, refusal->message);
+        return nullptr;
+    }
+    if (auto noRoom = checkRoom(directory_, piece.size)) {
+        failure_ = noRoomMessage(*noRoom);
+        respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, *failure_);
+        return nullptr;
+    }
+    auto created = createTemporaryFile(directory_);
+    if (!created) {
+        failDisk(diskFailureMessage(created.error()));
+        return nullptr;
+    }
+    // Reserved now, a file that passed the check above cannot run out of room near its end
+    // while other files arrive.
+    if (!reserveSpace(created->fd, piece.size)) {
+        std::optional<std::string> path = std::move(created->path);
+        releaseTemporaryFile(created->fd, path);
+        failure_ = std::string(messages::cannotReserve);
+        respond(507, *failure_);
+        return nullptr;
+    }
+    UnfinishedUpload upload;
+    upload.id = std::string(id);
+    upload.name = piece.filename;
+    upload.size = piece.size;
+    upload.fd = std::move(created->fd);
+    upload.temporary = std::move(created->path);
+    upload.peer = peerAddress();
+    return &unfinished_->add(std::move(upload));
+}
+
+void UploadConnection::answerState(std::string_view id) {
+    const UnfinishedUpload* upload = unfinished_->find(id);
+    if (!upload) {
+        respond(404, messages::unknownUpload);
+        return;
+    }
+    respond(200, messages::uploadHeld, false,
+            "Upload-Offset: " + std::to_string(upload->held) +
+                "\r\nUpload-Length: " + std::to_string(upload->size));
+}
+
+void UploadConnection::cancelUpload(std::string_view id) {
+    if (unfinished_->cancel(id)) {
+        respond(200, messages::uploadCancelled);
+    } else {
+        respond(404, messages::unknownUpload);
+    }
+}
+
+void UploadConnection::respondHeld(int status, std::string_view message, std::int64_t held) {
+    respond(status, message, false, "Upload-Offset: " + std::to_string(held));
+}
+
+void UploadConnection::loseUpload() {
+    upload_ = nullptr;
+    cancel();
+}
+
+std::unique_ptr<UnfinishedUpload> UploadConnection::takeUpload() {
+    if (!upload_) return nullptr;
+    auto owned = unfinished_->take(upload_->id);
+    upload_ = nullptr;
+    return owned;
+}
+
 void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
     if (!fitsBody(data.size())) return;
     if (isText_) {
@@ -135,7 +263,7 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
         advance(data.size());
         return;
     }
-    if (std::error_code error = writeChunk(fd_, data)) {
+    if (std::error_code error = writeChunk(file(), data)) {
         failDisk(diskFailureMessage(error));
         return;
     }
@@ -149,8 +277,9 @@ bool UploadConnection::fitsBody(std::size_t count) {
 }
 
 void UploadConnection::advance(std::size_t count) {
-    std::int64_t before = size_ - remaining_;
+    std::int64_t before = fileStart_ + size_ - remaining_;
     remaining_ -= static_cast<std::int64_t>(count);
+    if (upload_) upload_->held += static_cast<std::int64_t>(count);
     if (remaining_ == 0) {
         // A read may end exactly where the body does (the pipe full, a read size reached) with
         // more already sent behind it: one byte past the body shows a longer one.
@@ -160,27 +289,35 @@ void UploadConnection::advance(std::size_t count) {
         }
         if (isText_) {
             commitText();
-        } else {
+        } else if (fileStart_ + size_ == fileSize_) {
             commit();
+        } else {
+            pieceAnswered_ = true;
+            respondHeld(200, messages::pieceHeld, upload_->held);
         }
         return;
     }
     if (isText_) return;
-    std::int64_t written = size_ - remaining_;
+    std::int64_t written = fileStart_ + size_ - remaining_;
     if (written / limits::writeBehindSize > before / limits::writeBehindSize) {
         std::int64_t end = written / limits::writeBehindSize * limits::writeBehindSize;
-        startWriteBack(fd_, end - limits::writeBehindSize, limits::writeBehindSize);
+        startWriteBack(file(), end - limits::writeBehindSize, limits::writeBehindSize);
     }
 }
 
 void UploadConnection::commit() {
-    auto committed = commitFile(fd_, temporary_, directory_, filename_);
+    // A file in pieces leaves the registry whole or not at all: named, or removed at the failure.
+    auto owned = takeUpload();
+    SysFd& fd = owned ? owned->fd : fd_;
+    std::optional<std::string>& temporary = owned ? owned->temporary : temporary_;
+    auto committed = commitFile(fd, temporary, directory_, filename_);
+    if (owned) releaseTemporaryFile(owned->fd, owned->temporary);
     if (!committed) {
         failDisk(diskFailureMessage(committed.error()));
         return;
     }
     // Dated after the name is made and on disk.
-    completedFile_ = receivedNow(committed->path, size_);
+    completedFile_ = receivedNow(committed->path, fileSize_);
     respond(201, std::string(messages::savedPrefix) + committed->name);
 }
 
@@ -195,16 +332,23 @@ void UploadConnection::commitText() {
 }
 
 void UploadConnection::failDisk(std::string_view message) {
+    // A file that could not be written is not kept for a later piece.
+    if (auto owned = takeUpload()) releaseTemporaryFile(owned->fd, owned->temporary);
     failure_ = std::string(message);
     respond(500, message);
 }
 
 std::optional<UploadProgress> UploadConnection::progress() const {
     if (!parsed_ || isText_ || isDone() || isResponding()) return std::nullopt;
+    // A file in pieces keeps its row under the page's id from one connection to the next.
+    if (upload_) return UploadProgress{upload_->id, peerAddress(), filename_, upload_->held, fileSize_};
     return UploadProgress{id(), peerAddress(), filename_, size_ - remaining_, size_};
 }
 
 void UploadConnection::release() {
+    // A file in pieces stays with what arrived, for the next request to continue.
+    if (upload_) unfinished_->pause(*upload_, !pieceAnswered_);
+    upload_ = nullptr;
     // After a commit the data keeps its final name; only the temporary one goes.
     releaseTemporaryFile(fd_, temporary_);
     pipe_.reset();

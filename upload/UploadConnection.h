@@ -20,6 +20,11 @@
 
 namespace quindle {
 
+struct Piece;
+struct RequestHead;
+struct UnfinishedUpload;
+class UnfinishedUploads;
+
 // Serves one accepted connection: reads one request, answers it once, closes.
 // Every member runs on the work queue.
 class UploadConnection final : public RequestConnection {
@@ -37,6 +42,10 @@ public:
     void setFinished(Finished finished) { finished_ = std::move(finished); }
     // Called at most once, for a text the connection accepted, before it ends.
     void setTextReceived(TextReceived received) { textReceived_ = std::move(received); }
+    // Where files that arrive in pieces wait between requests; without it those routes answer 404.
+    void setUnfinishedUploads(std::shared_ptr<UnfinishedUploads> uploads) {
+        unfinished_ = std::move(uploads);
+    }
     // The body so far, while one is arriving: nothing before its head is admitted or once the
     // answer is under way.
     std::optional<UploadProgress> progress() const;
@@ -49,6 +58,17 @@ private:
     void release() override;
     void reportEnd() override;
     bool parse(std::string_view head);
+    bool startPiece(const RequestHead& head, std::string_view id);
+    // The new upload a first piece starts, or null with the refusal under way.
+    UnfinishedUpload* createUpload(std::string_view id, const Piece& piece);
+    void answerState(std::string_view id);
+    void cancelUpload(std::string_view id);
+    void respondHeld(int status, std::string_view message, std::int64_t held);
+    // Another connection took the upload over, or it was cancelled: this one ends without it.
+    void loseUpload();
+    // Takes the upload out of the registry: its file is this connection's to name or remove now.
+    std::unique_ptr<UnfinishedUpload> takeUpload();
+    SysFd& file();
     void writeBody(std::span<const std::uint8_t> data);
     // False, with the answer under way, when count is more than the body has left.
     bool fitsBody(std::size_t count);
@@ -62,8 +82,17 @@ private:
     TextReceived textReceived_;
     std::string directory_;
     bool parsed_ = false;
+    // Of this request's body.
     std::int64_t remaining_ = 0;
     std::int64_t size_ = 0;
+    // Where the body starts in the file, and the file's whole size: 0 and size_ for a single upload.
+    std::int64_t fileStart_ = 0;
+    std::int64_t fileSize_ = 0;
+    std::shared_ptr<UnfinishedUploads> unfinished_;
+    // The file in pieces this connection writes; its descriptor and temporary name are the
+    // registry's, not fd_ and temporary_.
+    UnfinishedUpload* upload_ = nullptr;
+    bool pieceAnswered_ = false;
     std::string filename_;
     // A text's body is kept here instead of in a file.
     bool isText_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,11 @@ inline constexpr int maxNameCandidates = 10000;
 // zero. A fixed part and a share of the body.
 inline constexpr std::int64_t spaceMargin = 64 * 1024;
 inline constexpr std::int64_t spaceMarginShare = 128;
+// A file that arrives over several requests: how many may wait for their next one at a time,
+// their declared sizes together, and how long one is kept after its last byte.
+inline constexpr std::size_t maxUnfinishedUploads = 16;
+inline constexpr std::int64_t maxUnfinishedBytes = 256LL * 1000 * 1000 * 1000;
+inline constexpr std::chrono::hours unfinishedLifetime{24};
 // The largest file FAT32 holds.
 inline constexpr std::int64_t fat32LargestFile = 4LL * 1024 * 1024 * 1024 - 1;
 

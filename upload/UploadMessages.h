@@ -24,6 +24,18 @@ inline constexpr std::string_view textEmpty = "文字为空，请输入后再发
 inline constexpr std::string_view textTooLarge = "文字不能超过 64 KB";
 inline constexpr std::string_view textNotUtf8 = "文字编码无效，请使用 UTF-8";
 inline constexpr std::string_view textReceived = "电脑已收到文字";
+// A file that arrives over several requests.
+inline constexpr std::string_view badPiece = "续传参数无效";
+inline constexpr std::string_view badUploadId = "上传编号无效";
+inline constexpr std::string_view unknownUpload = "电脑上没有这个上传，请从头上传";
+inline constexpr std::string_view otherFile = "这个上传编号属于另一个文件";
+inline constexpr std::string_view wrongOffset = "续传位置与电脑已收到的不一致";
+inline constexpr std::string_view pieceHeld = "已收到这一段";
+inline constexpr std::string_view uploadHeld = "电脑已收到这个文件的一部分";
+inline constexpr std::string_view uploadCancelled = "已取消上传";
+inline constexpr std::string_view tooManyUnfinished = "未完成的上传过多，请先等其他文件传完";
+inline constexpr std::string_view unfinishedTooLarge = "未完成的上传合计不能超过 256 GB";
+inline constexpr std::string_view cannotReserve = "电脑磁盘空间不足，无法为这个文件预留空间";
 // Followed by the sizes: "电脑磁盘空间不足：需要 3.2 GB，剩余 1.1 GB".
 inline constexpr std::string_view noSpacePrefix = "电脑磁盘空间不足：需要 ";
 inline constexpr std::string_view noSpaceFree = "，剩余 ";

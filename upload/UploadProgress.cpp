@@ -6,6 +6,10 @@ void UploadRates::update(std::vector<UploadProgress>& uploads, Clock::time_point
     constexpr auto window = std::chrono::seconds(1);
     std::map<std::string, std::deque<Point>> kept;
     for (auto& upload : uploads) {
+        if (upload.paused) {
+            upload.bytesPerSecond = 0;
+            continue;
+        }
         auto& points = kept[upload.id];
         if (auto found = history_.find(upload.id); found != history_.end()) points = std::move(found->second);
         points.push_back({now, upload.written});

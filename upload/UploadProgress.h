@@ -17,6 +17,8 @@ struct UploadProgress {
     std::int64_t written = 0;
     std::int64_t size = 0;
     std::int64_t bytesPerSecond = 0;
+    // No connection brings its bytes now; it waits for the phone to come back.
+    bool paused = false;
     bool operator==(const UploadProgress&) const = default;
 };
 

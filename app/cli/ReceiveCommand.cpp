@@ -33,7 +33,8 @@ int runReceiveCommand(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
-        QStringLiteral("store the received files in DIR instead of the Quindle folder in the download folder"),
+        QStringLiteral(
+            "store the received files in DIR instead of the Quindle folder in the download folder"),
         QStringLiteral("DIR"));
     addServeOptions(parser, QStringLiteral("receive"),
                     QStringLiteral("receive files from phone browsers without a window"), {dirOption});
@@ -58,7 +59,8 @@ int runReceiveCommand(int argc, char** argv) {
         QString address = receiver.url().toString(QUrl::FullyEncoded);
         std::fputs(terminalQr(address.toStdString()).c_str(), stdout);
         printLine(address);
-        for (const QString& line : otherAddressLines(receiver.addresses(), receiver.url().host().toStdString()))
+        for (const QString& line :
+             otherAddressLines(receiver.addresses(), receiver.url().host().toStdString()))
             printLine(line);
     });
     QString firewallUndo;
@@ -67,9 +69,8 @@ int runReceiveCommand(int argc, char** argv) {
         printLine(texts::firewallOpen + receiver.firewall().hint());
         firewallUndo = receiver.firewall().undo();
     });
-    QObject::connect(&receiver, &LANReceiver::peerConnected, &app, [](const QString& peer) {
-        printLine(texts::phoneConnected + peer);
-    });
+    QObject::connect(&receiver, &LANReceiver::peerConnected, &app,
+                     [](const QString& peer) { printLine(texts::phoneConnected + peer); });
     // On a terminal each upload's line comes again every second at most; in a log, once.
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     std::map<std::string, std::chrono::steady_clock::time_point> printed;
@@ -77,6 +78,8 @@ int runReceiveCommand(int argc, char** argv) {
         const auto now = std::chrono::steady_clock::now();
         std::map<std::string, std::chrono::steady_clock::time_point> stillThere;
         for (const UploadProgress& upload : receiver.uploads()) {
+            // A pause has its own line, once.
+            if (upload.paused) continue;
             auto last = printed.find(upload.id);
             if (last == printed.end() || (terminal && now - last->second >= std::chrono::seconds(1))) {
                 printLine(progressLine(upload));
@@ -87,6 +90,14 @@ int runReceiveCommand(int argc, char** argv) {
         }
         printed = std::move(stillThere);
     });
+    QObject::connect(&receiver, &LANReceiver::uploadPaused, &app,
+                     [](const QString& name, qint64 held, qint64) {
+                         printLine(texts::uploadPausedLine(name, texts::sizeText(held)));
+                     });
+    QObject::connect(&receiver, &LANReceiver::uploadContinued, &app,
+                     [](const QString& name, qint64 held, qint64) {
+                         printLine(texts::uploadContinuedLine(name, texts::sizeText(held)));
+                     });
     // In full, every time, so the text can be piped on; the status line says it once.
     QObject::connect(&receiver, &LANReceiver::textReceived, &app,
                      [](const QString& text) { printLine(textBlock(text)); });
@@ -104,8 +115,7 @@ int runReceiveCommand(int argc, char** argv) {
         QMetaObject::invokeMethod(
             &app,
             [&firewallUndo] {
-                if (!firewallUndo.isEmpty())
-                    printLine(texts::firewallUndo + firewallUndo);
+                if (!firewallUndo.isEmpty()) printLine(texts::firewallUndo + firewallUndo);
                 QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);

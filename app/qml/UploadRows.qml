@@ -4,10 +4,11 @@ import QtQuick.Layouts
 import Quindle
 
 // The uploads whose files are arriving now, one row each: the phone, the file, how far, how fast.
+// A row whose phone went away stays, paused, with the bytes held, until it continues or goes.
 // A few rows show at once; more scroll.
 ListView {
     id: list
-    // [{id, peer, name, progress, amount, speed}], oldest first.
+    // [{id, peer, name, progress, amount, speed, paused}], oldest first.
     property var uploads: []
 
     objectName: "uploadRows"
@@ -34,7 +35,8 @@ ListView {
         radius: 8
         color: Theme.card
         Accessible.role: Accessible.ListItem
-        Accessible.name: Texts.uploadDescription(modelData.name, modelData.peer)
+        Accessible.name: modelData.paused ? Texts.pausedDescription(modelData.name, modelData.peer)
+                                          : Texts.uploadDescription(modelData.name, modelData.peer)
         Accessible.description: modelData.amount + " · " + modelData.speed
 
         // One line, so that the first row still shows under the code in a window of the usual size.
@@ -62,6 +64,7 @@ ListView {
                 from: 0
                 to: 1
                 value: row.modelData.progress
+                opacity: row.modelData.paused ? 0.45 : 1
                 Accessible.name: Texts.progressName(row.modelData.name)
             }
             Label {
@@ -74,7 +77,8 @@ ListView {
                 objectName: "uploadRowSpeed"
                 text: row.modelData.speed
                 font.pixelSize: Theme.caption
-                color: Theme.secondary
+                font.weight: row.modelData.paused ? Font.DemiBold : Font.Normal
+                color: row.modelData.paused ? Theme.accent : Theme.secondary
             }
             Label {
                 objectName: "uploadRowPeer"

@@ -128,6 +128,36 @@ int main(int argc, char** argv) {
         ok &= waitUntil([&] { return ui.receiver->uploads().empty(); });
     }
     if (everyState) {
+        // A phone that went away part-way through a video beside one still sending: the paused
+        // row keeps the bytes held until that phone comes back.
+        quindle::test::WindowHarness ui;
+        if (!ui.window()) return 1;
+        ui.find("mainView")->setProperty("tab", 1);
+        ui.receiver->start();
+        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
+        const QUrl url = ui.receiver->url();
+        const auto port = static_cast<std::uint16_t>(url.port());
+        const std::string host = url.host().toStdString() + ":" + std::to_string(port);
+        ok &= quindle::test::exchange(
+                  port, "PUT " + url.path().toStdString() +
+                            "uploads/5f0c2a9e41d38b7c6a1e0f92d4b8c357?name=4K%20视频.mov&size="
+                            "650117120&offset=0 HTTP/1.1\r\nHost: " +
+                            host + "\r\nContent-Length: 1300000\r\n\r\n" + std::string(1300000, 'v'))
+                  .find(" 200 ") != std::string::npos;
+        quindle::test::LoopbackClient phone(port);
+        ok &= phone.send("POST " + url.path().toStdString() + "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " +
+                         host + "\r\nContent-Length: 3400000\r\n\r\n" + std::string(750000, 'x'));
+        ok &= waitUntil([&] { return ui.receiver->uploads().size() == 2; });
+        ok &= phone.send(std::string(750000, 'x'));
+        ok &= waitUntil([&] {
+            const auto& rows = ui.receiver->uploads();
+            return rows.size() == 2 && (rows[0].bytesPerSecond > 0 || rows[1].bytesPerSecond > 0);
+        });
+        ok &= save(ui, dir, "receive-paused.png");
+        phone.reset();
+        ui.receiver->stop();
+    }
+    if (everyState) {
         // Texts from a phone: a paragraph, a web address with its open button, and one with
         // markup and terminal escapes that must show as the characters they are.
         quindle::test::WindowHarness ui;

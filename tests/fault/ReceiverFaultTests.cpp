@@ -416,3 +416,49 @@ TEST(ReceiverFault, StatusSaysAtTheStartWhenTheDriveIsFullOrReadOnly) {
         test::unmountScratch(disk);
     }
 }
+
+// A file in pieces reserves its whole size when it starts, so another file that would take that
+// room is refused at its head while the first can still finish; its row stays, paused, between
+// requests; a stop removes what a phone left part-way.
+TEST(ReceiverFault, AFileInPiecesKeepsItsRoomAndAStopRemovesWhatWasLeft) {
+    test::TinyDisk disk = test::mountScratch("tmpfs", "size=8m,mode=0700");
+    if (disk.path.empty()) GTEST_SKIP() << "no 8 MiB file system: " << disk.unavailable;
+    const std::string folder = disk.path + "/Pieces";
+    Running running = startIn(folder);
+    auto& receiver = running.receiver;
+    ASSERT_TRUE(receiver->isRunning());
+    const QUrl url = running.url;
+    auto put = [&](const std::string& id, const std::string& name, std::int64_t size, std::int64_t offset,
+                   const std::string& body) {
+        return test::exchange(test::portOf(url),
+                              "PUT " + test::pathOf(url) + "uploads/" + id + "?name=" + name +
+                                  "&size=" + std::to_string(size) + "&offset=" + std::to_string(offset) +
+                                  " HTTP/1.1\r\nHost: " + test::authorityOf(url) +
+                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    };
+    const std::string video = test::noise(6 << 20);
+    const std::string first(32, 'a');
+    EXPECT_EQ(put(first, "video.mp4", video.size(), 0, video.substr(0, 1 << 20)),
+              buildResponse(200, messages::pieceHeld, false, "Upload-Offset: 1048576"));
+    const std::string refused = put(std::string(32, 'b'), "other.mp4", 3 << 20, 0, "");
+    EXPECT_TRUE(refused.starts_with("HTTP/1.1 507 ")) << refused;
+    EXPECT_NE(refused.find(messages::noSpacePrefix), std::string::npos) << refused;
+
+    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 1 && receiver->uploads()[0].paused; }));
+    EXPECT_EQ(receiver->uploads()[0].name, "video.mp4");
+    EXPECT_EQ(receiver->uploads()[0].written, 1 << 20);
+    EXPECT_EQ(receiver->uploadList()[0].toMap()["speed"].toString(), texts::paused);
+
+    EXPECT_EQ(put(first, "video.mp4", video.size(), 1 << 20, video.substr(1 << 20)),
+              answer(201, "已保存：video.mp4"));
+    EXPECT_TRUE(test::contents(folder + "/video.mp4") == video) << "stored bytes differ from the sent ones";
+    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().empty(); }));
+
+    EXPECT_EQ(put(std::string(32, 'c'), "left.bin", 1000, 0, "part"),
+              buildResponse(200, messages::pieceHeld, false, "Upload-Offset: 4"));
+    EXPECT_EQ(entries(folder).size(), 2u);
+    receiver->stop();
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"video.mp4"});
+    std::filesystem::remove(folder + "/video.mp4");
+    test::unmountScratch(disk);
+}

@@ -4,15 +4,24 @@
 
 namespace quindle::test {
 
-UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::duration idleTimeout, std::string token)
+UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::duration idleTimeout,
+                           std::string token, UnfinishedUploads::Caps caps)
     : directory_(std::move(directory)), idleTimeout_(idleTimeout), token_(std::move(token)) {
-    queue_.runSync([this] {
+    queue_.runSync([this, caps] {
+        unfinished_ = std::make_shared<UnfinishedUploads>(caps);
+        unfinished_->setWatcher([this](UnfinishedUploads::Change change, const UnfinishedUpload& upload) {
+            std::lock_guard lock(mutex_);
+            changes_.push_back(
+                std::string(change == UnfinishedUploads::Change::paused ? "paused " : "continued ") +
+                upload.id + " " + std::to_string(upload.held));
+        });
         auto created = Listener::create(queue_, "127.0.0.1");
         if (!created) return;
         std::shared_ptr<Listener> listener = std::move(*created);
         table_.listen(listener, [this](std::shared_ptr<Connection> connection) {
-            auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_, authority(), token_,
-                                                             idleTimeout_);
+            auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_, authority(),
+                                                             token_, idleTimeout_);
+            upload->setUnfinishedUploads(unfinished_);
             upload->setFinished([this, id = upload->id()](std::optional<ReceivedFile> file,
                                                           std::optional<std::string> failure) {
                 table_.remove(id);
@@ -41,14 +50,22 @@ UploadServer::~UploadServer() {
             std::lock_guard lock(mutex_);
             newest_.reset();
         }
+        unfinished_->setWatcher(nullptr);
+        unfinished_->clear();
         table_.close();
     });
 }
 
-std::vector<UploadServer::End> UploadServer::waitForEnds(std::size_t count, std::chrono::milliseconds timeout) {
+std::vector<UploadServer::End> UploadServer::waitForEnds(std::size_t count,
+                                                         std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [&] { return ends_.size() >= count; });
     return ends_;
+}
+
+std::vector<std::string> UploadServer::changes() {
+    std::lock_guard lock(mutex_);
+    return changes_;
 }
 
 std::vector<std::string> UploadServer::texts() {

@@ -3,6 +3,7 @@
 #include "http/ConnectionTable.h"
 #include "net/Listener.h"
 #include "net/WorkQueue.h"
+#include "upload/UnfinishedUploads.h"
 #include "upload/UploadConnection.h"
 
 #include <chrono>
@@ -26,20 +27,27 @@ public:
 
     explicit UploadServer(std::string directory = "/nonexistent",
                           std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(30),
-                          std::string token = "0123456789abcdef0123456789abcdef");
+                          std::string token = "0123456789abcdef0123456789abcdef",
+                          UnfinishedUploads::Caps caps = {});
     ~UploadServer();
 
     std::uint16_t port() const { return port_; }
     std::string authority() const { return "127.0.0.1:" + std::to_string(port_); }
     std::string prefix() const { return "/" + token_ + "/"; }
     WorkQueue& queue() { return queue_; }
+    // The files in pieces the server holds; use it on the queue.
+    UnfinishedUploads& unfinished() { return *unfinished_; }
+    // What the registry reported, in order: "paused <id> <held>" or "continued <id> <held>".
+    std::vector<std::string> changes();
 
     // Waits (bounded) until `count` connections have ended; returns their ends.
-    std::vector<End> waitForEnds(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::vector<End> waitForEnds(std::size_t count,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The texts connections handed on so far, in order.
     std::vector<std::string> texts();
     // The live connection accepted most recently, waiting (bounded) for one to arrive.
-    std::shared_ptr<UploadConnection> waitForConnection(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::shared_ptr<UploadConnection>
+    waitForConnection(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     WorkQueue queue_{"test.upload"};
@@ -47,6 +55,8 @@ private:
     std::chrono::steady_clock::duration idleTimeout_;
     std::string token_;
     ConnectionTable table_; // work queue only
+    std::shared_ptr<UnfinishedUploads> unfinished_;
+    std::vector<std::string> changes_;
     std::uint16_t port_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;

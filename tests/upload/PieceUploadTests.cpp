@@ -1,0 +1,266 @@
+// A file that arrives over several requests, over real loopback sockets into a real folder:
+// continuations checked against what the server holds, a connection cut part-way, a phone
+// that comes back before its old connection is seen to die, cancelling, expiry and the caps.
+
+#include "http/Response.h"
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/UploadServer.h"
+#include "upload/FileSink.h"
+#include "upload/UnfinishedUploads.h"
+#include "upload/UploadMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quindle;
+using namespace std::chrono_literals;
+using test::contents;
+using test::LoopbackClient;
+using test::UploadServer;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string firstId = "0123456789abcdef0123456789abcdef";
+const std::string secondId = "fedcba9876543210fedcba9876543210";
+
+std::string pieceHead(const UploadServer& server, std::string_view method, std::string_view id,
+                      std::string_view query, std::optional<std::size_t> length) {
+    std::string head = std::string(method) + " " + server.prefix() + "uploads/" + std::string(id);
+    if (!query.empty()) head += "?" + std::string(query);
+    head += " HTTP/1.1\r\nHost: " + server.authority() + "\r\nOrigin: http://" + server.authority() + "\r\n";
+    if (length) head += "Content-Length: " + std::to_string(*length) + "\r\n";
+    return head + "\r\n";
+}
+
+std::string put(const UploadServer& server, std::string_view id, std::string_view name, std::size_t size,
+                std::size_t offset, std::string_view body) {
+    return pieceHead(server, "PUT", id,
+                     "name=" + std::string(name) + "&size=" + std::to_string(size) +
+                         "&offset=" + std::to_string(offset),
+                     body.size()) +
+           std::string(body);
+}
+
+std::string held(int status, std::string_view message, std::int64_t offset) {
+    return buildResponse(status, message, false, "Upload-Offset: " + std::to_string(offset));
+}
+
+std::string state(std::int64_t offset, std::int64_t size) {
+    return buildResponse(200, messages::uploadHeld, false,
+                         "Upload-Offset: " + std::to_string(offset) +
+                             "\r\nUpload-Length: " + std::to_string(size));
+}
+
+std::string saved(std::string_view name) {
+    return buildResponse(201, std::string(messages::savedPrefix) + std::string(name));
+}
+
+std::string bytes(std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
+    return data;
+}
+
+class PieceUpload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = test::makeScratchFolder("quindle-pieces", QUINDLE_TEST_BINARY_DIR);
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override {
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+    std::vector<std::string> entries() const { return test::entryNames(folder); }
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> found;
+        for (const auto& name : entries())
+            if (name.starts_with(temporaryPrefix)) found.push_back(name);
+        return found;
+    }
+    // Polls the upload's state until the server holds offset bytes of it.
+    std::string waitForHeld(const UploadServer& server, std::string_view id, std::int64_t offset,
+                            std::int64_t size) const {
+        return test::exchangeUntil(server.port(), pieceHead(server, "GET", id, "", std::nullopt),
+                                   [&](const std::string& answer) { return answer == state(offset, size); });
+    }
+
+    fs::path folder;
+};
+
+} // namespace
+
+// Each refusal carries the offset held and leaves the bytes held as they were; the piece that
+// then comes at that offset completes the file under its own name.
+TEST_F(PieceUpload, ContinuationsAreCheckedAgainstWhatIsHeld) {
+    UploadServer server(folder.string());
+    const std::string file = "0123456789";
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "doc.txt", 10, 0, file.substr(0, 4))),
+              held(200, messages::pieceHeld, 4));
+    struct Row {
+        const char* label;
+        std::string request;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"an offset behind what is held", put(server, firstId, "doc.txt", 10, 2, "23456789"),
+         held(409, messages::wrongOffset, 4)},
+        {"an offset past what is held", put(server, firstId, "doc.txt", 10, 6, "6789"),
+         held(409, messages::wrongOffset, 4)},
+        {"another name for the id", put(server, firstId, "other.txt", 10, 4, "456789"),
+         held(409, messages::otherFile, 4)},
+        {"another size for the id", put(server, firstId, "doc.txt", 11, 4, "456789"),
+         held(409, messages::otherFile, 4)},
+        {"bytes past the start of an id never seen", put(server, secondId, "doc.txt", 10, 3, "3456789"),
+         held(409, messages::unknownUpload, 0)},
+        {"a body past the file's end", put(server, firstId, "doc.txt", 10, 4, "4567890"),
+         buildResponse(400, messages::badPiece)},
+        {"no offset", pieceHead(server, "PUT", firstId, "name=doc.txt&size=10", 0),
+         buildResponse(400, messages::badPiece)},
+        {"an item twice", pieceHead(server, "PUT", firstId, "name=doc.txt&size=10&offset=4&offset=4", 0),
+         buildResponse(400, messages::badPiece)},
+        {"a name beginning with a dot", put(server, secondId, ".doc", 10, 0, ""),
+         buildResponse(400, messages::badFileName)},
+        {"an id in capitals", put(server, "0123456789ABCDEF0123456789ABCDEF", "doc.txt", 10, 0, ""),
+         buildResponse(400, messages::badUploadId)},
+        {"an id one digit short", put(server, firstId.substr(1), "doc.txt", 10, 0, ""),
+         buildResponse(400, messages::badUploadId)},
+        {"the state", pieceHead(server, "GET", firstId, "", std::nullopt), state(4, 10)},
+        {"the state of an id never seen", pieceHead(server, "GET", secondId, "", std::nullopt),
+         buildResponse(404, messages::unknownUpload)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(test::exchange(server.port(), row.request), row.answer);
+        ASSERT_EQ(temporaries().size(), 1u);
+        EXPECT_EQ(entries().size(), 1u);
+        EXPECT_EQ(contents(folder / temporaries()[0]), file.substr(0, 4));
+    }
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "doc.txt", 10, 4, file.substr(4))),
+              saved("doc.txt"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"doc.txt"});
+    EXPECT_EQ(contents(folder / "doc.txt"), file);
+    auto ends = server.waitForEnds(std::size(rows) + 2);
+    ASSERT_FALSE(ends.empty());
+    ASSERT_TRUE(ends.back().file);
+    EXPECT_EQ(ends.back().file->size, 10);
+    // Done, the id is forgotten: the same request now starts a file of its own.
+    EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", firstId, "", std::nullopt)),
+              buildResponse(404, messages::unknownUpload));
+    // Pieces end where a request ends, not where a phone went away: nothing paused.
+    EXPECT_EQ(server.changes(), std::vector<std::string>{});
+}
+
+// A connection cut part-way keeps what reached the file; the next request continues there, and
+// only the bytes that were still in flight are sent again.
+TEST_F(PieceUpload, ACutConnectionContinuesFromWhatReachedTheFile) {
+    UploadServer server(folder.string());
+    const std::string file = bytes(3 * 1024 * 1024 + 17);
+    const std::string head =
+        pieceHead(server, "PUT", secondId, "name=video.mp4&size=" + std::to_string(file.size()) + "&offset=0",
+                  file.size());
+    {
+        LoopbackClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.send(head + file.substr(0, 2 * 1024 * 1024)));
+        ASSERT_EQ(waitForHeld(server, secondId, 2 * 1024 * 1024, static_cast<std::int64_t>(file.size())),
+                  state(2 * 1024 * 1024, static_cast<std::int64_t>(file.size())));
+        client.reset();
+    }
+    const std::string answer =
+        test::exchangeUntil(server.port(), pieceHead(server, "GET", secondId, "", std::nullopt),
+                            [](const std::string& answer) { return answer.starts_with("HTTP/1.1 200"); });
+    EXPECT_EQ(answer, state(2 * 1024 * 1024, static_cast<std::int64_t>(file.size())));
+    // Paused only once its connection has gone.
+    const auto paused = "paused " + secondId + " " + std::to_string(2 * 1024 * 1024);
+    for (int i = 0; i < 200 && server.changes().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(server.changes(), std::vector<std::string>{paused});
+
+    EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "video.mp4", file.size(), 2 * 1024 * 1024,
+                                                std::string_view(file).substr(2 * 1024 * 1024))),
+              saved("video.mp4"));
+    EXPECT_EQ(contents(folder / "video.mp4"), file);
+    EXPECT_EQ(server.changes(), (std::vector<std::string>{paused, "continued " + secondId + " " +
+                                                                      std::to_string(2 * 1024 * 1024)}));
+}
+
+// The phone comes back before the server has seen its old connection die: the new request ends
+// the old connection and goes on from what it wrote.
+TEST_F(PieceUpload, AContinuationTakesTheUploadFromALiveConnection) {
+    UploadServer server(folder.string());
+    const std::string file = bytes(1024 * 1024);
+    LoopbackClient old(server.port());
+    ASSERT_TRUE(old.connected());
+    ASSERT_TRUE(
+        old.send(pieceHead(server, "PUT", firstId,
+                           "name=clip.mov&size=" + std::to_string(file.size()) + "&offset=0", file.size()) +
+                 file.substr(0, 300000)));
+    ASSERT_EQ(waitForHeld(server, firstId, 300000, static_cast<std::int64_t>(file.size())),
+              state(300000, static_cast<std::int64_t>(file.size())));
+
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "clip.mov", file.size(), 300000,
+                                                std::string_view(file).substr(300000))),
+              saved("clip.mov"));
+    EXPECT_EQ(contents(folder / "clip.mov"), file);
+    EXPECT_EQ(old.readAll(), "");
+    EXPECT_TRUE(old.closedByPeer());
+    EXPECT_EQ(server.changes(), std::vector<std::string>{"continued " + firstId + " 300000"});
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+// Cancelling and expiry remove the bytes held; the caps refuse one more before it takes anything.
+TEST_F(PieceUpload, CancelExpiryAndCapsBoundWhatIsHeld) {
+    UnfinishedUploads::Caps caps;
+    caps.count = 2;
+    caps.bytes = 25;
+    UploadServer server(folder.string(), 30s, "0123456789abcdef0123456789abcdef", caps);
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "a.txt", 10, 0, "abc")),
+              held(200, messages::pieceHeld, 3));
+    EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "b.txt", 16, 0, "")),
+              buildResponse(413, messages::unfinishedTooLarge));
+    EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "b.txt", 15, 0, "xy")),
+              held(200, messages::pieceHeld, 2));
+    EXPECT_EQ(
+        test::exchange(server.port(), put(server, "00000000000000000000000000000000", "c.txt", 1, 0, "")),
+        buildResponse(429, messages::tooManyUnfinished));
+    EXPECT_EQ(temporaries().size(), 2u);
+
+    EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "DELETE", firstId, "", std::nullopt)),
+              buildResponse(200, messages::uploadCancelled));
+    EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "DELETE", firstId, "", std::nullopt)),
+              buildResponse(404, messages::unknownUpload));
+    EXPECT_EQ(temporaries().size(), 1u);
+
+    std::optional<UnfinishedUploads::Clock::time_point> early;
+    std::optional<UnfinishedUploads::Clock::time_point> late;
+    server.queue().runSync([&] {
+        early = server.unfinished().expire(UnfinishedUploads::Clock::now() + 23h);
+        late = server.unfinished().expire(UnfinishedUploads::Clock::now() + 25h);
+    });
+    EXPECT_TRUE(early);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+    EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", secondId, "", std::nullopt)),
+              buildResponse(404, messages::unknownUpload));
+}
+
+// A receiver's start-up sweep leaves alone what another running receiver holds for its phone.
+TEST_F(PieceUpload, TheStartUpSweepSparesHeldFiles) {
+    UploadServer server(folder.string());
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "a.txt", 10, 0, "abc")),
+              held(200, messages::pieceHeld, 3));
+    ASSERT_EQ(temporaries().size(), 1u);
+    EXPECT_EQ(removeStaleTemporaryFiles(folder.string(), 0s, std::chrono::system_clock::now() + 1h), 0u);
+    EXPECT_EQ(temporaries().size(), 1u);
+}

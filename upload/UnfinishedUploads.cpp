@@ -1,0 +1,117 @@
+#include "upload/UnfinishedUploads.h"
+
+#include "upload/FileSink.h"
+#include "upload/UploadMessages.h"
+
+#include <utility>
+
+namespace quindle {
+
+namespace {
+
+void discard(UnfinishedUpload& upload) {
+    // The writer goes first, so nothing writes into a file that is being removed.
+    if (auto end = std::exchange(upload.endWriter, nullptr)) end();
+    releaseTemporaryFile(upload.fd, upload.temporary);
+}
+
+} // namespace
+
+UnfinishedUploads::UnfinishedUploads(Caps caps) : caps_(caps) {}
+
+UnfinishedUploads::~UnfinishedUploads() {
+    clear();
+}
+
+UnfinishedUpload* UnfinishedUploads::find(std::string_view id) {
+    auto found = uploads_.find(id);
+    return found == uploads_.end() ? nullptr : found->second.get();
+}
+
+std::optional<Refusal> UnfinishedUploads::refusal(std::int64_t size) const {
+    if (uploads_.size() >= caps_.count) return Refusal{429, messages::tooManyUnfinished};
+    std::int64_t declared = size;
+    for (const auto& [id, upload] : uploads_)
+        declared += upload->size;
+    if (declared > caps_.bytes) return Refusal{413, messages::unfinishedTooLarge};
+    return std::nullopt;
+}
+
+UnfinishedUpload& UnfinishedUploads::add(UnfinishedUpload upload) {
+    holdTemporaryFile(upload.fd);
+    auto owned = std::make_unique<UnfinishedUpload>(std::move(upload));
+    auto& added = *owned;
+    uploads_[added.id] = std::move(owned);
+    return added;
+}
+
+void UnfinishedUploads::claim(UnfinishedUpload& upload, std::function<void()> endWriter) {
+    const bool continuing = upload.interrupted || upload.endWriter;
+    upload.interrupted = false;
+    // The old connection's bytes still in flight are lost; the file keeps what it wrote.
+    if (auto end = std::exchange(upload.endWriter, nullptr)) end();
+    upload.endWriter = std::move(endWriter);
+    if (continuing && watcher_) watcher_(Change::continued, upload);
+}
+
+void UnfinishedUploads::pause(UnfinishedUpload& upload, bool interrupted) {
+    upload.endWriter = nullptr;
+    upload.pausedAt = Clock::now();
+    upload.interrupted = interrupted;
+    if (interrupted && watcher_) watcher_(Change::paused, upload);
+}
+
+std::unique_ptr<UnfinishedUpload> UnfinishedUploads::take(std::string_view id) {
+    auto found = uploads_.find(id);
+    if (found == uploads_.end()) return nullptr;
+    auto upload = std::move(found->second);
+    uploads_.erase(found);
+    return upload;
+}
+
+bool UnfinishedUploads::cancel(std::string_view id) {
+    auto upload = take(id);
+    if (!upload) return false;
+    discard(*upload);
+    return true;
+}
+
+void UnfinishedUploads::clear() {
+    // Ending a writer runs its clean-up, which must find the registry already without it.
+    auto uploads = std::exchange(uploads_, {});
+    for (auto& [id, upload] : uploads)
+        discard(*upload);
+}
+
+std::optional<UnfinishedUploads::Clock::time_point> UnfinishedUploads::expire(Clock::time_point now) {
+    std::optional<Clock::time_point> next;
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        auto& upload = *it->second;
+        if (!upload.isPaused()) {
+            ++it;
+            continue;
+        }
+        const auto end = upload.pausedAt + caps_.lifetime;
+        if (end <= now) {
+            auto gone = std::move(it->second);
+            it = uploads_.erase(it);
+            discard(*gone);
+            continue;
+        }
+        if (!next || end < *next) next = end;
+        ++it;
+    }
+    return next;
+}
+
+std::vector<UploadProgress> UnfinishedUploads::paused() const {
+    std::vector<UploadProgress> rows;
+    for (const auto& [id, upload] : uploads_) {
+        if (!upload->isPaused()) continue;
+        rows.push_back(
+            UploadProgress{upload->id, upload->peer, upload->name, upload->held, upload->size, 0, true});
+    }
+    return rows;
+}
+
+} // namespace quindle

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "http/Refusal.h"
+#include "upload/SysCalls.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadProgress.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quindle {
+
+// A file arriving over several requests: what it is, how much of it the temporary file holds,
+// and the connection writing it now, if any.
+struct UnfinishedUpload {
+    std::string id;
+    std::string name;
+    std::int64_t size = 0;
+    // Bytes in the temporary file from its start; the next request continues here.
+    std::int64_t held = 0;
+    SysFd fd;
+    std::optional<std::string> temporary;
+    std::string peer;
+    // When its writer let go; it expires a lifetime after that.
+    std::chrono::steady_clock::time_point pausedAt;
+    // Its last connection ended before the file was whole, not at the end of a piece.
+    bool interrupted = false;
+    // Ends the connection writing it; empty while it waits for the next one.
+    std::function<void()> endWriter;
+
+    bool isPaused() const { return !endWriter; }
+};
+
+// How much one receiver keeps of files that wait for their next request.
+struct UnfinishedUploadCaps {
+    std::size_t count = limits::maxUnfinishedUploads;
+    std::int64_t bytes = limits::maxUnfinishedBytes;
+    std::chrono::steady_clock::duration lifetime = limits::unfinishedLifetime;
+};
+
+// The receiver's files that wait for more requests. It owns their temporary files: a stop
+// (its destruction or clear()) removes them, and so do cancelling and expiry. Every member runs
+// on the work queue.
+class UnfinishedUploads {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    using Caps = UnfinishedUploadCaps;
+
+    enum class Change {
+        // Its connection ended before the file was whole.
+        paused,
+        // A connection took up one that was paused, or one whose old connection still seemed alive.
+        continued,
+    };
+    using Watcher = std::function<void(Change, const UnfinishedUpload&)>;
+
+    explicit UnfinishedUploads(Caps caps = {});
+    ~UnfinishedUploads();
+    UnfinishedUploads(const UnfinishedUploads&) = delete;
+    UnfinishedUploads& operator=(const UnfinishedUploads&) = delete;
+
+    void setWatcher(Watcher watcher) { watcher_ = std::move(watcher); }
+
+    UnfinishedUpload* find(std::string_view id);
+    // Why one more of size bytes may not start, if a cap forbids it.
+    std::optional<Refusal> refusal(std::int64_t size) const;
+    UnfinishedUpload& add(UnfinishedUpload upload);
+    // Gives the upload to a new writer, ending the one before it.
+    void claim(UnfinishedUpload& upload, std::function<void()> endWriter);
+    // Its writer let go with the file unfinished; interrupted when that was not the end of a piece.
+    void pause(UnfinishedUpload& upload, bool interrupted);
+    // Takes the upload out without touching its writer, who now owns its file.
+    std::unique_ptr<UnfinishedUpload> take(std::string_view id);
+    // Ends its writer and removes its temporary file; false when there is no such upload.
+    bool cancel(std::string_view id);
+    void clear();
+    // Removes the paused uploads whose time is up and answers when the next one's will be.
+    std::optional<Clock::time_point> expire(Clock::time_point now);
+    // The paused ones, as rows with no speed and a flag.
+    std::vector<UploadProgress> paused() const;
+    bool empty() const { return uploads_.empty(); }
+
+private:
+    Caps caps_;
+    Watcher watcher_;
+    std::map<std::string, std::unique_ptr<UnfinishedUpload>, std::less<>> uploads_;
+};
+
+} // namespace quindle
