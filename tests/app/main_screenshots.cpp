@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         const std::string host = url.host().toStdString() + ":" + std::to_string(port);
         ok &= quindle::test::exchange(
                   port, "PUT " + url.path().toStdString() +
-                            "uploads/5f0c2a9e41d38b7c6a1e0f92d4b8c357?name=4K%20视频.mov&size="
+                            "uploads/5f0c2a9e41d38b7c6a1e0f92d4b8c357?name=4K%20%E8%A7%86%E9%A2%91.mov&size="
                             "650117120&offset=0 HTTP/1.1\r\nHost: " +
                             host + "\r\nContent-Length: 1300000\r\n\r\n" + std::string(1300000, 'v'))
                   .find(" 200 ") != std::string::npos;
