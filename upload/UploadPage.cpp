@@ -36,7 +36,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
 <input id="files" type="file" multiple hidden>
 <button id="upload" disabled>开始上传</button>
 <progress id="progress" max="100" value="0" aria-label="上传进度"></progress>
-<p id="status" role="status" aria-live="polite">先选择图片或文件，每个最多 2 GB。</p>
+<p id="status" role="status" aria-live="polite">先选择图片或文件，大小只受电脑磁盘空间限制；锁屏或断网后回到此页会自动继续。</p>
 </div>
 <div class="card">
 <textarea id="text" aria-label="要发送的文字" placeholder="输入或粘贴文字、链接"></textarea>
@@ -48,8 +48,12 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
 <script>
 (() => {
   "use strict";
-  const limit = 2147483648;
-  const timeout = 1800000;
+  // A request whose body has not moved for this long is taken as lost; waiting for the
+  // answer after the last byte is not timed, since the computer syncs the file first.
+  const stallTime = 20000;
+  const firstRetry = 1000;
+  const lastRetry = 30000;
+  const conflictLimit = 4;
   const byId = (id) => document.getElementById(id);
   const photos = byId("photos");
   const files = byId("files");
@@ -62,8 +66,10 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
   const sendText = byId("sendText");
   const textStatus = byId("textStatus");
   const textLimit = 65536;
+  const token = location.pathname.split("/")[1] || "";
   let selected = [];
   let sendingText = false;
+  let current = null;
 
   // The server's own words for an answer, else its status.
   function messageOf(request) {
@@ -74,6 +80,111 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
       // Not JSON: something between phone and computer answered; keep the status text.
     }
     return "服务器返回 " + request.status;
+  }
+
+  // As the computer writes sizes: "512 字节", "1.5 KB", "1.2 GB".
+  function sizeText(bytes) {
+    if (bytes < 1000) return bytes + " 字节";
+    const units = ["KB", "MB", "GB", "TB", "PB"];
+    let value = bytes / 1000;
+    let unit = 0;
+    while (unit + 1 < units.length && value >= 999.5) {
+      value /= 1000;
+      unit++;
+    }
+    const shown = value >= 99.95 ? value.toFixed(0) : value.toFixed(1).replace(/\.0$/, "");
+    return shown + " " + units[unit];
+  }
+
+  // The id of a file survives a reload: the same receiver, name, size and time mean the same file.
+  function keyOf(file) {
+    return "quindle-upload " + JSON.stringify([token, file.name, file.size, file.lastModified]);
+  }
+
+  function storedId(file) {
+    try {
+      const id = localStorage.getItem(keyOf(file));
+      return /^[0-9a-f]{32}$/.test(id || "") ? id : null;
+    } catch (error) {
+      return null; // storage refused (private browsing): the upload still runs, it only cannot outlive the page
+    }
+  }
+
+  function remember(file, id) {
+    try {
+      localStorage.setItem(keyOf(file), id);
+    } catch (error) {
+      // As above.
+    }
+  }
+
+  function forget(file) {
+    try {
+      localStorage.removeItem(keyOf(file));
+    } catch (error) {
+      // As above.
+    }
+  }
+
+  function newId(file) {
+    const bytes = new Uint8Array(16);
+    crypto.getRandomValues(bytes);
+    const id = Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
+    remember(file, id);
+    return id;
+  }
+
+  function heldOf(request) {
+    const value = request.getResponseHeader("Upload-Offset");
+    return value !== null && /^[0-9]+$/.test(value) ? Number(value) : -1;
+  }
+
+  // One request; resolves with the finished XMLHttpRequest (status 0 when it failed, stalled or was
+  // aborted for going offline), never rejects.
+  function exchange(method, url, body, onProgress) {
+    return new Promise((resolve) => {
+      const request = new XMLHttpRequest();
+      let timer = 0;
+      let moved = -1;
+      const stall = () => request.abort();
+      request.open(method, url);
+      if (body) {
+        request.setRequestHeader("Content-Type", "application/octet-stream");
+        request.upload.onprogress = (event) => {
+          if (event.loaded <= moved) return;
+          moved = event.loaded;
+          clearTimeout(timer);
+          if (event.loaded < body.size) timer = setTimeout(stall, stallTime);
+          onProgress(event.loaded);
+        };
+        request.upload.onload = () => clearTimeout(timer);
+      }
+      request.onloadend = () => {
+        clearTimeout(timer);
+        if (current === request) current = null;
+        resolve(request);
+      };
+      current = request;
+      timer = setTimeout(stall, stallTime);
+      request.send(body);
+    });
+  }
+
+  // Waits out the back-off, then until the page is seen and online; coming back ends the wait early.
+  function resumable(delay) {
+    return new Promise((resolve) => {
+      const ready = () => document.visibilityState === "visible" && navigator.onLine;
+      const wake = () => {
+        if (!ready()) return;
+        clearTimeout(timer);
+        window.removeEventListener("online", wake);
+        document.removeEventListener("visibilitychange", wake);
+        resolve();
+      };
+      const timer = setTimeout(wake, delay);
+      window.addEventListener("online", wake);
+      document.addEventListener("visibilitychange", wake);
+    });
   }
 
   // Clearing first lets the same files be chosen again.
@@ -95,21 +206,87 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
     for (const control of [upload, pickPhotos, pickFiles, photos, files]) control.disabled = busy;
   }
 
-  // Resolves with the outcome of one file; never rejects, so a failure cannot stop the run.
-  function send(file) {
-    return new Promise((resolve) => {
-      const request = new XMLHttpRequest();
-      request.open("POST", "upload?name=" + encodeURIComponent(file.name));
-      request.setRequestHeader("Content-Type", "application/octet-stream");
-      request.timeout = timeout;
-      request.upload.onprogress = (event) => {
-        if (event.lengthComputable && event.total > 0) progress.value = (event.loaded * 100) / event.total;
-      };
-      request.onload = () => resolve({ ok: request.status === 201, text: messageOf(request) });
-      request.onerror = () => resolve({ ok: false, text: "网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到" });
-      request.ontimeout = () => resolve({ ok: false, text: "上传超时；重试前查看电脑是否已收到" });
-      request.send(file);
-    });
+  // Resolves with the outcome of one file; never rejects, so a failure cannot stop the run. Lost
+  // connections pause the file until the page is back and online; only the computer's refusal ends it.
+  async function send(file, sending) {
+    let reached = 0;
+    const show = (held) => {
+      reached = held;
+      progress.value = file.size > 0 ? (held * 100) / file.size : 0;
+    };
+    let id = storedId(file);
+    let ask = id !== null;
+    let offset = 0;
+    let paused = false;
+    let delay = firstRetry;
+    let conflicts = 0;
+    if (id === null) id = newId(file);
+    for (;;) {
+      const base = "uploads/" + id;
+      if (paused) {
+        status.textContent =
+          "已暂停：" + file.name + "（" + sizeText(reached) + " / " + sizeText(file.size) + "）\n已暂停，回到此页后自动继续";
+        await resumable(delay);
+        delay = Math.min(delay * 2, lastRetry);
+      }
+      if (ask) {
+        const asked = await exchange("GET", base, null);
+        if (asked.status === 0) {
+          paused = true;
+          continue;
+        }
+        if (asked.status === 200 && heldOf(asked) >= 0 && asked.getResponseHeader("Upload-Length") === String(file.size)) {
+          offset = heldOf(asked);
+        } else if (asked.status === 200 || asked.status === 404) {
+          if (asked.status === 200) id = newId(file); // held for another size: not this file
+          offset = 0;
+        } else {
+          forget(file);
+          return { ok: false, text: messageOf(asked) };
+        }
+        ask = false;
+        paused = false;
+        continue;
+      }
+      status.textContent = sending;
+      show(offset);
+      const from = offset;
+      const query = "?name=" + encodeURIComponent(file.name) + "&size=" + file.size + "&offset=" + from;
+      const put = await exchange("PUT", base + query, file.slice(from), (loaded) => {
+        show(from + loaded);
+        delay = firstRetry;
+      });
+      if (put.status === 201) {
+        forget(file);
+        return { ok: true, text: messageOf(put) };
+      }
+      const held = heldOf(put);
+      if (put.status === 200 && held > from && held <= file.size) {
+        offset = held;
+        conflicts = 0;
+        continue;
+      }
+      const lost = put.status === 404 && from > 0; // the computer dropped what it held: start again
+      if ((put.status === 409 || put.status === 200 || lost) && ++conflicts <= conflictLimit) {
+        // The offset it holds is the one sent: the id belongs to another name or size.
+        if (lost) {
+          offset = 0;
+        } else if (held === from || held < 0 || held > file.size) {
+          id = newId(file);
+          offset = 0;
+        } else {
+          offset = held;
+        }
+        continue;
+      }
+      if (put.status === 0) {
+        paused = true;
+        ask = true;
+        continue;
+      }
+      forget(file);
+      return { ok: false, text: messageOf(put) };
+    }
   }
 
   async function run() {
@@ -120,8 +297,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
     for (let i = 0; i < selected.length; i++) {
       const file = selected[i];
       progress.value = 0;
-      status.textContent = "正在上传 " + (i + 1) + " / " + selected.length + "：" + file.name;
-      const outcome = file.size > limit ? { ok: false, text: "超过 2 GB" } : await send(file);
+      const outcome = await send(file, "正在上传 " + (i + 1) + " / " + selected.length + "：" + file.name);
       if (outcome.ok) {
         successes++;
         lines.push("✓ " + outcome.text);
@@ -175,6 +351,8 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
   photos.addEventListener("change", () => select(photos.files));
   files.addEventListener("change", () => select(files.files));
   upload.addEventListener("click", run);
+  // The browser knows first that the network is gone; the request would only stall.
+  window.addEventListener("offline", () => current && current.abort());
 })();
 </script>
 )html";

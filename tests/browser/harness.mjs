@@ -97,13 +97,7 @@ export async function launchBrowser() {
     viewport: { width: 390, height: 844 },
     timeout: 60000,
   });
-  // Registered before any page script runs, so violations during load count too.
-  await context.addInitScript(() => {
-    window.__violations = [];
-    document.addEventListener('securitypolicyviolation', (event) =>
-      window.__violations.push(`${event.effectiveDirective} ${event.blockedURI}`),
-    );
-  });
+  await watchViolations(context);
   return {
     context,
     async close() {
@@ -111,6 +105,16 @@ export async function launchBrowser() {
       await fs.rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Registered before any page script runs, so violations during load count too.
+export async function watchViolations(context) {
+  await context.addInitScript(() => {
+    window.__violations = [];
+    document.addEventListener('securitypolicyviolation', (event) =>
+      window.__violations.push(`${event.effectiveDirective} ${event.blockedURI}`),
+    );
+  });
 }
 
 // Opens a page and keeps every console error, uncaught exception and request.

@@ -9,9 +9,7 @@ import { randomBytes } from 'node:crypto';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { assertNoComplaints, launchBrowser, platform, startQuindle, waitFor, watchedPage } from './harness.mjs';
-
-const networkError = platform.texts.uploadNetworkError;
+import { assertNoComplaints, launchBrowser, startQuindle, waitFor, watchedPage } from './harness.mjs';
 
 let browser;
 let scratch;
@@ -149,7 +147,7 @@ describe('receiving end to end', () => {
     }
   });
 
-  test('stopping the receiver mid-upload is reported as a network error and leaves nothing', async () => {
+  test('stopping the receiver mid-upload pauses the file and leaves nothing', async () => {
     const receiver = await startReceiver('stop');
     try {
       await stopMidUpload(receiver);
@@ -161,9 +159,9 @@ describe('receiving end to end', () => {
 
 // A slow upload of 200 MB, cut off by SIGINT once its first megabyte is on disk.
 async function stopMidUpload(receiver) {
-  const [big, later] = await sources('stop', { 'big.bin': 200 << 20, 'later.txt': 'later' });
+  const [big] = await sources('stop', { 'big.bin': 200 << 20 });
   const watched = await openPage(receiver.url);
-  const { page } = watched;
+  const { page, requests } = watched;
   // Slow enough that the upload is surely still running when the signal comes.
   const devtools = await browser.context.newCDPSession(page);
   await devtools.send('Network.enable');
@@ -185,23 +183,20 @@ async function stopMidUpload(receiver) {
   }, 'the first megabyte in the temporary file', 60000);
 
   assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
-  assert.deepEqual(await finalStatus(page, 30000), {
-    status: `完成：0 个成功，1 个失败\n✕ big.bin：${networkError}`,
-    progress: 0,
+  const stoppedAt = requests.length;
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'), null, {
+    timeout: 30000,
   });
+  const paused = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 210 MB）\n已暂停，回到此页后自动继续$/;
+  assert.match(await page.evaluate(() => document.getElementById('status').textContent), paused);
   assert.deepEqual(await entries(receiver.folder), []);
   assert.equal(receiver.lines().filter((line) => line).at(-1), '接收已关闭，原二维码已失效');
 
-  // With the receiver gone, the next try fails the same way.
-  await devtools.send('Network.emulateNetworkConditions', {
-    offline: false,
-    latency: 0,
-    downloadThroughput: -1,
-    uploadThroughput: -1,
-  });
-  await page.setInputFiles('#files', later);
-  await page.click('#upload');
-  assert.equal((await finalStatus(page, 30000)).status, `完成：0 个成功，1 个失败\n✕ later.txt：${networkError}`);
+  // With the receiver gone the page keeps asking, and the file stays paused rather than failed.
+  const asked = () => requests.slice(stoppedAt).filter((line) => /^GET .*\/uploads\/[0-9a-f]{32}$/.test(line));
+  await waitFor(() => asked().length >= 2, 'two questions to the stopped receiver', 30000);
+  assert.match(await page.evaluate(() => document.getElementById('status').textContent), paused);
+  assert.equal(await page.evaluate(() => document.getElementById('upload').disabled), true);
   const cutOff = /Failed to load resource: net::ERR_CONNECTION_(REFUSED|RESET|CLOSED|ABORTED)$/;
   await assertNoComplaints(watched, [cutOff]);
 }

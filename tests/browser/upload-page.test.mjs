@@ -1,11 +1,12 @@
 // The upload page as `quindle receive` serves it on 127.0.0.1, in the system
 // chromium: it must load under the receiver's content security policy without a complaint, start in its documented state,
-// list a choice of files, ignore a cancelled picker and refuse an oversized
-// file without sending anything.
+// list a choice of files, ignore a cancelled picker, continue a file after a broken
+// connection and leave the size of a file to the computer.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import fs from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -20,7 +21,7 @@ import {
 } from './harness.mjs';
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
-const initialStatus = '先选择图片或文件，每个最多 2 GB。';
+const initialStatus = '先选择图片或文件，大小只受电脑磁盘空间限制；锁屏或断网后回到此页会自动继续。';
 
 let browser;
 let receiver;
@@ -139,66 +140,68 @@ describe('upload page', () => {
     await page.close();
   });
 
-  test('a broken connection and a time-out are reported in terms of this computer', async () => {
-    const { page } = await watchedPage(browser.context);
-    // The page waits 30 minutes for an answer; shorten the wait so the time-out shows here.
-    await page.addInitScript(() => {
-      const timeout = Object.getOwnPropertyDescriptor(XMLHttpRequest.prototype, 'timeout');
-      Object.defineProperty(XMLHttpRequest.prototype, 'timeout', {
-        get() {
-          return timeout.get.call(this);
-        },
-        set(value) {
-          timeout.set.call(this, Math.min(value, 300));
-        },
-      });
-    });
-    let held = null;
-    await page.route(/\/upload\?/, (route) => {
-      if (route.request().url().includes('broken')) return route.abort('connectionreset');
-      held = route; // never answered
-    });
-    await page.goto(receiver.url, { waitUntil: 'load' });
-    const file = (name) => ({ name, mimeType: 'text/plain', buffer: Buffer.from('x') });
-    await page.setInputFiles('#files', [file('broken.txt'), file('silent.txt')]);
-    await page.click('#upload');
-    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'));
-    assert.equal(
-      (await state(page)).status,
-      `完成：0 个成功，2 个失败\n✕ broken.txt：${platform.texts.uploadNetworkError}\n✕ silent.txt：${platform.texts.uploadTimeout}`,
+  test('a broken connection pauses the file, which then continues by itself', async () => {
+    const watched = await watchedPage(browser.context);
+    const { page, requests } = watched;
+    let attempts = 0;
+    await page.route(/\/uploads\/[0-9a-f]{32}\?/, (route) =>
+      attempts++ === 0 ? route.abort('connectionreset') : route.continue(),
     );
-    assert.notEqual(held, null);
+    await page.goto(receiver.url, { waitUntil: 'load' });
+    const content = randomBytes(2000);
+    await page.setInputFiles('#files', [{ name: 'broken.txt', mimeType: 'text/plain', buffer: content }]);
+    await page.click('#upload');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'));
+    assert.match((await state(page)).status, /^已暂停：broken\.txt（(?:0 字节|2 KB) \/ 2 KB）\n已暂停，回到此页后自动继续$/);
+    assert.equal((await state(page)).uploadDisabled, true);
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'));
+    assert.deepEqual(await state(page), {
+      status: '完成：1 个成功\n✓ 已保存：broken.txt',
+      upload: '再次上传所选文件',
+      uploadDisabled: false,
+      progress: 100,
+    });
+    // The second attempt asked what the computer held before sending again.
+    const sent = requests.filter((line) => line.includes('/uploads/')).map((line) => line.split('/uploads/')[0].split(' ')[0]);
+    assert.deepEqual(sent, ['PUT', 'GET', 'PUT']);
+    assert.ok((await fs.readFile(path.join(folder, 'broken.txt'))).equals(content));
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+    await fs.rm(path.join(folder, 'broken.txt'));
     await page.unrouteAll({ behavior: 'ignoreErrors' });
+    // The cut request, and the question about a file the computer never heard of.
+    await assertNoComplaints(watched, [/net::ERR_CONNECTION_RESET/, /status of 404/]);
     await page.close();
   });
 
-  test('a file over 2 GB fails before any request is sent', async () => {
-    const big = path.join(scratch, 'big.bin');
-    await fs.writeFile(big, '');
-    await fs.truncate(big, 2147483649);
-    const { page, requests } = await open();
+  // The page has no limit of its own: a file of 1 TB is offered, and refused by the computer, which
+  // holds at most 256 GB of unfinished uploads, in its own words.
+  test('a file beyond what the computer takes is refused by the computer, not the page', async () => {
+    const huge = path.join(scratch, 'huge.bin');
+    await fs.writeFile(huge, '');
+    await fs.truncate(huge, 1e12);
+    const watched = await open();
+    const { page, requests } = watched;
 
-    await page.setInputFiles('#files', big);
-    assert.equal((await state(page)).status, '已选 1 项，点击开始上传\nbig.bin');
+    await page.setInputFiles('#files', huge);
+    assert.equal((await state(page)).status, '已选 1 项，点击开始上传\nhuge.bin');
     await page.click('#upload');
     await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'));
     assert.deepEqual(await state(page), {
-      status: '完成：0 个成功，1 个失败\n✕ big.bin：超过 2 GB',
+      status: '完成：0 个成功，1 个失败\n✕ huge.bin：未完成的上传合计不能超过 256 GB',
       upload: '再次上传所选文件',
       uploadDisabled: false,
       progress: 0,
     });
     for (const id of ['pickPhotos', 'pickFiles', 'photos', 'files'])
       assert.equal(await page.evaluate((id) => document.getElementById(id).disabled, id), false, id);
-    await page.screenshot({ path: path.join(artifacts, 'too-large.png') });
-
-    // The same choice runs again and still sends nothing.
-    await page.click('#upload');
-    await page.waitForFunction(() => document.getElementById('upload').disabled === false);
-    assert.equal((await state(page)).status, '完成：0 个成功，1 个失败\n✕ big.bin：超过 2 GB');
-    assert.deepEqual(uploads(requests), []);
+    await page.screenshot({ path: path.join(artifacts, 'refused.png') });
+    const sent = uploads(requests);
+    assert.equal(sent.length, 1);
+    assert.match(sent[0], /^PUT http:\/\/127\.0\.0\.1:[0-9]+\/[^/]+\/uploads\/[0-9a-f]{32}\?name=huge\.bin&size=1000000000000&offset=0$/);
+    // Refused for good: a later choice of the same file starts afresh.
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
     assert.deepEqual(await fs.readdir(folder), []);
-    assert.ok(!receiver.lines().some((line) => line.includes('big.bin')), 'the receiver heard of the file');
+    await assertNoComplaints(watched, [/status of 413/]);
     await page.close();
   });
 });

@@ -1,0 +1,417 @@
+// Uploads that outlive their connection: `quindle receive` on 127.0.0.1 behind a relay that
+// counts what reaches it, the page in the system chromium cut off, frozen and reloaded through
+// the DevTools protocol, and every file compared with its source afterwards.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash, randomBytes } from 'node:crypto';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs/promises';
+import http from 'node:http';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { assertNoComplaints, closeReceiver, openReceiver, waitFor, watchViolations, watchedPage } from './harness.mjs';
+
+const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
+const mebibyte = 1024 * 1024;
+const bigSize = 64 * mebibyte;
+// What one broken request may cost again: the bytes the server had read but not yet written.
+const piece = mebibyte;
+const throttled = { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: 8 * 1000 * 1000 };
+const pausedText = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 67\.1 MB）\n已暂停，回到此页后自动继续$/;
+
+let fixture;
+let big;
+
+before(async () => {
+  fixture = await openReceiver('resume');
+  big = path.join(fixture.scratch, 'big.bin');
+  await fs.mkdir(artifacts, { recursive: true });
+  await fs.writeFile(big, randomBytes(bigSize));
+});
+
+after(() => closeReceiver(fixture ?? {}));
+
+const digest = async (file) => createHash('sha256').update(await fs.readFile(file)).digest('hex');
+
+// A relay on 127.0.0.1 between the browser and the receiver. The receiver checks Host and Origin
+// against its own address, so each request head is rewritten; bodies are counted as they are
+// forwarded, which is what the receiver reads. While stalled it stops reading from the browser,
+// as a network that goes quiet without closing would.
+async function startRelay(target) {
+  const { host, port } = new URL(target);
+  const relay = { bodyBytes: 0, heads: [], stalled: false, sockets: new Set() };
+  const server = net.createServer((client) => {
+    const upstream = net.connect(Number(port), '127.0.0.1');
+    relay.sockets.add(client);
+    client.on('close', () => {
+      relay.sockets.delete(client);
+      upstream.destroy();
+    });
+    let head = Buffer.alloc(0);
+    let body = 0;
+    const forward = (chunk) => {
+      while (chunk.length > 0) {
+        if (body > 0) {
+          const part = chunk.subarray(0, body);
+          body -= part.length;
+          relay.bodyBytes += part.length;
+          upstream.write(part);
+          chunk = chunk.subarray(part.length);
+          continue;
+        }
+        head = Buffer.concat([head, chunk]);
+        const end = head.indexOf('\r\n\r\n');
+        if (end < 0) return;
+        const text = head
+          .subarray(0, end + 4)
+          .toString('latin1')
+          .replace(/^Host: .*$/im, `Host: ${host}`)
+          .replace(/^Origin: .*$/im, `Origin: http://${host}`);
+        relay.heads.push(text.split('\r\n')[0]);
+        upstream.write(Buffer.from(text, 'latin1'));
+        body = Number(/^Content-Length: *([0-9]+)/im.exec(text)?.[1] ?? 0);
+        chunk = head.subarray(end + 4);
+        head = Buffer.alloc(0);
+      }
+    };
+    client.on('data', forward);
+    if (relay.stalled) client.pause();
+    upstream.pipe(client);
+    client.on('end', () => upstream.end());
+    client.on('error', () => upstream.destroy());
+    upstream.on('error', () => client.destroy());
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  relay.url = target.replace(`//${host}/`, `//127.0.0.1:${server.address().port}/`);
+  // The connections held up are dropped when the network comes back: the page gave up on them.
+  relay.stall = (on) => {
+    relay.stalled = on;
+    for (const socket of relay.sockets) on ? socket.pause() : socket.destroy();
+  };
+  relay.close = () => {
+    for (const socket of relay.sockets) socket.destroy();
+    return new Promise((resolve) => server.close(resolve));
+  };
+  return relay;
+}
+
+// The system chromium without the focus that playwright keeps on its own pages, which also keeps
+// them shown and so unfrozen; the tests give it back to show the page again.
+async function launchUnfocusedBrowser() {
+  const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-chromium-'));
+  const child = spawn(
+    process.env.QUINDLE_CHROMIUM ?? '/usr/bin/chromium',
+    [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
+      '--remote-debugging-port=0',
+      `--user-data-dir=${profile}`,
+      'about:blank',
+    ],
+    { stdio: 'ignore' },
+  );
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const port = await waitFor(
+    async () => (await fs.readFile(path.join(profile, 'DevToolsActivePort'), 'utf8').catch(() => '')).split('\n')[0],
+    'the DevTools port',
+    30000,
+  );
+  // Without defaults playwright leaves the focus of the browser's own context alone; the browser
+  // runs here, so chosen files go to it by path.
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true, isLocal: true });
+  const context = browser.contexts()[0];
+  await watchViolations(context);
+  return {
+    context,
+    async close() {
+      await browser.close();
+      child.kill('SIGTERM');
+      await exited;
+      await fs.rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The page through a fresh relay, with its upload throttled in the browser.
+async function openThrottled() {
+  const relay = await startRelay(fixture.receiver.url);
+  const watched = await watchedPage(fixture.browser.context);
+  const devtools = await fixture.browser.context.newCDPSession(watched.page);
+  await devtools.send('Network.enable');
+  await devtools.send('Network.emulateNetworkConditions', throttled);
+  await watched.page.goto(relay.url, { waitUntil: 'load' });
+  return { ...watched, relay, devtools };
+}
+
+const statusOf = (page) => page.evaluate(() => document.getElementById('status').textContent);
+const progressOf = (page) => page.evaluate(() => document.getElementById('progress').value);
+
+async function progressPast(page, percent) {
+  await page.waitForFunction((percent) => document.getElementById('progress').value >= percent, percent, {
+    polling: 100,
+    timeout: 60000,
+  });
+}
+
+async function pausedStatus(page, timeout) {
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'), null, {
+    polling: 100,
+    timeout,
+  });
+  return statusOf(page);
+}
+
+async function finished(page) {
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'), null, {
+    polling: 100,
+    timeout: 90000,
+  });
+  return { status: await statusOf(page), progress: await progressOf(page) };
+}
+
+// The file is stored once, byte for byte, no temporary file is left, and the receiver read at most
+// one piece again for each request that was cut off.
+async function assertStoredOnce(relay, name = 'big.bin') {
+  assert.deepEqual((await fs.readdir(fixture.folder)).sort(), [name]);
+  const stored = path.join(fixture.folder, name);
+  assert.equal(await digest(stored), await digest(big));
+  const puts = relay.heads.filter((line) => line.startsWith('PUT ')).length;
+  assert.ok(puts >= 2, `the upload was cut off: ${relay.heads.join(", ")}`);
+  assert.ok(relay.bodyBytes >= bigSize, `read ${relay.bodyBytes}`);
+  assert.ok(relay.bodyBytes <= bigSize + (puts - 1) * piece, `read ${relay.bodyBytes} in ${puts} requests`);
+  await fs.rm(stored);
+}
+
+// The offsets of the page's requests for its file, in order: "GET" or a PUT's offset.
+function requestsOf(relay) {
+  return relay.heads
+    .filter((line) => / \/[^/]+\/uploads\//.test(line))
+    .map((line) => (line.startsWith('PUT ') ? Number(/[?&]offset=([0-9]+)/.exec(line)[1]) : line.split(' ')[0]));
+}
+
+const token = () => new URL(fixture.receiver.url).pathname.split('/')[1];
+const stored = (page) => page.evaluate(() => Object.keys(localStorage));
+
+describe('uploads that continue', () => {
+  test('going offline and a stalled network pause the file; it finishes by itself', async () => {
+    const watched = await openThrottled();
+    const { page, relay, devtools } = watched;
+    try {
+      await page.setInputFiles('#files', big);
+      await page.click('#upload');
+      await progressPast(page, 20);
+      await devtools.send('Network.emulateNetworkConditions', { ...throttled, offline: true });
+      assert.match(await pausedStatus(page, 5000), pausedText);
+      await page.screenshot({ path: path.join(artifacts, 'paused.png') });
+      const before = relay.heads.length;
+      // Longer than the first back-off: offline, the page sends nothing.
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      assert.match(await statusOf(page), pausedText);
+      assert.equal(relay.heads.length, before);
+      await devtools.send('Network.emulateNetworkConditions', throttled);
+
+      // Bytes stop moving without any error: only the page's own watch notices.
+      await progressPast(page, 60);
+      relay.stall(true);
+      const stalledAt = Date.now();
+      assert.match(await pausedStatus(page, 40000), pausedText);
+      const noticed = Date.now() - stalledAt;
+      assert.ok(noticed >= 20000, `paused after ${noticed} ms`);
+      relay.stall(false);
+
+      assert.deepEqual(await finished(page), { status: '完成：1 个成功\n✓ 已保存：big.bin', progress: 100 });
+      const offsets = requestsOf(relay).filter((entry) => entry !== 'GET');
+      assert.equal(offsets[0], 0);
+      assert.ok(offsets.slice(1).every((offset) => offset > 0), `offsets ${offsets}`);
+      assert.deepEqual(await stored(page), []);
+      await assertStoredOnce(relay);
+      await assertNoComplaints(watched);
+    } finally {
+      await page.close();
+      await relay.close();
+    }
+  });
+
+  // Freezing hides the page first and waking leaves it hidden, as a phone's browser does with a
+  // tab in the background. Paused offline, frozen, back online and woken, the page waits while
+  // hidden and continues as it is shown again.
+  test('a paused file on a frozen page continues once the page is shown again', async () => {
+    const own = await launchUnfocusedBrowser();
+    const relay = await startRelay(fixture.receiver.url);
+    try {
+      const watched = await watchedPage(own.context);
+      const { page } = watched;
+      const devtools = await own.context.newCDPSession(page);
+      await devtools.send('Network.enable');
+      await devtools.send('Network.emulateNetworkConditions', throttled);
+      await page.goto(relay.url, { waitUntil: 'load' });
+      await page.evaluate(() => {
+        window.__lifecycle = [];
+        for (const name of ['freeze', 'resume', 'visibilitychange'])
+          document.addEventListener(name, () => window.__lifecycle.push(`${name} ${document.visibilityState}`));
+      });
+      await page.setInputFiles('#files', big);
+      await page.click('#upload');
+      await progressPast(page, 30);
+      await devtools.send('Network.emulateNetworkConditions', { ...throttled, offline: true });
+      assert.match(await pausedStatus(page, 5000), pausedText);
+      await devtools.send('Page.setWebLifecycleState', { state: 'frozen' });
+      await new Promise((resolve) => setTimeout(resolve, 5000));
+      await devtools.send('Network.emulateNetworkConditions', throttled);
+      await devtools.send('Page.setWebLifecycleState', { state: 'active' });
+      // Hidden, the page holds on though online: longer than its back-off, and nothing is sent.
+      assert.match(await statusOf(page), pausedText);
+      const hiddenAt = relay.heads.length;
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      assert.equal(relay.heads.length, hiddenAt, relay.heads.slice(hiddenAt).join(', '));
+      assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+
+      await devtools.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+      assert.deepEqual(await finished(page), { status: '完成：1 个成功\n✓ 已保存：big.bin', progress: 100 });
+      assert.deepEqual(await page.evaluate(() => window.__lifecycle), [
+        'visibilitychange hidden',
+        'freeze hidden',
+        'resume hidden',
+        'visibilitychange visible',
+      ]);
+      assert.equal(requestsOf(relay).slice(-2)[0], 'GET', 'asked before continuing');
+      await assertStoredOnce(relay);
+      await assertNoComplaints(watched);
+    } finally {
+      await relay.close();
+      await own.close();
+    }
+  });
+
+  test('a file picked again after a reload continues where the computer stopped', async () => {
+    const { page, relay } = await openThrottled();
+    try {
+      await page.setInputFiles('#files', big);
+      await page.click('#upload');
+      await progressPast(page, 40);
+      await page.reload({ waitUntil: 'load' });
+      assert.equal(await progressOf(page), 0);
+      const beforeReload = requestsOf(relay);
+      const id = /\/uploads\/([0-9a-f]{32})/.exec(relay.heads.find((line) => line.startsWith('PUT ')))[1];
+      // The id outlived the page, under the receiver's token and the file's name and size.
+      const kept = await page.evaluate(() => Object.entries(localStorage));
+      assert.equal(kept.length, 1);
+      assert.ok(kept[0][0].includes(JSON.stringify([token(), 'big.bin', bigSize]).slice(0, -1)), kept[0][0]);
+      assert.equal(kept[0][1], id);
+
+      await page.setInputFiles('#files', big);
+      await page.click('#upload');
+      assert.deepEqual(await finished(page), { status: '完成：1 个成功\n✓ 已保存：big.bin', progress: 100 });
+      const afterReload = requestsOf(relay).slice(beforeReload.length);
+      assert.equal(afterReload[0], 'GET');
+      assert.ok(afterReload[1] > bigSize * 0.3, `continued at ${afterReload[1]}`);
+      assert.ok(
+        relay.heads.filter((line) => line.startsWith('PUT ')).every((line) => line.includes(`/uploads/${id}?`)),
+        'one id throughout',
+      );
+      await waitFor(() => fixture.receiver.lines().some((line) => line.startsWith('继续接收：big.bin')), 'the continue line');
+      assert.deepEqual(await stored(page), []);
+      await assertStoredOnce(relay);
+    } finally {
+      await page.close();
+      await relay.close();
+    }
+  });
+});
+
+// A request straight to the receiver, as the page would send it.
+function direct(method, route, body = Buffer.alloc(0)) {
+  const url = new URL(route, fixture.receiver.url);
+  return new Promise((resolve, reject) => {
+    const request = http.request(url, {
+      method,
+      headers: { Origin: url.origin, 'Content-Type': 'application/octet-stream', 'Content-Length': body.length },
+    });
+    request.on('response', (response) => {
+      response.resume();
+      response.on('end', () => resolve({ status: response.statusCode, offset: response.headers['upload-offset'] }));
+    });
+    request.on('error', reject);
+    request.end(body);
+  });
+}
+
+describe('an id kept from an earlier visit', () => {
+  const small = 'small.bin';
+  const smallSize = 3 * mebibyte + 17;
+  const held = mebibyte + 5;
+  // What the computer holds for the kept id before the page asks, the offsets the page sends
+  // from, whether it keeps the id, and the answers the browser reports as failed loads.
+  const cases = [
+    { name: 'held for this file', plant: { name: small, size: smallSize }, puts: [held], sameId: true, failed: [] },
+    { name: 'unknown to the computer', plant: null, puts: [0], sameId: true, failed: [/status of 404/] },
+    {
+      name: 'held for another size',
+      plant: { name: small, size: smallSize + 1 },
+      puts: [0],
+      sameId: false,
+      failed: [],
+    },
+    {
+      name: 'held for another name',
+      plant: { name: 'other.bin', size: smallSize },
+      puts: [held, 0],
+      sameId: false,
+      failed: [/status of 409/],
+    },
+  ];
+
+  for (const { name, plant, puts, sameId, failed } of cases) {
+    test(name, async () => {
+      const source = path.join(fixture.scratch, small);
+      const content = randomBytes(smallSize);
+      await fs.writeFile(source, content);
+      const id = randomBytes(16).toString('hex');
+      if (plant) {
+        const query = `?name=${encodeURIComponent(plant.name)}&size=${plant.size}&offset=0`;
+        const answer = await direct('PUT', `uploads/${id}${query}`, content.subarray(0, held));
+        assert.deepEqual(answer, { status: 200, offset: String(held) });
+      }
+      const relay = await startRelay(fixture.receiver.url);
+      const watched = await watchedPage(fixture.browser.context);
+      const { page } = watched;
+      try {
+        await page.goto(relay.url, { waitUntil: 'load' });
+        const { mtimeMs } = await fs.stat(source);
+        await page.evaluate(
+          ({ key, id }) => localStorage.setItem(key, id),
+          { key: `quindle-upload ${JSON.stringify([token(), small, smallSize, Math.floor(mtimeMs)])}`, id },
+        );
+        await page.setInputFiles('#files', source);
+        await page.click('#upload');
+        assert.deepEqual(await finished(page), { status: `完成：1 个成功\n✓ 已保存：${small}`, progress: 100 });
+        assert.equal(requestsOf(relay)[0], 'GET', 'asks before sending');
+        assert.deepEqual(
+          requestsOf(relay).filter((entry) => entry !== 'GET'),
+          puts,
+        );
+        const lastPut = relay.heads.filter((line) => line.startsWith('PUT ')).at(-1);
+        assert.equal(lastPut.includes(`/uploads/${id}?`), sameId, lastPut);
+        assert.deepEqual(await stored(page), []);
+        const saved = path.join(fixture.folder, small);
+        assert.ok((await fs.readFile(saved)).equals(content), 'stored byte for byte');
+        await fs.rm(saved);
+        if (plant && !sameId) assert.deepEqual(await direct('DELETE', `uploads/${id}`), { status: 200, offset: undefined });
+        assert.deepEqual(await fs.readdir(fixture.folder), []);
+        await assertNoComplaints(watched, failed);
+      } finally {
+        await page.close();
+        await relay.close();
+      }
+    });
+  }
+});
