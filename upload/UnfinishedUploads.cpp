@@ -76,7 +76,19 @@ bool UnfinishedUploads::cancel(std::string_view id) {
     return true;
 }
 
+void UnfinishedUploads::noteSaved(Saved saved) {
+    saved_.push_back(std::move(saved));
+    if (saved_.size() > savedKept) saved_.pop_front();
+}
+
+const UnfinishedUploads::Saved* UnfinishedUploads::saved(std::string_view id) const {
+    for (const auto& saved : saved_)
+        if (saved.id == id) return &saved;
+    return nullptr;
+}
+
 void UnfinishedUploads::clear() {
+    saved_.clear();
     // Ending a writer runs its clean-up, which must find the registry already without it.
     auto uploads = std::exchange(uploads_, {});
     for (auto& [id, upload] : uploads)

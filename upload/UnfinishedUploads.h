@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,10 +90,22 @@ public:
     std::vector<UploadProgress> paused() const;
     bool empty() const { return uploads_.empty(); }
 
+    // A file in pieces that was saved: its id still answers, so a phone that lost the answer to its
+    // last piece learns the name instead of sending the file again. The last few are kept.
+    struct Saved {
+        std::string id;
+        std::string name;
+        std::int64_t size;
+    };
+    void noteSaved(Saved saved);
+    const Saved* saved(std::string_view id) const;
+    static constexpr std::size_t savedKept = 64;
+
 private:
     Caps caps_;
     Watcher watcher_;
     std::map<std::string, std::unique_ptr<UnfinishedUpload>, std::less<>> uploads_;
+    std::deque<Saved> saved_;
 };
 
 } // namespace quindle

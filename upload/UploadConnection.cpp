@@ -162,6 +162,10 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
     auto& piece = std::get<Piece>(admitted);
     UnfinishedUpload* upload = unfinished_->find(id);
     if (!upload) {
+        if (const auto* saved = unfinished_->saved(id)) {
+            respondHeld(409, std::string(messages::savedPrefix) + saved->name, saved->size);
+            return false;
+        }
         // Bytes past the start of a file the computer never had, or no longer has, would leave a gap.
         if (piece.offset != 0) {
             respondHeld(409, messages::unknownUpload, 0);
@@ -222,14 +226,17 @@ UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piec
 }
 
 void UploadConnection::answerState(std::string_view id) {
-    const UnfinishedUpload* upload = unfinished_->find(id);
-    if (!upload) {
+    auto answer = [&](std::string_view message, std::int64_t held, std::int64_t size) {
+        respond(200, message, false,
+                "Upload-Offset: " + std::to_string(held) + "\r\nUpload-Length: " + std::to_string(size));
+    };
+    if (const UnfinishedUpload* upload = unfinished_->find(id)) {
+        answer(messages::uploadHeld, upload->held, upload->size);
+    } else if (const auto* saved = unfinished_->saved(id)) {
+        answer(std::string(messages::savedPrefix) + saved->name, saved->size, saved->size);
+    } else {
         respond(404, messages::unknownUpload);
-        return;
     }
-    respond(200, messages::uploadHeld, false,
-            "Upload-Offset: " + std::to_string(upload->held) +
-                "\r\nUpload-Length: " + std::to_string(upload->size));
 }
 
 void UploadConnection::cancelUpload(std::string_view id) {
@@ -316,6 +323,7 @@ void UploadConnection::commit() {
         failDisk(diskFailureMessage(committed.error()));
         return;
     }
+    if (owned) unfinished_->noteSaved({owned->id, committed->name, fileSize_});
     // Dated after the name is made and on disk.
     completedFile_ = receivedNow(committed->path, fileSize_);
     respond(201, std::string(messages::savedPrefix) + committed->name);

@@ -236,6 +236,11 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
           continue;
         }
         if (asked.status === 200 && heldOf(asked) >= 0 && asked.getResponseHeader("Upload-Length") === String(file.size)) {
+          // All of it held: the computer saved it and only its answer was lost.
+          if (heldOf(asked) === file.size) {
+            forget(file);
+            return { ok: true, text: messageOf(asked) };
+          }
           offset = heldOf(asked);
         } else if (asked.status === 200 || asked.status === 404) {
           if (asked.status === 200) id = newId(file); // held for another size: not this file
@@ -264,6 +269,10 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
       if (put.status === 200 && held > from && held <= file.size) {
         offset = held;
         conflicts = 0;
+        continue;
+      }
+      if (put.status === 409 && held === file.size) {
+        ask = true; // saved already: the state says under which name
         continue;
       }
       const lost = put.status === 404 && from > 0; // the computer dropped what it held: start again

@@ -414,4 +414,38 @@ describe('an id kept from an earlier visit', () => {
       }
     });
   }
+
+  // The computer saved the file but the phone never read the answer: asking tells the name, and
+  // no second copy is sent.
+  test('saved by the computer, its answer lost', async () => {
+    const source = path.join(fixture.scratch, small);
+    const content = randomBytes(smallSize);
+    await fs.writeFile(source, content);
+    const id = randomBytes(16).toString('hex');
+    const query = `?name=${encodeURIComponent(small)}&size=${smallSize}&offset=0`;
+    assert.equal((await direct('PUT', `uploads/${id}${query}`, content)).status, 201);
+    const relay = await startRelay(fixture.receiver.url);
+    const watched = await watchedPage(fixture.browser.context);
+    const { page } = watched;
+    try {
+      await page.goto(relay.url, { waitUntil: 'load' });
+      const { mtimeMs } = await fs.stat(source);
+      await page.evaluate(
+        ({ key, id }) => localStorage.setItem(key, id),
+        { key: `quindle-upload ${JSON.stringify([token(), small, smallSize, Math.floor(mtimeMs)])}`, id },
+      );
+      await page.setInputFiles('#files', source);
+      await page.click('#upload');
+      assert.deepEqual(await finished(page), { status: `完成：1 个成功\n✓ 已保存：${small}`, progress: 100 });
+      assert.deepEqual(requestsOf(relay), ['GET']);
+      assert.deepEqual(await stored(page), []);
+      assert.deepEqual(await fs.readdir(fixture.folder), [small]);
+      assert.ok((await fs.readFile(path.join(fixture.folder, small))).equals(content), 'stored byte for byte');
+      await fs.rm(path.join(fixture.folder, small));
+      await assertNoComplaints(watched, []);
+    } finally {
+      await page.close();
+      await relay.close();
+    }
+  });
 });

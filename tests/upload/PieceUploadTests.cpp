@@ -153,9 +153,12 @@ TEST_F(PieceUpload, ContinuationsAreCheckedAgainstWhatIsHeld) {
     ASSERT_FALSE(ends.empty());
     ASSERT_TRUE(ends.back().file);
     EXPECT_EQ(ends.back().file->size, 10);
-    // Done, the id is forgotten: the same request now starts a file of its own.
+    // Done, the id still tells the name, so a phone that lost this answer does not send it again.
     EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", firstId, "", std::nullopt)),
-              buildResponse(404, messages::unknownUpload));
+              buildResponse(200, "已保存：doc.txt", false, "Upload-Offset: 10\r\nUpload-Length: 10"));
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "doc.txt", 10, 0, file)),
+              held(409, "已保存：doc.txt", 10));
+    EXPECT_EQ(entries(), std::vector<std::string>{"doc.txt"});
     // Pieces end where a request ends, not where a phone went away: nothing paused.
     EXPECT_EQ(server.changes(), std::vector<std::string>{});
 }
