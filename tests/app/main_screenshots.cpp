@@ -36,6 +36,23 @@ bool resize(quindle::test::WindowHarness& ui, QSize size) {
     return quindle::test::waitUntil([&] { return ui.window()->size() == size; });
 }
 
+// Where a test phone reaches the receive panel's server once it runs: the page's path, the port,
+// and the Host a request names. Empty when it did not start.
+struct Receiving {
+    std::string path;
+    std::uint16_t port = 0;
+    std::string host;
+};
+
+Receiving startReceiving(quindle::test::WindowHarness& ui) {
+    ui.find("mainView")->setProperty("tab", 1);
+    ui.receiver->start();
+    if (!quindle::test::waitUntil([&] { return ui.receiver->isRunning(); })) return {};
+    const QUrl url = ui.receiver->url();
+    const auto port = static_cast<std::uint16_t>(url.port());
+    return {url.path().toStdString(), port, url.host().toStdString() + ":" + std::to_string(port)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,21 +149,17 @@ int main(int argc, char** argv) {
         // row keeps the bytes held until that phone comes back.
         quindle::test::WindowHarness ui;
         if (!ui.window()) return 1;
-        ui.find("mainView")->setProperty("tab", 1);
-        ui.receiver->start();
-        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
-        const QUrl url = ui.receiver->url();
-        const auto port = static_cast<std::uint16_t>(url.port());
-        const std::string host = url.host().toStdString() + ":" + std::to_string(port);
+        const auto [path, port, host] = startReceiving(ui);
+        ok &= port != 0;
         ok &= quindle::test::exchange(
-                  port, "PUT " + url.path().toStdString() +
+                  port, "PUT " + path +
                             "uploads/5f0c2a9e41d38b7c6a1e0f92d4b8c357?name=4K%20%E8%A7%86%E9%A2%91.mov&size="
                             "650117120&offset=0 HTTP/1.1\r\nHost: " +
                             host + "\r\nContent-Length: 1300000\r\n\r\n" + std::string(1300000, 'v'))
                   .find(" 200 ") != std::string::npos;
         quindle::test::LoopbackClient phone(port);
-        ok &= phone.send("POST " + url.path().toStdString() + "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " +
-                         host + "\r\nContent-Length: 3400000\r\n\r\n" + std::string(750000, 'x'));
+        ok &= phone.send("POST " + path + "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " + host +
+                         "\r\nContent-Length: 3400000\r\n\r\n" + std::string(750000, 'x'));
         ok &= waitUntil([&] { return ui.receiver->uploads().size() == 2; });
         ok &= phone.send(std::string(750000, 'x'));
         ok &= waitUntil([&] {
@@ -162,16 +175,12 @@ int main(int argc, char** argv) {
         // markup and terminal escapes that must show as the characters they are.
         quindle::test::WindowHarness ui;
         if (!ui.window()) return 1;
-        ui.find("mainView")->setProperty("tab", 1);
-        ui.receiver->start();
-        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
-        const QUrl url = ui.receiver->url();
-        const auto port = static_cast<std::uint16_t>(url.port());
-        const std::string host = url.host().toStdString() + ":" + std::to_string(port);
+        const auto [path, port, host] = startReceiving(ui);
+        ok &= port != 0;
         const auto send = [&](const std::string& text) {
-            return quindle::test::exchange(
-                       port, "POST " + url.path().toStdString() + "text HTTP/1.1\r\nHost: " + host +
-                                 "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text)
+            return quindle::test::exchange(port, "POST " + path + "text HTTP/1.1\r\nHost: " + host +
+                                                     "\r\nContent-Length: " + std::to_string(text.size()) +
+                                                     "\r\n\r\n" + text)
                        .find(" 201 ") != std::string::npos;
         };
         ok &= send("<script>alert(1)</script>\x1b[2J\x1b]0;标题\x07 <b>不是粗体</b>");

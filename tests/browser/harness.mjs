@@ -80,20 +80,23 @@ export async function closeReceiver({ scratch, receiver, browser }) {
   if (scratch) await fs.rm(scratch, { recursive: true, force: true });
 }
 
+// Headless, quiet, with nothing of its own on the network.
+export const chromiumArguments = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--no-first-run',
+  '--disable-sync',
+];
+
 export async function launchBrowser() {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.QUINDLE_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-      '--disable-sync',
-    ],
+    args: chromiumArguments,
     viewport: { width: 390, height: 844 },
     timeout: 60000,
   });

@@ -13,7 +13,15 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { assertNoComplaints, closeReceiver, openReceiver, waitFor, watchViolations, watchedPage } from './harness.mjs';
+import {
+  assertNoComplaints,
+  chromiumArguments,
+  closeReceiver,
+  openReceiver,
+  waitFor,
+  watchViolations,
+  watchedPage,
+} from './harness.mjs';
 
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts');
 const mebibyte = 1024 * 1024;
@@ -105,18 +113,7 @@ async function launchUnfocusedBrowser() {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-chromium-'));
   const child = spawn(
     process.env.QUINDLE_CHROMIUM ?? '/usr/bin/chromium',
-    [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-      '--disable-sync',
-      '--remote-debugging-port=0',
-      `--user-data-dir=${profile}`,
-      'about:blank',
-    ],
+    [...chromiumArguments, '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank'],
     { stdio: 'ignore' },
   );
   const exited = new Promise((resolve) => child.on('exit', resolve));
@@ -368,6 +365,14 @@ describe('an id kept from an earlier visit', () => {
       sameId: false,
       failed: [/status of 409/],
     },
+    // Saved, but the phone never read the answer: asking tells the name, and no second copy goes.
+    {
+      name: 'saved, its answer lost',
+      plant: { name: small, size: smallSize, whole: true },
+      puts: [],
+      sameId: true,
+      failed: [],
+    },
   ];
 
   for (const { name, plant, puts, sameId, failed } of cases) {
@@ -378,8 +383,13 @@ describe('an id kept from an earlier visit', () => {
       const id = randomBytes(16).toString('hex');
       if (plant) {
         const query = `?name=${encodeURIComponent(plant.name)}&size=${plant.size}&offset=0`;
-        const answer = await direct('PUT', `uploads/${id}${query}`, content.subarray(0, held));
-        assert.deepEqual(answer, { status: 200, offset: String(held) });
+        if (plant.whole) {
+          assert.equal((await direct('PUT', `uploads/${id}${query}`, content)).status, 201);
+          await fs.rm(path.join(fixture.folder, small));
+        } else {
+          const answer = await direct('PUT', `uploads/${id}${query}`, content.subarray(0, held));
+          assert.deepEqual(answer, { status: 200, offset: String(held) });
+        }
       }
       const relay = await startRelay(fixture.receiver.url);
       const watched = await watchedPage(fixture.browser.context);
@@ -400,11 +410,15 @@ describe('an id kept from an earlier visit', () => {
           puts,
         );
         const lastPut = relay.heads.filter((line) => line.startsWith('PUT ')).at(-1);
-        assert.equal(lastPut.includes(`/uploads/${id}?`), sameId, lastPut);
+        if (puts.length > 0) assert.equal(lastPut.includes(`/uploads/${id}?`), sameId, lastPut);
         assert.deepEqual(await stored(page), []);
         const saved = path.join(fixture.folder, small);
-        assert.ok((await fs.readFile(saved)).equals(content), 'stored byte for byte');
-        await fs.rm(saved);
+        if (plant?.whole) {
+          assert.deepEqual(await fs.readdir(fixture.folder), [], 'no second copy');
+        } else {
+          assert.ok((await fs.readFile(saved)).equals(content), 'stored byte for byte');
+          await fs.rm(saved);
+        }
         if (plant && !sameId) assert.deepEqual(await direct('DELETE', `uploads/${id}`), { status: 200, offset: undefined });
         assert.deepEqual(await fs.readdir(fixture.folder), []);
         await assertNoComplaints(watched, failed);
@@ -414,38 +428,4 @@ describe('an id kept from an earlier visit', () => {
       }
     });
   }
-
-  // The computer saved the file but the phone never read the answer: asking tells the name, and
-  // no second copy is sent.
-  test('saved by the computer, its answer lost', async () => {
-    const source = path.join(fixture.scratch, small);
-    const content = randomBytes(smallSize);
-    await fs.writeFile(source, content);
-    const id = randomBytes(16).toString('hex');
-    const query = `?name=${encodeURIComponent(small)}&size=${smallSize}&offset=0`;
-    assert.equal((await direct('PUT', `uploads/${id}${query}`, content)).status, 201);
-    const relay = await startRelay(fixture.receiver.url);
-    const watched = await watchedPage(fixture.browser.context);
-    const { page } = watched;
-    try {
-      await page.goto(relay.url, { waitUntil: 'load' });
-      const { mtimeMs } = await fs.stat(source);
-      await page.evaluate(
-        ({ key, id }) => localStorage.setItem(key, id),
-        { key: `quindle-upload ${JSON.stringify([token(), small, smallSize, Math.floor(mtimeMs)])}`, id },
-      );
-      await page.setInputFiles('#files', source);
-      await page.click('#upload');
-      assert.deepEqual(await finished(page), { status: `完成：1 个成功\n✓ 已保存：${small}`, progress: 100 });
-      assert.deepEqual(requestsOf(relay), ['GET']);
-      assert.deepEqual(await stored(page), []);
-      assert.deepEqual(await fs.readdir(fixture.folder), [small]);
-      assert.ok((await fs.readFile(path.join(fixture.folder, small))).equals(content), 'stored byte for byte');
-      await fs.rm(path.join(fixture.folder, small));
-      await assertNoComplaints(watched, []);
-    } finally {
-      await page.close();
-      await relay.close();
-    }
-  });
 });
