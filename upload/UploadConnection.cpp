@@ -184,6 +184,8 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
         if (auto self = weak.lock()) self->loseUpload();
     });
     upload_ = upload;
+    // A phone back on the Wi-Fi may have another address; the row names the one sending now.
+    upload_->peer = peerAddress();
     filename_ = std::move(piece.filename);
     fileStart_ = piece.offset;
     fileSize_ = piece.size;
