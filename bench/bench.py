@@ -253,8 +253,8 @@ class Bench:
                                f"{completed.stdout.strip()}")
         return json.loads(completed.stdout)
 
-    def run_limit_files(self, folder, size, count, folder_sync=True):
-        extra = [] if folder_sync else ["--no-folder-sync"]
+    def run_limit_files(self, folder, size, count, folder_sync=True, reserve=False):
+        extra = ([] if folder_sync else ["--no-folder-sync"]) + (["--reserve"] if reserve else [])
         completed = subprocess.run([self.limit_files, folder, str(size), str(count), *extra], capture_output=True,
                                    text=True, timeout=1800, check=True)
         return json.loads(completed.stdout)
@@ -485,7 +485,7 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
         for run in range(args.runs):
             one = {}
             for side in rotated(["quindle", "quindle_2", "quindle_post", "nginx", "limit", "limit_no_folder_sync",
-                                 "network"], run):
+                                 "limit_reserve", "network"], run):
                 settle(stores, args.settle)
                 prefix = f"small-{run}"
                 count = str(args.small_count)
@@ -507,6 +507,9 @@ def run_uploads(bench, args, parts, folders, large, parallel, scratch, results, 
                 elif side == "limit_no_folder_sync":
                     one[side] = bench.measure(f"run {run} limit without folder sync", lambda: bench.run_limit_files(
                         folders["limit"], small_size, args.small_count, folder_sync=False))
+                elif side == "limit_reserve":
+                    one[side] = bench.measure(f"run {run} limit with the room reserved", lambda: bench.run_limit_files(
+                        folders["limit"], small_size, args.small_count, reserve=True))
                 else:
                     one[side] = bench.measure(f"run {run} network", lambda: bench.run_client(
                         "many", "raw", reader.address, prefix, str(small_size), count), reader_cpu)
@@ -719,6 +722,8 @@ def render(results):
                             ("nginx", "nginx WebDAV PUT + fsync"),
                             ("limit", "limit: write + fsync + link + folder fsync per file, one process"),
                             ("limit_no_folder_sync", "limit without the folder fsync"),
+                            ("limit_reserve", "limit with each file's room reserved first (fallocate), as the page's "
+                             "route does"),
                             ("network", "raw reader, one loopback connection per file (write + fsync, no HTTP)")):
             if all(side in r for r in small):
                 add(f"| {label} | {median_of(small, side, 'files_per_s'):.0f} |")
@@ -728,6 +733,13 @@ def render(results):
             add("")
             add(f"The folder's fsync after each name costs {cost:.2f} ms per file (median over the runs of "
                 "the limit with it less the limit without it).")
+        if all("limit_reserve" in r for r in small):
+            cost = statistics.median(1000 / r["limit_reserve"]["files_per_s"] - 1000 / r["limit"]["files_per_s"]
+                                     for r in small)
+            add("")
+            add(f"Reserving each file's room before its bytes costs {cost:.2f} ms per file (median over the runs "
+                "of the limit with the reservation less the limit without it); the target stays against the "
+                "limit without it.")
         add("")
         add("| ratio | value | target | |")
         add("|---|---:|---:|---|")
@@ -871,7 +883,7 @@ def picture(results, path):
         small = results["small"]
         sides = [("Quindle", "quindle"), ("Quindle, 2 at once", "quindle_2"), ("Quindle POST", "quindle_post"),
                  ("nginx+fsync", "nginx"), ("limit", "limit"), ("limit, no folder sync", "limit_no_folder_sync"),
-                 ("raw reader", "network")]
+                 ("limit, room reserved", "limit_reserve"), ("raw reader", "network")]
         bars = [(label, median_of(small, side, "files_per_s")) for label, side in sides
                 if all(side in r for r in small)]
         panels.append((f"upload {results['settings']['small_count']} small files", "files/s", bars,
