@@ -35,7 +35,7 @@ TARGET_LARGE_VS_LIMIT = 0.95  # against the best of the limit readers
 TARGET_LARGE_VS_NGINX = 1.00
 TARGET_SMALL_VS_LIMIT = 0.80
 # Files the upload page keeps on the way at once; the small-files target is judged on that side.
-PAGE_IN_FLIGHT = 1
+PAGE_IN_FLIGHT = 2
 TARGET_PEAK_RSS = 32 * MIB
 # Targets of the download server.
 TARGET_SEND_CPU_VS_NGINX = 1.00  # at most

@@ -54,7 +54,7 @@ void RequestConnection::readNext() {
 }
 
 bool RequestConnection::continueAfterRead(bool isComplete, std::error_code error) {
-    if (done_ || responding_) return false;
+    if (done_ || responding_ || waiting_) return false;
     if (isComplete || error) {
         cancel();
         return false;
@@ -86,11 +86,22 @@ std::string RequestConnection::peerAddress() const {
     return connection_->peerAddress();
 }
 
+void RequestConnection::waitForWork() {
+    waiting_ = true;
+    if (timer_) timer_->cancel();
+}
+
+void RequestConnection::doneWaiting() {
+    waiting_ = false;
+    keepAlive();
+}
+
 void RequestConnection::keepAlive() {
     if (timer_ && headTaken_) timer_->schedule(idleTimeout_);
 }
 
-void RequestConnection::respond(int status, std::string_view message, bool html, std::string_view extraLines) {
+void RequestConnection::respond(int status, std::string_view message, bool html,
+                                std::string_view extraLines) {
     if (responding_ || done_) return;
     responding_ = true;
     std::weak_ptr<RequestConnection> weak = weak_from_this();

@@ -79,11 +79,14 @@ protected:
     void finish();
     // The answer is under way.
     bool isResponding() const { return responding_; }
+    // Work elsewhere decides the answer: reading stops and the idle timer with it, until
+    // doneWaiting(). A cancel meanwhile still ends the connection.
+    void waitForWork();
+    void doneWaiting();
     std::string peerAddress() const;
 
     // A handle on this connection, as the subclass it is, that does not keep it alive.
-    template <class Self>
-    std::weak_ptr<Self> weakAs() {
+    template <class Self> std::weak_ptr<Self> weakAs() {
         return std::static_pointer_cast<Self>(shared_from_this());
     }
     Connection& connection() { return *connection_; }
@@ -108,6 +111,7 @@ private:
     bool done_ = false;
     bool responding_ = false;
     bool headTaken_ = false;
+    bool waiting_ = false;
     std::chrono::steady_clock::duration idleTimeout_;
 };
 

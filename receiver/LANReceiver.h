@@ -187,6 +187,9 @@ private:
     std::deque<std::function<void()>> toMain_;
 
     WorkQueue queue_{"app.quindle.receiver"};
+    // Syncs and names whole files while queue_ reads the next ones. Declared after queue_ so it
+    // goes first: its work posts its outcomes there.
+    WorkQueue commitQueue_{"app.quindle.commit"};
 };
 
 } // namespace quindle

@@ -26,7 +26,7 @@ UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQ
                                    std::string directory, std::string authority, std::string_view token,
                                    std::chrono::steady_clock::duration idleTimeout)
     : RequestConnection(std::move(connection), queue, std::move(authority), token, idleTimeout),
-      directory_(std::move(directory)) {}
+      directory_(std::move(directory)), queue_(queue) {}
 
 // The receiver cancels first; one dropped without that still gives its file back.
 UploadConnection::~UploadConnection() {
@@ -184,6 +184,7 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
         if (auto self = weak.lock()) self->loseUpload();
     });
     upload_ = upload;
+    pieceId_ = upload->id;
     // A phone back on the Wi-Fi may have another address; the row names the one sending now.
     upload_->peer = peerAddress();
     filename_ = std::move(piece.filename);
@@ -314,21 +315,65 @@ void UploadConnection::advance(std::size_t count) {
     }
 }
 
+namespace {
+
+// The file the disk work owns from here: a cancel of the connection meanwhile cannot remove it.
+struct CommitWork {
+    SysFd fd;
+    std::optional<std::string> temporary;
+    std::string directory;
+    std::string filename;
+
+    Result<CommittedFile> run() {
+        auto committed = commitFile(fd, temporary, directory, filename);
+        releaseTemporaryFile(fd, temporary);
+        return committed;
+    }
+};
+
+} // namespace
+
 void UploadConnection::commit() {
     // A file in pieces leaves the registry whole or not at all: named, or removed at the failure.
     auto owned = takeUpload();
-    SysFd& fd = owned ? owned->fd : fd_;
-    std::optional<std::string>& temporary = owned ? owned->temporary : temporary_;
-    auto committed = commitFile(fd, temporary, directory_, filename_);
-    if (owned) releaseTemporaryFile(owned->fd, owned->temporary);
-    if (!committed) {
-        failDisk(diskFailureMessage(committed.error()));
+    auto work = std::make_shared<CommitWork>();
+    work->fd = std::move(owned ? owned->fd : fd_);
+    work->temporary = std::exchange(owned ? owned->temporary : temporary_, std::nullopt);
+    work->directory = directory_;
+    work->filename = filename_;
+    std::string savedId = owned ? owned->id : std::string();
+    if (!commitQueue_) {
+        committed(work->run(), std::move(savedId));
         return;
     }
-    if (owned) unfinished_->noteSaved({owned->id, committed->name, fileSize_});
-    // Dated after the name is made and on disk.
-    completedFile_ = receivedNow(committed->path, fileSize_);
-    respond(201, std::string(messages::savedPrefix) + committed->name);
+    // The sync of a whole file takes milliseconds to seconds; meanwhile this queue reads the next
+    // file's bytes, and the two syncs share the disk's time.
+    committing_ = true;
+    waitForWork();
+    commitQueue_->post([self = std::static_pointer_cast<UploadConnection>(shared_from_this()), work,
+                        savedId = std::move(savedId)]() mutable {
+        auto outcome = work->run();
+        auto& queue = self->queue_;
+        queue.post(
+            [self = std::move(self), outcome = std::move(outcome), savedId = std::move(savedId)]() mutable {
+                self->committed(std::move(outcome), std::move(savedId));
+            });
+    });
+}
+
+void UploadConnection::committed(Result<CommittedFile> outcome, std::string savedId) {
+    committing_ = false;
+    if (!isDone()) doneWaiting();
+    if (!outcome) {
+        failDisk(diskFailureMessage(outcome.error()));
+    } else {
+        if (!savedId.empty() && unfinished_) unfinished_->noteSaved({savedId, outcome->name, fileSize_});
+        // Dated after the name is made and on disk.
+        completedFile_ = receivedNow(outcome->path, fileSize_);
+        respond(201, std::string(messages::savedPrefix) + outcome->name);
+    }
+    // Ended while the disk worked (a stop): the file is on disk all the same, and is told now.
+    if (std::exchange(endWaits_, false)) reportEnd();
 }
 
 void UploadConnection::commitText() {
@@ -352,6 +397,10 @@ std::optional<UploadProgress> UploadConnection::progress() const {
     if (!parsed_ || isText_ || isDone() || isResponding()) return std::nullopt;
     // A file in pieces keeps its row under the page's id from one connection to the next.
     if (upload_) return UploadProgress{upload_->id, peerAddress(), filename_, upload_->held, fileSize_};
+    // Whole and being made durable.
+    if (committing_)
+        return UploadProgress{pieceId_.empty() ? id() : pieceId_, peerAddress(), filename_, fileSize_,
+                              fileSize_};
     return UploadProgress{id(), peerAddress(), filename_, size_ - remaining_, size_};
 }
 
@@ -365,6 +414,10 @@ void UploadConnection::release() {
 }
 
 void UploadConnection::reportEnd() {
+    if (committing_) {
+        endWaits_ = true;
+        return;
+    }
     auto finished = std::move(finished_);
     finished_ = nullptr;
     if (finished) finished(std::move(completedFile_), std::move(failure_));

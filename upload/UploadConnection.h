@@ -2,7 +2,9 @@
 
 #include "http/Limits.h"
 #include "http/RequestConnection.h"
+#include "net/Result.h"
 #include "upload/BodyPipe.h"
+#include "upload/FileSink.h"
 #include "upload/ReceivedFile.h"
 #include "upload/SysCalls.h"
 #include "upload/UploadProgress.h"
@@ -46,6 +48,10 @@ public:
     void setUnfinishedUploads(std::shared_ptr<UnfinishedUploads> uploads) {
         unfinished_ = std::move(uploads);
     }
+    // Where the disk work that makes a whole file durable and names it runs, so this queue goes on
+    // reading other phones' bytes meanwhile; without one it runs here. The queue must outlive the
+    // work posted to it, and the connection's queue the answers it posts back.
+    void setCommitQueue(WorkQueue* queue) { commitQueue_ = queue; }
     // The body so far, while one is arriving: nothing before its head is admitted or once the
     // answer is under way.
     std::optional<UploadProgress> progress() const;
@@ -75,6 +81,8 @@ private:
     // count more bytes of the body are in the file.
     void advance(std::size_t count);
     void commit();
+    // Back on the work queue with the outcome of the disk work.
+    void committed(Result<CommittedFile> outcome, std::string savedId);
     void commitText();
     void failDisk(std::string_view message);
 
@@ -93,6 +101,13 @@ private:
     // registry's, not fd_ and temporary_.
     UnfinishedUpload* upload_ = nullptr;
     bool pieceAnswered_ = false;
+    // The row's id while a file in pieces arrives: the page's upload id.
+    std::string pieceId_;
+    WorkQueue* commitQueue_ = nullptr;
+    WorkQueue& queue_;
+    // The disk work is under way elsewhere; an end meanwhile is told once it is back.
+    bool committing_ = false;
+    bool endWaits_ = false;
     std::string filename_;
     // A text's body is kept here instead of in a file.
     bool isText_ = false;

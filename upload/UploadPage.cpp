@@ -54,6 +54,8 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
   const firstRetry = 1000;
   const lastRetry = 30000;
   const conflictLimit = 4;
+  // Two files at a time: while the computer syncs one, the next one's bytes are already arriving.
+  const filesAtOnce = 2;
   const byId = (id) => document.getElementById(id);
   const photos = byId("photos");
   const files = byId("files");
@@ -69,7 +71,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
   const token = location.pathname.split("/")[1] || "";
   let selected = [];
   let sendingText = false;
-  let current = null;
+  const requests = new Set();
 
   // The server's own words for an answer, else its status.
   function messageOf(request) {
@@ -161,10 +163,10 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
       }
       request.onloadend = () => {
         clearTimeout(timer);
-        if (current === request) current = null;
+        requests.delete(request);
         resolve(request);
       };
-      current = request;
+      requests.add(request);
       timer = setTimeout(stall, stallTime);
       request.send(body);
     });
@@ -208,11 +210,11 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
 
   // Resolves with the outcome of one file; never rejects, so a failure cannot stop the run. Lost
   // connections pause the file until the page is back and online; only the computer's refusal ends it.
-  async function send(file, sending) {
+  async function send(file, sending, onHeld) {
     let reached = 0;
     const show = (held) => {
       reached = held;
-      progress.value = file.size > 0 ? (held * 100) / file.size : 0;
+      onHeld(held);
     };
     let id = storedId(file);
     let ask = id !== null;
@@ -303,18 +305,35 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
     let successes = 0;
     let failures = 0;
     const lines = [];
-    for (let i = 0; i < selected.length; i++) {
-      const file = selected[i];
-      progress.value = 0;
-      const outcome = await send(file, "正在上传 " + (i + 1) + " / " + selected.length + "：" + file.name);
-      if (outcome.ok) {
+    // The bar counts the bytes the computer holds of all the files chosen.
+    const total = selected.reduce((sum, file) => sum + file.size, 0);
+    const held = selected.map(() => 0);
+    const showHeld = () => (progress.value = total > 0 ? (held.reduce((sum, bytes) => sum + bytes, 0) * 100) / total : 0);
+    showHeld();
+    let next = 0;
+    const outcomes = [];
+    const sendNext = async () => {
+      while (next < selected.length) {
+        const i = next++;
+        const file = selected[i];
+        const sending = "正在上传 " + (i + 1) + " / " + selected.length + "：" + file.name;
+        outcomes[i] = await send(file, sending, (bytes) => {
+          held[i] = bytes;
+          showHeld();
+        });
+      }
+    };
+    await Promise.all(Array.from({ length: Math.min(filesAtOnce, selected.length) }, sendNext));
+    // One line per file, in the order chosen.
+    selected.forEach((file, i) => {
+      if (outcomes[i].ok) {
         successes++;
-        lines.push("✓ " + outcome.text);
+        lines.push("✓ " + outcomes[i].text);
       } else {
         failures++;
-        lines.push("✕ " + file.name + "：" + outcome.text);
+        lines.push("✕ " + file.name + "：" + outcomes[i].text);
       }
-    }
+    });
     progress.value = failures > 0 ? 0 : 100;
     status.textContent =
       "完成：" + successes + " 个成功" + (failures > 0 ? "，" + failures + " 个失败" : "") + "\n" + lines.join("\n");
@@ -361,7 +380,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
   files.addEventListener("change", () => select(files.files));
   upload.addEventListener("click", run);
   // The browser knows first that the network is gone; the request would only stall.
-  window.addEventListener("offline", () => current && current.abort());
+  window.addEventListener("offline", () => requests.forEach((request) => request.abort()));
 })();
 </script>
 )html";
