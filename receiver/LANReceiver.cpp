@@ -68,7 +68,8 @@ LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString
 
 LANReceiver::~LANReceiver() {
     // Files being made durable get their names before anything else goes.
-    commitQueue_.runSync([] {});
+    for (auto& commits : commitQueues_)
+        commits.runSync([] {});
     // Work already running on the queue holds the table's token; it is let go there, not under its feet.
     // The sampling timer lives on the queue too, and must go before the queue does.
     queue_.runSync([this] {
@@ -300,7 +301,7 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
     auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_.toStdString(),
                                                      host + ":" + std::to_string(*port), token, idleTimeout_);
     upload->setUnfinishedUploads(unfinished_);
-    upload->setCommitQueue(&commitQueue_);
+    upload->setCommitQueue(&commitQueues_[nextCommitQueue_++ % std::size(commitQueues_)]);
     std::weak_ptr<Listener> acceptedBy = table_.listener();
     upload->setPageServed(table_.guard([this, acceptedBy, peer = connection->peerAddress()] {
         auto listener = acceptedBy.lock();

@@ -187,9 +187,12 @@ private:
     std::deque<std::function<void()>> toMain_;
 
     WorkQueue queue_{"app.quindle.receiver"};
-    // Syncs and names whole files while queue_ reads the next ones. Declared after queue_ so it
-    // goes first: its work posts its outcomes there.
-    WorkQueue commitQueue_{"app.quindle.commit"};
+    // Sync and name whole files while queue_ reads the next ones; two, taken in turn, so that the
+    // syncs of two files share the disk's journal. Declared after queue_ so they go first: their
+    // work posts its outcomes there.
+    WorkQueue commitQueues_[2] = {WorkQueue{"app.quindle.commit1"}, WorkQueue{"app.quindle.commit2"}};
+    // Work queue only: the one the next connection uses.
+    std::size_t nextCommitQueue_ = 0;
 };
 
 } // namespace quindle
