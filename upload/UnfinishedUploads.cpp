@@ -30,10 +30,14 @@ UnfinishedUpload* UnfinishedUploads::find(std::string_view id) {
 
 std::optional<Refusal> UnfinishedUploads::refusal(std::int64_t size) const {
     if (uploads_.size() >= caps_.count) return Refusal{429, messages::tooManyUnfinished};
-    std::int64_t declared = size;
-    for (const auto& [id, upload] : uploads_)
-        declared += upload->size;
-    if (declared > caps_.bytes) return Refusal{413, messages::unfinishedTooLarge};
+    // Counted down from the cap, so that no declared size, however large, can overflow a sum.
+    constexpr Refusal tooLarge{413, messages::unfinishedTooLarge};
+    if (size > caps_.bytes) return tooLarge;
+    std::int64_t room = caps_.bytes - size;
+    for (const auto& [id, upload] : uploads_) {
+        if (upload->size > room) return tooLarge;
+        room -= upload->size;
+    }
     return std::nullopt;
 }
 

@@ -231,6 +231,9 @@ TEST_F(PieceUpload, CancelExpiryAndCapsBoundWhatIsHeld) {
               held(200, messages::pieceHeld, 3));
     EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "b.txt", 16, 0, "")),
               buildResponse(413, messages::unfinishedTooLarge));
+    // The largest size a request can declare is refused by the cap, not wrapped past it.
+    EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "b.txt", 9223372036854775807u, 0, "")),
+              buildResponse(413, messages::unfinishedTooLarge));
     EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "b.txt", 15, 0, "xy")),
               held(200, messages::pieceHeld, 2));
     EXPECT_EQ(
