@@ -199,6 +199,7 @@ TEST_F(Fixture, StopDuringAnUploadLeavesNoTrace) {
 
 // The move is asked for by the link that stores the file, so it runs on the work queue after
 // the file has its name and before its answer is out: the upload ends under a stopped listener.
+// The file is synced and named off the work queue, so its report may come after the move.
 TEST_F(Fixture, AFileStoredJustBeforeAMoveIsStillListed) {
     auto receiver = make(std::nullopt);
     receiver->setAddressSource([] { return std::optional<std::string>("127.0.0.1"); });
@@ -220,9 +221,9 @@ TEST_F(Fixture, AFileStoredJustBeforeAMoveIsStillListed) {
     };
     SysCallsOverride scripted(calls);
     upload(url, "late.txt", "stored");
-    // The new address is published after the old run's reports: they have all been handled.
     ASSERT_TRUE(waitUntil([&] { return receiver->isRunning() && receiver->url().host() == "127.0.0.2"; }));
     ASSERT_TRUE(moved);
+    ASSERT_TRUE(waitUntil([&] { return !receiver->received().isEmpty(); }));
     ASSERT_EQ(receiver->received().size(), 1);
     EXPECT_TRUE(receiver->received().front().path.ends_with("/late.txt"));
     EXPECT_TRUE(QFile::exists(folder() + "/late.txt"));
