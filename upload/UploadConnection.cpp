@@ -137,17 +137,8 @@ bool UploadConnection::parse(std::string_view bytes) {
     auto& admission = std::get<Admission>(admitted);
     filename_ = std::move(admission.filename);
     size_ = remaining_ = fileSize_ = admission.size;
-    // Told now, the phone stops sending; learnt at a failing write, it would have sent up to 2 GB.
-    if (auto noRoom = checkRoom(directory_, size_)) {
-        failure_ = noRoomMessage(*noRoom);
-        respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, *failure_);
-        return false;
-    }
-    auto created = createTemporaryFile(directory_);
-    if (!created) {
-        failDisk(diskFailureMessage(created.error()));
-        return false;
-    }
+    auto created = makeTemporaryFile(size_);
+    if (!created) return false;
     fd_ = std::move(created->fd);
     temporary_ = std::move(created->path);
     return true;
@@ -194,21 +185,28 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
     return true;
 }
 
+std::optional<TemporaryFile> UploadConnection::makeTemporaryFile(std::int64_t size) {
+    // Told now, the phone stops sending; learnt at a failing write, it would have sent the whole body.
+    if (auto noRoom = checkRoom(directory_, size)) {
+        failure_ = noRoomMessage(*noRoom);
+        respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, *failure_);
+        return std::nullopt;
+    }
+    auto created = createTemporaryFile(directory_);
+    if (!created) {
+        failDisk(diskFailureMessage(created.error()));
+        return std::nullopt;
+    }
+    return std::move(*created);
+}
+
 UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piece& piece) {
     if (auto refusal = unfinished_->refusal(piece.size)) {
         respond(refusal->status, refusal->message);
         return nullptr;
     }
-    if (auto noRoom = checkRoom(directory_, piece.size)) {
-        failure_ = noRoomMessage(*noRoom);
-        respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, *failure_);
-        return nullptr;
-    }
-    auto created = createTemporaryFile(directory_);
-    if (!created) {
-        failDisk(diskFailureMessage(created.error()));
-        return nullptr;
-    }
+    auto created = makeTemporaryFile(piece.size);
+    if (!created) return nullptr;
     // Reserved now, a file that passed the check above cannot run out of room near its end
     // while other files arrive.
     if (!reserveSpace(created->fd, piece.size)) {

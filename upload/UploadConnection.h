@@ -65,6 +65,8 @@ private:
     void reportEnd() override;
     bool parse(std::string_view head);
     bool startPiece(const RequestHead& head, std::string_view id);
+    // The temporary file for a body of size bytes, or nothing with the refusal under way.
+    std::optional<TemporaryFile> makeTemporaryFile(std::int64_t size);
     // The new upload a first piece starts, or null with the refusal under way.
     UnfinishedUpload* createUpload(std::string_view id, const Piece& piece);
     void answerState(std::string_view id);
