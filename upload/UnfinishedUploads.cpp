@@ -73,11 +73,26 @@ std::unique_ptr<UnfinishedUpload> UnfinishedUploads::take(std::string_view id) {
     return upload;
 }
 
-bool UnfinishedUploads::cancel(std::string_view id) {
+void UnfinishedUploads::startSaving(UnfinishedUpload& upload) {
+    upload.saving = true;
+    upload.endWriter = nullptr;
+}
+
+void UnfinishedUploads::savingEnded(std::string_view id, std::optional<std::string> savedName) {
     auto upload = take(id);
-    if (!upload) return false;
+    // A stop meanwhile cleared the table; the file is named all the same.
+    if (!upload) return;
+    if (savedName) noteSaved({upload->id, std::move(*savedName), upload->size});
+}
+
+UnfinishedUploads::Cancel UnfinishedUploads::cancel(std::string_view id) {
+    auto found = uploads_.find(id);
+    if (found == uploads_.end()) return Cancel::unknown;
+    if (found->second->saving) return Cancel::saving;
+    auto upload = std::move(found->second);
+    uploads_.erase(found);
     discard(*upload);
-    return true;
+    return Cancel::cancelled;
 }
 
 void UnfinishedUploads::noteSaved(Saved saved) {

@@ -36,8 +36,12 @@ struct UnfinishedUpload {
     bool interrupted = false;
     // Ends the connection writing it; empty while it waits for the next one.
     std::function<void()> endWriter;
+    // Every byte is in and the file is being synced and named: the id answers with the whole size
+    // and refuses pieces and cancels until it is saved, so a phone that asks again meanwhile is
+    // never told to start over.
+    bool saving = false;
 
-    bool isPaused() const { return !endWriter; }
+    bool isPaused() const { return !endWriter && !saving; }
 };
 
 // How much one receiver keeps of files that wait for their next request.
@@ -81,8 +85,14 @@ public:
     void pause(UnfinishedUpload& upload, bool interrupted);
     // Takes the upload out without touching its writer, who now owns its file.
     std::unique_ptr<UnfinishedUpload> take(std::string_view id);
-    // Ends its writer and removes its temporary file; false when there is no such upload.
-    bool cancel(std::string_view id);
+    // Its writer took its file to be synced and named; the id stays until savingEnded().
+    void startSaving(UnfinishedUpload& upload);
+    // The file was named (saved holds its name) or the disk refused it: the id leaves the table,
+    // and a saved one answers as saved from now on.
+    void savingEnded(std::string_view id, std::optional<std::string> savedName);
+    enum class Cancel { cancelled, unknown, saving };
+    // Ends its writer and removes its temporary file; an id being saved is left as it is.
+    Cancel cancel(std::string_view id);
     void clear();
     // Removes the paused uploads whose time is up and answers when the next one's will be.
     std::optional<Clock::time_point> expire(Clock::time_point now);

@@ -164,6 +164,10 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
         }
         upload = createUpload(id, piece);
         if (!upload) return false;
+        createdUpload_ = true;
+    } else if (upload->saving) {
+        respondHeld(409, messages::uploadSaving, upload->size);
+        return false;
     } else if (upload->name != piece.filename || upload->size != piece.size) {
         respondHeld(409, messages::otherFile, upload->held);
         return false;
@@ -232,7 +236,11 @@ void UploadConnection::answerState(std::string_view id) {
                 "Upload-Offset: " + std::to_string(held) + "\r\nUpload-Length: " + std::to_string(size));
     };
     if (const UnfinishedUpload* upload = unfinished_->find(id)) {
-        answer(messages::uploadHeld, upload->held, upload->size);
+        if (upload->saving) {
+            answer(messages::uploadSaving, upload->size, upload->size);
+        } else {
+            answer(messages::uploadHeld, upload->held, upload->size);
+        }
     } else if (const auto* saved = unfinished_->saved(id)) {
         answer(std::string(messages::savedPrefix) + saved->name, saved->size, saved->size);
     } else {
@@ -241,10 +249,17 @@ void UploadConnection::answerState(std::string_view id) {
 }
 
 void UploadConnection::cancelUpload(std::string_view id) {
-    if (unfinished_->cancel(id)) {
+    switch (unfinished_->cancel(id)) {
+    case UnfinishedUploads::Cancel::cancelled:
         respond(200, messages::uploadCancelled);
-    } else {
+        break;
+    case UnfinishedUploads::Cancel::unknown:
         respond(404, messages::unknownUpload);
+        break;
+    case UnfinishedUploads::Cancel::saving:
+        // Too late to cancel: the file is whole and is being named.
+        respondHeld(409, messages::uploadSaving, unfinished_->find(id)->size);
+        break;
     }
 }
 
@@ -280,8 +295,16 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
 
 bool UploadConnection::fitsBody(std::size_t count) {
     if (remaining_ >= static_cast<std::int64_t>(count)) return true;
-    respond(400, messages::lengthMismatch);
+    refuseLength();
     return false;
+}
+
+void UploadConnection::refuseLength() {
+    // The page forgets an id that was refused, so one this request started would hold its file
+    // and its reserved room until the receiver stops.
+    if (createdUpload_)
+        if (auto owned = takeUpload()) releaseTemporaryFile(owned->fd, owned->temporary);
+    respond(400, messages::lengthMismatch);
 }
 
 void UploadConnection::advance(std::size_t count) {
@@ -292,7 +315,7 @@ void UploadConnection::advance(std::size_t count) {
         // A read may end exactly where the body does (the pipe full, a read size reached) with
         // more already sent behind it: one byte past the body shows a longer one.
         if (connection().hasUnreadBytes()) {
-            respond(400, messages::lengthMismatch);
+            refuseLength();
             return;
         }
         if (isText_) {
@@ -332,14 +355,22 @@ struct CommitWork {
 } // namespace
 
 void UploadConnection::commit() {
-    // A file in pieces leaves the registry whole or not at all: named, or removed at the failure.
-    auto owned = takeUpload();
     auto work = std::make_shared<CommitWork>();
-    work->fd = std::move(owned ? owned->fd : fd_);
-    work->temporary = std::exchange(owned ? owned->temporary : temporary_, std::nullopt);
+    std::string savedId;
+    if (upload_) {
+        // The id stays in the table, saving, until the file is named or refused: asked meanwhile,
+        // it answers with every byte held instead of as an upload the computer never had.
+        work->fd = std::move(upload_->fd);
+        work->temporary = std::exchange(upload_->temporary, std::nullopt);
+        savedId = upload_->id;
+        unfinished_->startSaving(*upload_);
+        upload_ = nullptr;
+    } else {
+        work->fd = std::move(fd_);
+        work->temporary = std::exchange(temporary_, std::nullopt);
+    }
     work->directory = directory_;
     work->filename = filename_;
-    std::string savedId = owned ? owned->id : std::string();
     if (!commitQueue_) {
         committed(work->run(), std::move(savedId));
         return;
@@ -362,10 +393,11 @@ void UploadConnection::commit() {
 void UploadConnection::committed(Result<CommittedFile> outcome, std::string savedId) {
     committing_ = false;
     if (!isDone()) doneWaiting();
+    if (!savedId.empty() && unfinished_)
+        unfinished_->savingEnded(savedId, outcome ? std::optional(outcome->name) : std::nullopt);
     if (!outcome) {
         failDisk(diskFailureMessage(outcome.error()));
     } else {
-        if (!savedId.empty() && unfinished_) unfinished_->noteSaved({savedId, outcome->name, fileSize_});
         // Dated after the name is made and on disk.
         completedFile_ = receivedNow(outcome->path, fileSize_);
         respond(201, std::string(messages::savedPrefix) + outcome->name);

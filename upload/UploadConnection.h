@@ -80,6 +80,8 @@ private:
     void writeBody(std::span<const std::uint8_t> data);
     // False, with the answer under way, when count is more than the body has left.
     bool fitsBody(std::size_t count);
+    // A body longer than it said, or bytes behind it: refused, and an id it started forgotten.
+    void refuseLength();
     // count more bytes of the body are in the file.
     void advance(std::size_t count);
     void commit();
@@ -103,6 +105,8 @@ private:
     // registry's, not fd_ and temporary_.
     UnfinishedUpload* upload_ = nullptr;
     bool pieceAnswered_ = false;
+    // This request's piece started its upload: a refusal of it leaves no id behind.
+    bool createdUpload_ = false;
     // The row's id while a file in pieces arrives: the page's upload id.
     std::string pieceId_;
     WorkQueue* commitQueue_ = nullptr;

@@ -32,6 +32,7 @@ inline constexpr std::string_view otherFile = "这个上传编号属于另一个
 inline constexpr std::string_view wrongOffset = "续传位置与电脑已收到的不一致";
 inline constexpr std::string_view pieceHeld = "已收到这一段";
 inline constexpr std::string_view uploadHeld = "电脑已收到这个文件的一部分";
+inline constexpr std::string_view uploadSaving = "电脑已收到整个文件，正在保存";
 inline constexpr std::string_view uploadCancelled = "已取消上传";
 inline constexpr std::string_view tooManyUnfinished = "未完成的上传过多，请先等其他文件传完";
 inline constexpr std::string_view unfinishedTooLarge = "未完成的上传合计不能超过 256 GB";

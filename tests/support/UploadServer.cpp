@@ -22,6 +22,7 @@ UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::dur
             auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_, authority(),
                                                              token_, idleTimeout_);
             upload->setUnfinishedUploads(unfinished_);
+            upload->setCommitQueue(&commitQueues_[nextCommitQueue_++ % std::size(commitQueues_)]);
             upload->setFinished([this, id = upload->id()](std::optional<ReceivedFile> file,
                                                           std::optional<std::string> failure) {
                 table_.remove(id);
@@ -45,6 +46,8 @@ UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::dur
 }
 
 UploadServer::~UploadServer() {
+    for (auto& commits : commitQueues_)
+        commits.runSync([] {});
     queue_.runSync([this] {
         {
             std::lock_guard lock(mutex_);

@@ -16,8 +16,8 @@
 namespace quindle::test {
 
 // The upload connection behind a real listener on 127.0.0.1, without the
-// receiver around it: accepted connections are served as the receiver serves them, and every
-// end is recorded.
+// receiver around it: accepted connections are served as the receiver serves them (whole files
+// synced and named on two commit queues taken in turn), and every end is recorded.
 class UploadServer {
 public:
     struct End {
@@ -51,6 +51,8 @@ public:
 
 private:
     WorkQueue queue_{"test.upload"};
+    WorkQueue commitQueues_[2] = {WorkQueue{"test.commit1"}, WorkQueue{"test.commit2"}};
+    std::size_t nextCommitQueue_ = 0; // work queue only
     std::string directory_;
     std::chrono::steady_clock::duration idleTimeout_;
     std::string token_;

@@ -7,13 +7,16 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UploadServer.h"
 #include "upload/FileSink.h"
+#include "upload/SysCalls.h"
 #include "upload/UnfinishedUploads.h"
 #include "upload/UploadMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,6 +73,37 @@ std::string bytes(std::size_t size) {
         data[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
     return data;
 }
+
+// Holds every fsync while closed, so a test can act in the time a whole file is being saved.
+class SyncGate {
+public:
+    SysCalls calls() {
+        SysCalls calls = SysCalls::real();
+        calls.fsync = [this](int fd) {
+            std::unique_lock lock(mutex_);
+            ++waiting_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_; });
+            return SysCalls::real().fsync(fd);
+        };
+        return calls;
+    }
+    bool waitForSync() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return waiting_ > 0; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
 
 class PieceUpload : public ::testing::Test {
 protected:
@@ -161,6 +195,77 @@ TEST_F(PieceUpload, ContinuationsAreCheckedAgainstWhatIsHeld) {
     EXPECT_EQ(entries(), std::vector<std::string>{"doc.txt"});
     // Pieces end where a request ends, not where a phone went away: nothing paused.
     EXPECT_EQ(server.changes(), std::vector<std::string>{});
+}
+
+// While the last piece's file is synced and named, the id answers with every byte held and
+// refuses whatever would start it over, store it a second time or cancel it; then it answers as
+// saved. A phone whose Wi-Fi blinks as it sends its last bytes asks and resends in that time.
+TEST_F(PieceUpload, AnIdBeingSavedIsNeitherStartedOverNorCancelled) {
+    SyncGate gate;
+    SysCallsOverride scripted(gate.calls());
+    UploadServer server(folder.string());
+    const std::string file = "0123456789";
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "doc.txt", 10, 0, file.substr(0, 4))),
+              held(200, messages::pieceHeld, 4));
+    LoopbackClient last(server.port());
+    ASSERT_TRUE(last.send(put(server, firstId, "doc.txt", 10, 4, file.substr(4))));
+    ASSERT_TRUE(gate.waitForSync());
+
+    const std::string saving = held(409, messages::uploadSaving, 10);
+    struct Row {
+        const char* label;
+        std::string request;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"the state", pieceHead(server, "GET", firstId, "", std::nullopt),
+         buildResponse(200, messages::uploadSaving, false, "Upload-Offset: 10\r\nUpload-Length: 10")},
+        {"the whole file again from 0", put(server, firstId, "doc.txt", 10, 0, file), saving},
+        {"the last piece again", put(server, firstId, "doc.txt", 10, 4, file.substr(4)), saving},
+        {"a cancel", pieceHead(server, "DELETE", firstId, "", std::nullopt), saving},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(test::exchange(server.port(), row.request), row.answer);
+    }
+    gate.open();
+    EXPECT_EQ(last.readAll(), saved("doc.txt"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"doc.txt"});
+    EXPECT_EQ(contents(folder / "doc.txt"), file);
+    EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", firstId, "", std::nullopt)),
+              buildResponse(200, "已保存：doc.txt", false, "Upload-Offset: 10\r\nUpload-Length: 10"));
+}
+
+// A first piece refused once admitted (a body longer than it said, a second request behind it)
+// leaves no id and no file: the page forgets a refused id, so nothing would ever free them.
+TEST_F(PieceUpload, ARefusedFirstPieceLeavesNothing) {
+    UploadServer server(folder.string());
+    struct Row {
+        const char* label;
+        std::string request;
+    };
+    const Row rows[] = {
+        {"a body past its length",
+         pieceHead(server, "PUT", firstId, "name=a.bin&size=40&offset=0", 4) + "abcdef"},
+        {"a request behind the piece",
+         put(server, firstId, "a.bin", 40, 0, "abcd") + pieceHead(server, "GET", firstId, "", std::nullopt)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(test::exchange(server.port(), row.request), buildResponse(400, messages::lengthMismatch));
+        EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", firstId, "", std::nullopt)),
+                  buildResponse(404, messages::unknownUpload));
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    }
+    // A continuation refused the same way keeps what earlier pieces brought.
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "a.bin", 40, 0, "abcd")),
+              held(200, messages::pieceHeld, 4));
+    EXPECT_EQ(test::exchange(server.port(),
+                             pieceHead(server, "PUT", firstId, "name=a.bin&size=40&offset=4", 2) + "efgh"),
+              buildResponse(400, messages::lengthMismatch));
+    EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", firstId, "", std::nullopt)),
+              state(4, 40));
+    EXPECT_EQ(temporaries().size(), 1u);
 }
 
 // A connection cut part-way keeps what reached the file; the next request continues there, and
