@@ -30,6 +30,8 @@ std::string_view reasonPhrase(int status) {
         return "Not Found";
     case 409:
         return "Conflict";
+    case 412:
+        return "Precondition Failed";
     case 413:
         return "Payload Too Large";
     case 416:
@@ -61,6 +63,12 @@ std::string buildResponse(int status, std::string_view message, bool html, std::
                   extraLines);
     response += body;
     return response;
+}
+
+std::string headOnly(std::string answer) {
+    const std::size_t end = answer.find("\r\n\r\n");
+    if (end != std::string::npos) answer.resize(end + 4);
+    return answer;
 }
 
 std::string buildHead(int status, std::string_view contentType, std::optional<std::uint64_t> contentLength,

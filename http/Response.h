@@ -20,4 +20,8 @@ std::string buildHead(int status, std::string_view contentType, std::optional<st
 std::string buildResponse(int status, std::string_view message, bool html = false,
                           std::string_view extraLines = {});
 
+// The answer to a HEAD request: the head of the answer GET would get, its Content-Length
+// included, without the body.
+std::string headOnly(std::string answer);
+
 } // namespace quindle

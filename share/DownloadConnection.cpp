@@ -1,5 +1,6 @@
 #include "share/DownloadConnection.h"
 
+#include "http/HttpDate.h"
 #include "http/Limits.h"
 #include "http/Messages.h"
 #include "http/RequestHead.h"
@@ -70,27 +71,54 @@ void DownloadConnection::consume(std::span<const std::uint8_t> data) {
 }
 
 void DownloadConnection::parse(std::string_view bytes) {
+    // Known before the head is judged, so that a HEAD that is refused gets no body either.
+    headOnly_ = bytes.starts_with("HEAD ");
     auto validated = validateHead(bytes, authority(), prefix());
     if (auto* refusal = std::get_if<Refusal>(&validated)) {
-        respond(refusal->status, refusal->message);
+        answer(refusal->status, refusal->message);
         return;
     }
     const auto& head = std::get<RequestHead>(validated);
     auto route = routeDownload(head, prefix(), content_->names);
     if (auto* refusal = std::get_if<Refusal>(&route)) {
-        respond(refusal->status, refusal->message);
+        answer(refusal->status, refusal->message);
         return;
     }
     const auto& chosen = std::get<DownloadRoute>(route);
     if (chosen.kind == DownloadRoute::Kind::page) {
-        servePage(content_->page);
+        if (!preconditionsPass(head)) return;
+        // A link checker's HEAD is no phone opening the page.
+        if (headOnly_) {
+            answer(200, content_->page, true);
+        } else {
+            servePage(content_->page);
+        }
     } else if (content_->items[chosen.index].isText) {
-        serveText(chosen.index);
+        serveText(chosen.index, head);
     } else if (content_->items[chosen.index].isFolder) {
-        serveFolder(chosen.index);
+        serveFolder(chosen.index, head);
     } else {
         serveFile(chosen.index, head);
     }
+}
+
+void DownloadConnection::answer(int status, std::string_view message, bool html,
+                                std::string_view extraLines) {
+    if (!headOnly_) {
+        respond(status, message, html, extraLines);
+        return;
+    }
+    beginStreaming();
+    sendStreamed(headOnly(buildResponse(status, message, html, extraLines)));
+}
+
+bool DownloadConnection::preconditionsPass(const RequestHead& head, std::optional<std::string_view> entityTag,
+                                           std::optional<std::int64_t> lastModified) {
+    if (preconditionsHold(head.header("if-match"), head.header("if-unmodified-since"), entityTag,
+                          lastModified))
+        return true;
+    answer(412, messages::itemChanged);
+    return false;
 }
 
 void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
@@ -101,20 +129,22 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     struct stat info;
     if (fd && (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) fd.reset();
     if (!fd) {
-        respond(404, messages::noSuchFile);
+        answer(404, messages::noSuchFile);
         return;
     }
     const auto size = static_cast<std::uint64_t>(info.st_size);
     const std::string tag = entityTag(info);
+    if (!preconditionsPass(head, tag, info.st_mtim.tv_sec)) return;
     RangeChoice range = chooseRange(head.header("range"), head.header("if-range"), size, tag);
     if (std::holds_alternative<Unsatisfiable>(range)) {
-        respond(416, messages::rangeNotSatisfiable, false, "Content-Range: bytes */" + std::to_string(size));
+        answer(416, messages::rangeNotSatisfiable, false, "Content-Range: bytes */" + std::to_string(size));
         return;
     }
     std::string extra = "Content-Disposition: " + contentDisposition(content_->names[index]) +
-                        "\r\nAccept-Ranges: bytes\r\nETag: " + tag;
+                        "\r\nAccept-Ranges: bytes\r\nETag: " + tag +
+                        "\r\nLast-Modified: " + httpDate(info.st_mtim.tv_sec);
     int status = 200;
-    FileBody body{std::move(fd), 0, size};
+    FileBody body{std::move(fd), 0, size, FileState::of(info)};
     if (auto* part = std::get_if<ByteRange>(&range)) {
         status = 206;
         body.offset = part->first;
@@ -123,44 +153,58 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
                  std::to_string(part->last) + "/" + std::to_string(size);
     }
     beginStreaming();
+    const std::string first = buildHead(status, octetStream, body.remaining, extra);
+    if (headOnly_) {
+        sendStreamed(first);
+        return;
+    }
     item_ = index;
     // A range that merely ends at the last byte is a slice (a download manager's last one), not
     // the file: only the whole file on this connection counts as downloaded.
     wholeItem_ = body.offset == 0 && body.remaining == size;
-    const std::uint64_t length = body.remaining;
     body_ = std::move(body);
-    sendStreamed(buildHead(status, octetStream, length, extra));
+    sendStreamed(first);
 }
 
-void DownloadConnection::serveText(std::size_t index) {
+void DownloadConnection::serveText(std::size_t index, const RequestHead& head) {
+    if (!preconditionsPass(head)) return;
     // Small and held in memory: always the whole text, which is the item downloaded.
     const std::string& text = content_->items[index].text;
     beginStreaming();
+    const std::string first = buildHead(200, "text/plain; charset=utf-8", text.size(),
+                                        "Content-Disposition: " + contentDisposition(content_->names[index]));
+    if (headOnly_) {
+        sendStreamed(first);
+        return;
+    }
     item_ = index;
     wholeItem_ = true;
-    sendStreamed(buildHead(200, "text/plain; charset=utf-8", text.size(),
-                           "Content-Disposition: " + contentDisposition(content_->names[index])) +
-                 text);
+    sendStreamed(first + text);
 }
 
-void DownloadConnection::serveFolder(std::size_t index) {
+void DownloadConnection::serveFolder(std::size_t index, const RequestHead& head) {
     auto folder = openItem(content_->items[index]);
+    if (folder && !preconditionsPass(head)) return;
     auto stream = !folder               ? folder.error()
                   : content_->sizedZips ? ZipStream::openSized(std::move(*folder), limits::maxSizedZipEntries)
                                         : ZipStream::open(std::move(*folder));
     if (!stream) {
-        respond(404, messages::noSuchFile);
+        answer(404, messages::noSuchFile);
         return;
     }
     beginStreaming();
-    item_ = index;
-    wholeItem_ = true;
     // With its length known the archive goes out as it is, so the phone can show the progress.
     const std::optional<std::uint64_t> length = (*stream)->length();
-    body_ = ZipBody{std::move(*stream), false, !length};
     std::string first = buildHead(200, octetStream, length,
                                   "Content-Disposition: " + contentDisposition(content_->names[index]) +
                                       (length ? "" : "\r\nTransfer-Encoding: chunked"));
+    if (headOnly_) {
+        sendStreamed(first);
+        return;
+    }
+    item_ = index;
+    wholeItem_ = true;
+    body_ = ZipBody{std::move(*stream), false, !length};
     std::string piece;
     if (nextZipPiece(piece)) {
         cancel();
@@ -200,21 +244,49 @@ void DownloadConnection::sendStreamed(std::string bytes) {
     });
 }
 
-void DownloadConnection::sendFilePiece(const FileBody& file) {
+void DownloadConnection::sendFilePiece(FileBody& file) {
+    if (file.remaining <= limits::sendPieceSize) {
+        sendLastFilePiece(file);
+        return;
+    }
     std::weak_ptr<DownloadConnection> weak = weakAs<DownloadConnection>();
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(file.remaining, limits::sendFilePieceSize));
-    // The length was promised in the head; a file that shrank meanwhile fails the send and so
-    // cuts the download short.
+    const auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(file.remaining - limits::sendPieceSize, limits::sendFilePieceSize));
+    // The length was promised in the head; a file that shrank meanwhile fails the send, and one
+    // rewritten meanwhile is noticed after the piece, and either cuts the download short.
     connection().sendFile(file.fd.get(), file.offset, count, [weak](std::size_t sent, std::error_code error) {
         auto self = weak.lock();
         if (!self || self->isDone()) return;
         if (auto* file = std::get_if<FileBody>(&self->body_); file && !error) {
             file->offset += sent;
             file->remaining -= std::min<std::uint64_t>(sent, file->remaining);
+            if (!unchangedSince(file->fd.get(), file->state))
+                error = std::make_error_code(std::errc::io_error);
         }
         self->continueBody(error);
     });
+}
+
+// Bytes handed to the socket are beyond recall, so the last ones are held back until the file
+// is known to be unchanged after they were read: a file that changed at any time during the
+// download never arrives as if it were whole.
+void DownloadConnection::sendLastFilePiece(FileBody& file) {
+    std::string piece(static_cast<std::size_t>(file.remaining), '\0');
+    std::size_t got = 0;
+    while (got < piece.size()) {
+        const ssize_t count = ::pread(file.fd.get(), piece.data() + got, piece.size() - got,
+                                      static_cast<off_t>(file.offset + got));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    if (got < piece.size() || !unchangedSince(file.fd.get(), file.state)) {
+        cancel();
+        return;
+    }
+    file.offset += got;
+    file.remaining = 0;
+    sendStreamed(std::move(piece));
 }
 
 void DownloadConnection::continueBody(std::error_code error) {

@@ -2,6 +2,7 @@
 
 #include "http/Limits.h"
 #include "http/RequestConnection.h"
+#include "share/FileState.h"
 #include "share/SharedItem.h"
 
 #include <chrono>
@@ -51,11 +52,13 @@ public:
     void setFinished(Finished finished) { finished_ = std::move(finished); }
 
 private:
-    // A file's bytes from offset, sent one piece at a time.
+    // A file's bytes from offset, sent one piece at a time, as long as the file stays as it was
+    // when the head was made.
     struct FileBody {
         UniqueFd fd;
         std::uint64_t offset = 0;
         std::uint64_t remaining = 0;
+        FileState state;
     };
     // A folder's archive, framed in chunks when its length was not known before it began.
     struct ZipBody {
@@ -68,12 +71,20 @@ private:
     void release() override;
     void reportEnd() override;
     void parse(std::string_view head);
+    // Answers with a whole body, or for HEAD with its head alone.
+    void answer(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
+    // Whether the request's If-Match and If-Unmodified-Since let the item be served; answers 412
+    // when they do not.
+    bool preconditionsPass(const RequestHead& head, std::optional<std::string_view> entityTag = {},
+                           std::optional<std::int64_t> lastModified = {});
     void serveFile(std::size_t index, const RequestHead& head);
-    void serveFolder(std::size_t index);
-    void serveText(std::size_t index);
+    void serveFolder(std::size_t index, const RequestHead& head);
+    void serveText(std::size_t index, const RequestHead& head);
     // Sends bytes; when they are out, sends the next piece of the body or ends.
     void sendStreamed(std::string bytes);
-    void sendFilePiece(const FileBody& file);
+    void sendFilePiece(FileBody& file);
+    // The file's last bytes, read here and checked before they go.
+    void sendLastFilePiece(FileBody& file);
     // After a piece went out (or failed): the next piece, or the end.
     void continueBody(std::error_code error);
     std::error_code nextZipPiece(std::string& piece);
@@ -82,6 +93,7 @@ private:
     Finished finished_;
     std::shared_ptr<const ShareContent> content_;
     std::variant<std::monostate, FileBody, ZipBody> body_;
+    bool headOnly_ = false;           // a HEAD request: the answer's head goes, never its body
     std::optional<std::size_t> item_; // the item being sent
     bool wholeItem_ = false;          // the body being sent is the whole item
     std::optional<std::size_t> completedItem_;

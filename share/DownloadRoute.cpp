@@ -1,6 +1,7 @@
 #include "share/DownloadRoute.h"
 
 #include "http/Decoding.h"
+#include "http/HttpDate.h"
 #include "http/Messages.h"
 #include "share/ShareMessages.h"
 
@@ -28,7 +29,8 @@ bool isHexDigit(char c) {
 // Strict: every % must start a pair of hex digits.
 std::optional<std::string> percentDecode(std::string_view text) {
     for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 3))
-        if (at + 2 >= text.size() || !isHexDigit(text[at + 1]) || !isHexDigit(text[at + 2])) return std::nullopt;
+        if (at + 2 >= text.size() || !isHexDigit(text[at + 1]) || !isHexDigit(text[at + 2]))
+            return std::nullopt;
     return percentDecoded(text);
 }
 
@@ -58,11 +60,36 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Whether the If-Match list names entityTag by strong comparison: a weak tag never matches, and
+// a list that cannot be read names nothing, so a resume it was meant to protect starts over.
+bool namesStrongly(std::string_view list, std::optional<std::string_view> entityTag) {
+    if (list == "*") return true;
+    for (;;) {
+        while (!list.empty() && (isBlank(list.front()) || list.front() == ','))
+            list.remove_prefix(1);
+        if (list.empty()) return false;
+        const bool weak = list.starts_with("W/");
+        if (weak) list.remove_prefix(2);
+        if (!list.starts_with('"')) return false;
+        const std::size_t close = list.find('"', 1);
+        if (close == std::string_view::npos) return false;
+        const std::string_view candidate = list.substr(0, close + 1);
+        list.remove_prefix(close + 1);
+        if (!list.empty() && !isBlank(list.front()) && list.front() != ',') return false;
+        if (!weak && entityTag && candidate == *entityTag) return true;
+    }
+}
+
 } // namespace
 
 std::variant<Refusal, DownloadRoute> routeDownload(const RequestHead& head, std::string_view prefix,
                                                    std::span<const std::string> names) {
-    if (head.method != "GET" || head.query || !head.path.starts_with(prefix)) return noSuchRoute;
+    if ((head.method != "GET" && head.method != "HEAD") || head.query || !head.path.starts_with(prefix))
+        return noSuchRoute;
     std::string_view rest = std::string_view(head.path).substr(prefix.size());
     DownloadRoute route;
     if (!rest.empty()) {
@@ -85,9 +112,18 @@ std::variant<Refusal, DownloadRoute> routeDownload(const RequestHead& head, std:
     return route;
 }
 
+bool preconditionsHold(const std::string* ifMatch, const std::string* ifUnmodifiedSince,
+                       std::optional<std::string_view> entityTag, std::optional<std::int64_t> lastModified) {
+    if (ifMatch != nullptr) return namesStrongly(*ifMatch, entityTag);
+    if (ifUnmodifiedSince == nullptr || !lastModified) return true;
+    const std::optional<std::int64_t> since = parseHttpDate(*ifUnmodifiedSince);
+    return !since || *lastModified <= *since;
+}
+
 RangeChoice chooseRange(const std::string* range, const std::string* ifRange, std::uint64_t size,
                         std::string_view entityTag) {
-    if (range == nullptr) return WholeBody{};
+    // An empty file has no byte to name, and clients that always ask for a range must still get it.
+    if (range == nullptr || size == 0) return WholeBody{};
     // A resumed download of a file that changed meanwhile must start over.
     if (ifRange != nullptr && *ifRange != entityTag) return WholeBody{};
     std::string_view value = *range;
@@ -102,7 +138,7 @@ RangeChoice chooseRange(const std::string* range, const std::string* ifRange, st
     if (firstText.empty()) {
         std::optional<std::uint64_t> suffix = readDigits(lastText);
         if (!suffix) return WholeBody{};
-        if (*suffix == 0 || size == 0) return Unsatisfiable{};
+        if (*suffix == 0) return Unsatisfiable{};
         return ByteRange{*suffix >= size ? 0 : size - *suffix, size - 1};
     }
     std::optional<std::uint64_t> first = readDigits(firstText);

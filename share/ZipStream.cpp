@@ -442,6 +442,7 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
             return S_ISREG(info.st_mode) ? skipUnlessShortage(number) : std::error_code{};
         }
         remaining_ = static_cast<std::uint64_t>(info.st_size);
+        fileState_ = FileState::of(info);
         kind = ZipLayoutEntry::Kind::file;
         dataBytes = remaining_;
         archive_entry_set_filetype(header.get(), AE_IFREG);
@@ -493,6 +494,8 @@ std::error_code ZipStream::readFile() {
         return archiveError();
     remaining_ -= static_cast<std::uint64_t>(count);
     if (remaining_ == 0) {
+        // The CRC that follows vouches for what was read: never for a file rewritten meanwhile.
+        if (!unchangedSince(file_.get(), fileState_)) return std::make_error_code(std::errc::io_error);
         file_.reset();
         if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) return archiveError();
     }

@@ -2,6 +2,7 @@
 
 #include "net/Result.h"
 #include "net/UniqueFd.h"
+#include "share/FileState.h"
 #include "share/ZipLayout.h"
 
 #include <cstdint>
@@ -98,6 +99,7 @@ private:
     UniqueFd deepest_; // the folder of levels_.back() when that is not the top one
     std::vector<Level> levels_;
     UniqueFd file_;
+    FileState fileState_; // of file_ as its header describes it
     std::uint64_t remaining_ = 0;
     std::vector<char> buffer_;
     bool finished_ = false;

@@ -66,7 +66,11 @@ TEST(DownloadRoute, PageItemsAndRefusals) {
         {"GET", prefix + "?x=1", "", noRoute},
         {"GET", prefix + "files/0/a%20b.txt?x", "", noRoute},
         {"POST", prefix, "", noRoute},
-        {"HEAD", prefix + "files/0/a%20b.txt", "", noRoute},
+        {"HEAD", prefix, "", page},
+        {"HEAD", prefix + "files/1/%E7%85%A7%E7%89%87.jpg", "", item(1)},
+        {"HEAD", prefix + "files/3/x", "", noFile},
+        {"HEAD", prefix + "upload", "", noRoute},
+        {"head", prefix, "", noRoute},
         {"get", prefix, "", noRoute},
         {"GET", prefix, "\r\nContent-Length: 5", withBody},
         {"GET", prefix + "files/0/a%20b.txt", "\r\nContent-Length: 00", withBody},
@@ -99,8 +103,10 @@ TEST(DownloadRoute, ChoosesRanges) {
         {"bytes=1000-1001", std::nullopt, 1000, Unsatisfiable{}},
         {"bytes=99999999999999999999999-", std::nullopt, 1000, Unsatisfiable{}},
         {"bytes=-0", std::nullopt, 1000, Unsatisfiable{}},
-        {"bytes=0-", std::nullopt, 0, Unsatisfiable{}},
-        {"bytes=-5", std::nullopt, 0, Unsatisfiable{}},
+        // An empty file has no range to give: whatever is asked, the empty body.
+        {"bytes=0-", std::nullopt, 0, WholeBody{}},
+        {"bytes=-5", std::nullopt, 0, WholeBody{}},
+        {"bytes=5-10", std::nullopt, 0, WholeBody{}},
         // Not one satisfiable-looking range of bytes: ignored, the whole file follows.
         {"bytes=5-2", std::nullopt, 1000, WholeBody{}},
         {"bytes=0-1,5-6", std::nullopt, 1000, WholeBody{}},
@@ -119,6 +125,64 @@ TEST(DownloadRoute, ChoosesRanges) {
         const std::string* ifRange = c.ifRange ? &*c.ifRange : nullptr;
         EXPECT_EQ(chooseRange(range, ifRange, c.size, tag), c.expected)
             << c.range.value_or("(none)") << " / " << c.ifRange.value_or("(none)") << " / " << c.size;
+    }
+}
+
+// If-Match first, compared strongly; If-Unmodified-Since only without it, and only for an item
+// with a modification time.
+TEST(DownloadRoute, JudgesPreconditions) {
+    const std::string tag = "\"1-3e8-5\"";
+    const std::int64_t modified = 1445412480; // Wed, 21 Oct 2015 07:28:00 GMT
+    const std::optional<std::string> none;
+    struct Case {
+        std::optional<std::string> ifMatch;
+        std::optional<std::string> ifUnmodifiedSince;
+        bool hasValidators; // a file has both; a folder's zip, a text and the page neither
+        bool holds;
+    };
+    const Case cases[] = {
+        {none, none, true, true},
+        {none, none, false, true},
+        {tag, none, true, true},
+        {"\"old\"", none, true, false},
+        {"\"old\", " + tag, none, true, true},
+        {"\"old\"," + tag + " ,", none, true, true},
+        {"*", none, true, true},
+        {"*", none, false, true},
+        {tag, none, false, false},
+        // Strong comparison: a weak tag never matches, not even the same one.
+        {"W/" + tag, none, true, false},
+        // A list that cannot be read protects the resume: it names nothing.
+        {"1-3e8-5", none, true, false},
+        {tag.substr(0, 5), none, true, false},
+        {tag + "x", none, true, false},
+        {"*, " + tag, none, true, false},
+        {"", none, true, false},
+        // A date at or after the modification time holds, before it fails, in all three forms.
+        {none, "Wed, 21 Oct 2015 07:28:00 GMT", true, true},
+        {none, "Wed, 21 Oct 2015 07:28:01 GMT", true, true},
+        {none, "Wed, 21 Oct 2015 07:27:59 GMT", true, false},
+        {none, "Wednesday, 21-Oct-15 07:27:59 GMT", true, false},
+        {none, "Wed Oct 21 07:27:59 2015", true, false},
+        {none, "Wed Oct 21 07:28:00 2015", true, true},
+        // An unreadable date, a list of dates, or an item without a date: no effect.
+        {none, "yesterday", true, true},
+        {none, "Wed, 21 Oct 2015 07:27:59 GMT, Wed, 21 Oct 2015 07:27:59 GMT", true, true},
+        {none, "Thu, 21 Oct 2015 07:27:59 GMT", true, false}, // the day's name is not held against it
+        {none, "Wed, 21 Oct 2015 07:27:59 GMT", false, true},
+        // With If-Match present the date is not looked at, whichever way it points.
+        {tag, "Wed, 21 Oct 2015 07:27:59 GMT", true, true},
+        {"\"old\"", "Wed, 21 Oct 2015 07:28:00 GMT", true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string* ifMatch = c.ifMatch ? &*c.ifMatch : nullptr;
+        const std::string* since = c.ifUnmodifiedSince ? &*c.ifUnmodifiedSince : nullptr;
+        EXPECT_EQ(preconditionsHold(ifMatch, since,
+                                    c.hasValidators ? std::optional<std::string_view>(tag) : std::nullopt,
+                                    c.hasValidators ? std::optional(modified) : std::nullopt),
+                  c.holds)
+            << c.ifMatch.value_or("(none)") << " / " << c.ifUnmodifiedSince.value_or("(none)") << " / "
+            << c.hasValidators;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "net/WorkQueue.h"
 #include "share/DownloadConnection.h"
 #include "share/DownloadPage.h"
+#include "share/DownloadRoute.h"
 #include "share/DownloadServer.h"
 #include "share/ShareLimits.h"
 #include "share/ShareMessages.h"
@@ -18,8 +19,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +54,22 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Rewrites the file as an editor does, truncating it and writing the bytes in its place, until its
+// times show the change (bounded: a coarse clock may not have moved since it was last written).
+bool rewriteInPlace(const fs::path& path, const std::string& bytes) {
+    struct stat before;
+    if (::stat(path.c_str(), &before) != 0) return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        struct stat after;
+        if (::stat(path.c_str(), &after) != 0) return false;
+        if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+            return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
 }
 
 struct Answer {
@@ -226,7 +245,10 @@ TEST_F(ShareServer, RefusesEveryHeadOfTheSharedTableLikeTheUploadServer) {
         if (!refusal && std::get<UploadRoute>(row.expected) != UploadRoute::page) continue;
         const std::string answer =
             test::exchange(port, headcases::renderHead(row.head, authority, prefix) + "\r\n\r\n");
-        if (refusal)
+        // A HEAD is refused as GET would be, without the body.
+        if (refusal && row.head.starts_with("HEAD "))
+            EXPECT_EQ(answer, headOnly(buildResponse(refusal->status, refusal->message))) << row.label;
+        else if (refusal)
             EXPECT_EQ(answer, buildResponse(refusal->status, refusal->message)) << row.label;
         else
             EXPECT_EQ(parse(answer).body, downloadPage(server->items())) << row.label;
@@ -240,9 +262,9 @@ TEST_F(ShareServer, RefusesEveryHeadOfTheSharedTableLikeTheUploadServer) {
     EXPECT_EQ(get(prefix + "files/3/x"), buildResponse(404, messages::noSuchFile));
 }
 
-TEST_F(ShareServer, EveryMethodButGetIsRefusedAndNothingIsCounted) {
+TEST_F(ShareServer, EveryMethodButGetAndHeadIsRefusedAndNothingIsCounted) {
     const std::string file = prefix + "files/1/empty.txt";
-    for (const std::string method : {"HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
+    for (const std::string method : {"POST", "PUT", "DELETE", "OPTIONS", "PATCH"}) {
         for (const std::string& target : {prefix, file, prefix + "upload?name=x"}) {
             EXPECT_EQ(test::exchange(port, method + " " + target + " HTTP/1.1\r\nHost: " + authority +
                                                "\r\nContent-Length: 0\r\n\r\n"),
@@ -319,6 +341,9 @@ TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
     EXPECT_EQ(empty.statusLine, "HTTP/1.1 200 OK");
     EXPECT_EQ(empty.headers["Content-Length"], "0");
     EXPECT_EQ(empty.body, "");
+    // Clients that always ask for a range get the empty file too.
+    const std::string emptyAnswer = get(prefix + "files/1/empty.txt");
+    EXPECT_EQ(get(prefix + "files/1/empty.txt", "Range: bytes=0-\r\n"), emptyAnswer);
 
     Answer end = parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Range: bytes=2999000-\r\n"));
     EXPECT_EQ(end.statusLine, "HTTP/1.1 206 Partial Content");
@@ -328,9 +353,9 @@ TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
     EXPECT_EQ(all.statusLine, "HTTP/1.1 206 Partial Content");
     EXPECT_TRUE(all.body == data);
 
-    // Only a whole item on one connection counts: the file, the empty one, the range of all of
-    // it; never a slice, even the one that ends with the last byte.
-    EXPECT_EQ(settledDownloads(), (std::vector<std::size_t>{0, 1, 0}));
+    // Only a whole item on one connection counts: the file, the empty one (three times), the
+    // range of all of it; never a slice, even the one that ends with the last byte.
+    EXPECT_EQ(settledDownloads(), (std::vector<std::size_t>{0, 1, 1, 1, 0}));
 }
 
 TEST_F(ShareServer, AFolderArrivesAsAZipOfItsTree) {
@@ -409,8 +434,9 @@ TEST_F(ShareServer, AnItemThatVanishedOrBecameALinkIsNotServed) {
 // A server of its own over the items, for tests that need other items than the fixture's.
 class ItemServer {
 public:
-    explicit ItemServer(std::vector<SharedItem> items) : server(std::move(items)) {
-        auto started = server.start("127.0.0.1", {});
+    explicit ItemServer(std::vector<SharedItem> items, DownloadServer::Events events = {})
+        : server(std::move(items)) {
+        auto started = server.start("127.0.0.1", std::move(events));
         if (!std::holds_alternative<std::string>(started)) return;
         const std::string rest =
             std::get<std::string>(started).substr(std::string("http://127.0.0.1:").size());
@@ -508,6 +534,180 @@ TEST_F(ShareServer, AFolderGoesChunkedWhenThePredictedLengthIsNotLibarchives) {
             std::system(("unzip -tqq '" + (scratch.path / "got.zip").string() + "' >/dev/null").c_str()), 0)
             << skew;
     }
+}
+
+// What download managers and link checkers ask first: HEAD gets the very head GET gets (its
+// length, validators and name included) and no body, the connection then ends cleanly, and
+// nothing is counted as downloaded.
+TEST_F(ShareServer, HeadGetsTheHeadOfGetAndNoBody) {
+    std::atomic<int> counted = 0;
+    DownloadServer::Events events;
+    events.downloaded = [&counted](std::size_t) { ++counted; };
+    const SharedItem text = textItem("你好", 1);
+    ItemServer share({*describeItem((scratch.path / "数据 1.bin").string()),
+                      *describeItem((scratch.path / "相册").string()), text},
+                     events);
+    ASSERT_NE(share.port, 0);
+    const std::string file = "files/0/%E6%95%B0%E6%8D%AE%201.bin";
+    struct Row {
+        const char* label;
+        std::string target;
+        std::string extra;
+        std::string statusLine;
+    };
+    const Row rows[] = {
+        {"the page", "", "", "HTTP/1.1 200 OK"},
+        {"a file", file, "", "HTTP/1.1 200 OK"},
+        {"a range of a file", file, "Range: bytes=10-99\r\n", "HTTP/1.1 206 Partial Content"},
+        {"a range past the end", file, "Range: bytes=99999999-\r\n", "HTTP/1.1 416 Range Not Satisfiable"},
+        {"a stale validator", file, "If-Match: \"old\"\r\n", "HTTP/1.1 412 Precondition Failed"},
+        {"a zip", "files/1/%E7%9B%B8%E5%86%8C.zip", "", "HTTP/1.1 200 OK"},
+        {"a text", "files/2/" + percentEncode(downloadName(text), "."), "", "HTTP/1.1 200 OK"},
+        {"no such file", "files/9/x", "", "HTTP/1.1 404 Not Found"},
+        {"no such route", "upload?name=x", "", "HTTP/1.1 404 Not Found"},
+    };
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(share.port) + "\r\n";
+    std::vector<std::string> heads;
+    for (const auto& row : rows) {
+        RawClient client(share.port);
+        ASSERT_TRUE(
+            client.send("HEAD " + share.prefix + row.target + " HTTP/1.1\r\n" + host + row.extra + "\r\n"));
+        heads.push_back(client.read(std::size_t{64} << 20));
+        EXPECT_TRUE(client.ended) << row.label;
+    }
+    share.server.items(); // every report is in once the queue has gone round
+    EXPECT_EQ(counted, 0);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const std::string whole = test::exchange(share.port, "GET " + share.prefix + row.target +
+                                                                 " HTTP/1.1\r\n" + host + row.extra + "\r\n");
+        const std::size_t end = whole.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << row.label;
+        EXPECT_EQ(parse(whole).statusLine, row.statusLine) << row.label;
+        EXPECT_EQ(heads[i], whole.substr(0, end + 4)) << row.label;
+        EXPECT_NE(whole.size(), end + 4) << row.label << ": GET's body is not empty";
+    }
+    Answer fileHead = parse(heads[1]);
+    EXPECT_EQ(fileHead.headers["Content-Length"], std::to_string(data.size()));
+    EXPECT_EQ(fileHead.headers["Accept-Ranges"], "bytes");
+    EXPECT_EQ(fileHead.headers.count("ETag"), 1u);
+    EXPECT_EQ(fileHead.headers.count("Last-Modified"), 1u);
+    EXPECT_EQ(fileHead.headers.count("Content-Disposition"), 1u);
+}
+
+// A resume that names the file as it was (its ETag, or its Last-Modified date) gets 412 once the
+// file changed, so the client starts over instead of splicing old and new bytes; named as it is,
+// it goes on. Whatever the Range, and before it.
+TEST_F(ShareServer, IfMatchAndIfUnmodifiedSinceStopAResumeOfAChangedFile) {
+    const fs::path path = scratch.path / "数据 1.bin";
+    // A day old: the date before the rewrite is seconds before the one after it.
+    fs::last_write_time(path, fs::last_write_time(path) - 24h);
+    const std::string file = prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin";
+    const std::string zip = prefix + "files/2/%E7%9B%B8%E5%86%8C.zip";
+    auto head = [&](const std::string& target) {
+        return parse(test::exchange(port, "HEAD " + target + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n"));
+    };
+    const Answer before = head(file);
+    const std::string changed = randomBytes(data.size(), 17);
+    ASSERT_TRUE(rewriteInPlace(path, changed));
+    const Answer after = head(file);
+    const std::string oldTag = before.headers.at("ETag"), newTag = after.headers.at("ETag");
+    const std::string oldDate = before.headers.at("Last-Modified"),
+                      newDate = after.headers.at("Last-Modified");
+    ASSERT_NE(oldTag, newTag);
+    ASSERT_NE(oldDate, newDate);
+
+    const std::string resume = "Range: bytes=1000-\r\n";
+    const std::string failed = buildResponse(412, messages::itemChanged);
+    struct Row {
+        const char* label;
+        std::string target;
+        std::string extra;
+        std::string statusLine;
+        std::string body; // of a file's answer
+    };
+    const Row rows[] = {
+        {"current tag", file, "If-Match: " + newTag + "\r\n", "HTTP/1.1 200 OK", changed},
+        {"current tag, resumed", file, "If-Match: " + newTag + "\r\n" + resume,
+         "HTTP/1.1 206 Partial Content", changed.substr(1000)},
+        {"any tag, resumed", file, "If-Match: *\r\n" + resume, "HTTP/1.1 206 Partial Content",
+         changed.substr(1000)},
+        {"stale tag", file, "If-Match: " + oldTag + "\r\n", "", failed},
+        {"stale tag, resumed", file, "If-Match: " + oldTag + "\r\n" + resume, "", failed},
+        {"stale tag, past the end", file, "If-Match: " + oldTag + "\r\nRange: bytes=99999999-\r\n", "",
+         failed},
+        {"current date", file, "If-Unmodified-Since: " + newDate + "\r\n", "HTTP/1.1 200 OK", changed},
+        {"current date, resumed", file, "If-Unmodified-Since: " + newDate + "\r\n" + resume,
+         "HTTP/1.1 206 Partial Content", changed.substr(1000)},
+        {"stale date", file, "If-Unmodified-Since: " + oldDate + "\r\n", "", failed},
+        {"stale date, resumed", file, "If-Unmodified-Since: " + oldDate + "\r\n" + resume, "", failed},
+        {"stale date under a current tag", file,
+         "If-Match: " + newTag + "\r\nIf-Unmodified-Since: " + oldDate + "\r\n" + resume,
+         "HTTP/1.1 206 Partial Content", changed.substr(1000)},
+        {"current date under a stale tag", file,
+         "If-Match: " + oldTag + "\r\nIf-Unmodified-Since: " + newDate + "\r\n" + resume, "", failed},
+        // As before: a stale If-Range turns the resume into the whole new file.
+        {"stale If-Range", file, "If-Range: " + oldTag + "\r\n" + resume, "HTTP/1.1 200 OK", changed},
+        // A zip has no tag to match and no date to compare.
+        {"a zip under a tag", zip, "If-Match: " + newTag + "\r\n", "",
+         buildResponse(412, messages::itemChanged)},
+        {"a zip under any tag", zip, "If-Match: *\r\n", "HTTP/1.1 200 OK", ""},
+        {"a zip under a stale date", zip, "If-Unmodified-Since: " + oldDate + "\r\n", "HTTP/1.1 200 OK", ""},
+    };
+    for (const auto& row : rows) {
+        const std::string answer = get(row.target, row.extra);
+        if (row.statusLine.empty()) {
+            EXPECT_EQ(answer, row.body) << row.label;
+            continue;
+        }
+        const Answer got = parse(answer);
+        EXPECT_EQ(got.statusLine, row.statusLine) << row.label;
+        if (row.target == file) {
+            EXPECT_TRUE(sizedBody(got) == row.body) << row.label << ": wrong bytes";
+        } else {
+            EXPECT_FALSE(sizedBody(got).empty()) << row.label;
+        }
+    }
+}
+
+// An editor that rewrites a file at the same size while a phone downloads it, in itself or inside
+// a folder's zip: the phone gets fewer bytes than promised and then the end, a failed download it
+// starts over, never a whole-looking file or archive of old and new bytes.
+TEST_F(ShareServer, AFileRewrittenWhileSentIsCutShort) {
+    writeFile(scratch.path / "大" / "a.bin", randomBytes(data.size(), 18));
+    writeFile(scratch.path / "大" / "z.txt", "last");
+    ItemServer folder({*describeItem((scratch.path / "大").string())});
+    ASSERT_NE(folder.port, 0);
+    struct Row {
+        const char* label;
+        std::uint16_t port;
+        std::string request;
+        fs::path rewritten;
+        // A file is checked after every piece, a zip's entry once its bytes are read.
+        std::size_t shortBy;
+    };
+    const Row rows[] = {
+        {"a file", port,
+         "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n",
+         scratch.path / "数据 1.bin", limits::sendPieceSize + 1},
+        {"a file in a zip", folder.port,
+         "GET " + folder.prefix +
+             "files/0/%E5%A4%A7.zip HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(folder.port) + "\r\n\r\n",
+         scratch.path / "大" / "a.bin", 1},
+    };
+    for (const auto& row : rows) {
+        RawClient client(row.port);
+        ASSERT_TRUE(client.send(row.request));
+        std::string got = client.read(200000);
+        ASSERT_EQ(parse(got).statusLine, "HTTP/1.1 200 OK") << row.label;
+        ASSERT_TRUE(rewriteInPlace(row.rewritten, randomBytes(data.size(), 19))) << row.label;
+        got += client.read(std::size_t{64} << 20);
+        EXPECT_TRUE(client.ended) << row.label;
+        Answer cut = parse(got);
+        ASSERT_EQ(cut.headers.count("Content-Length"), 1u) << row.label;
+        EXPECT_LE(cut.body.size() + row.shortBy, std::stoull(cut.headers["Content-Length"])) << row.label;
+    }
+    EXPECT_TRUE(settledDownloads().empty());
 }
 
 TEST_F(ShareServer, StopCutsOffLiveDownloadsAndKillsTheAddress) {
@@ -733,14 +933,16 @@ TEST(DownloadConnection, SendsOnePieceAtATime) {
         EXPECT_TRUE(held.finished == std::optional<std::size_t>(isFile ? 0 : 1)) << target;
         if (isFile) {
             EXPECT_TRUE(parse(answer).body == bytes);
-            // The head goes as bytes, then each file call asks for the rest from where the last stopped.
+            // The head goes as bytes, then each file call asks for the rest from where the last
+            // stopped, short of the last piece, which goes as bytes read and checked.
             const auto& calls = held.connection->fileSends;
             ASSERT_EQ(calls.size(), 10u);
             for (std::size_t i = 0; i < calls.size(); ++i) {
                 EXPECT_EQ(calls[i].offset, i * held.connection->window);
-                EXPECT_EQ(calls[i].count,
-                          std::min(limits::sendFilePieceSize, bytes.size() - calls[i].offset));
+                EXPECT_EQ(calls[i].count, std::min(limits::sendFilePieceSize,
+                                                   bytes.size() - limits::sendPieceSize - calls[i].offset));
             }
+            EXPECT_EQ(held.connection->sent.back().size(), limits::sendPieceSize);
         } else {
             EXPECT_GT(pieces, 10u);
             EXPECT_TRUE(held.connection->fileSends.empty());
@@ -759,14 +961,24 @@ TEST(DownloadConnection, AFileThatShrinksCutsTheDownload) {
     held.completeSends(); // the head
     ASSERT_TRUE(held.waitForSends(2));
     fs::resize_file(scratch.path / "f.bin", 150000);
-    held.completeSends(); // the first 100000 bytes
-    ASSERT_TRUE(held.waitForSends(3));
-    held.completeSends(); // the 50000 left
-    ASSERT_TRUE(held.waitForSends(4));
-    held.completeSends(); // nothing more to read
+    held.completeSends(); // the first 100000 bytes, after which the change is seen
     EXPECT_TRUE(held.endsUncounted());
     std::lock_guard lock(held.connection->mutex);
-    EXPECT_EQ(held.connection->sent.size(), 4u);
+    EXPECT_EQ(held.connection->sent.size(), 2u);
+}
+
+// The last bytes of a file are read and the file checked before they go: a small file rewritten
+// at the same size after the head went out never arrives whole, new bytes under the old head.
+TEST(DownloadConnection, AFileRewrittenBeforeItsLastPieceIsNotSent) {
+    Scratch scratch;
+    writeFile(scratch.path / "f.bin", randomBytes(50000, 15));
+    HeldDownload held({*describeItem((scratch.path / "f.bin").string())}, "files/0/f.bin", 30s);
+    ASSERT_TRUE(held.waitForSends(1)); // the head
+    ASSERT_TRUE(rewriteInPlace(scratch.path / "f.bin", randomBytes(50000, 16)));
+    held.completeSends();
+    EXPECT_TRUE(held.endsUncounted());
+    std::lock_guard lock(held.connection->mutex);
+    EXPECT_EQ(held.connection->sent.size(), 1u);
 }
 
 // A folder's length is promised in the head too: a file in it that changes size before the
