@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,6 +212,11 @@ const Kind kinds[] = {
          return std::make_unique<Download>(idle);
      }},
 };
+
+// Names the server in a failure's message.
+void PrintTo(const Kind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 class BothServers : public ::testing::TestWithParam<Kind> {
 protected:
