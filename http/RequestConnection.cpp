@@ -1,10 +1,15 @@
 #include "http/RequestConnection.h"
 
 #include "http/Messages.h"
+#include "http/RequestHead.h"
 #include "http/Response.h"
 #include "http/Uuid.h"
 #include "net/Connection.h"
 #include "net/IdleTimer.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
 
 namespace quindle {
 
@@ -19,15 +24,21 @@ RequestConnection::~RequestConnection() = default;
 
 void RequestConnection::start() {
     std::weak_ptr<RequestConnection> weak = weak_from_this();
-    timer_ = std::make_unique<IdleTimer>(queue_, [weak] {
-        if (auto self = weak.lock()) self->cancel();
-    });
-    timer_->schedule(idleTimeout_);
+    started_ = std::chrono::steady_clock::now();
+    armTimer(std::min<std::chrono::steady_clock::duration>(limits::firstByteTimeout, idleTimeout_));
     connection_->setFailedHandler([weak](std::error_code) {
         if (auto self = weak.lock()) self->cancel();
     });
     connection_->start();
     readNext();
+}
+
+void RequestConnection::armTimer(std::chrono::steady_clock::duration fromNow) {
+    std::weak_ptr<RequestConnection> weak = weak_from_this();
+    timer_ = std::make_unique<IdleTimer>(queue_, [weak] {
+        if (auto self = weak.lock()) self->cancel();
+    });
+    timer_->schedule(fromNow);
 }
 
 void RequestConnection::readNext() {
@@ -48,13 +59,22 @@ void RequestConnection::readNext() {
                              auto self = weak.lock();
                              if (!self || self->done_ || self->responding_) return;
                              self->keepAlive();
-                             if (!data.empty()) self->consume(data);
+                             if (!data.empty()) {
+                                 if (!std::exchange(self->byteCame_, true)) self->headBegan();
+                                 self->consume(data);
+                             }
                              if (self->continueAfterRead(isComplete, error)) self->readNext();
                          });
 }
 
+void RequestConnection::headBegan() {
+    // Counted from the start, so bytes that trickle in never extend it.
+    const auto head = std::min<std::chrono::steady_clock::duration>(limits::headTimeout, idleTimeout_);
+    if (timer_ && !headTaken_) timer_->schedule(started_ + head - std::chrono::steady_clock::now());
+}
+
 bool RequestConnection::continueAfterRead(bool isComplete, std::error_code error) {
-    if (done_ || responding_ || waiting_) return false;
+    if (done_ || responding_ || waiting_ || waitingForPlace_) return false;
     if (isComplete || error) {
         cancel();
         return false;
@@ -63,18 +83,37 @@ bool RequestConnection::continueAfterRead(bool isComplete, std::error_code error
 }
 
 std::optional<HeadBuffer::Split> RequestConnection::takeHead(std::span<const std::uint8_t> data) {
-    switch (header_.append(data)) {
-    case HeadBuffer::State::incomplete:
-        return std::nullopt;
-    case HeadBuffer::State::tooLarge:
-        respond(431, messages::headTooLarge);
-        return std::nullopt;
-    case HeadBuffer::State::complete:
-        break;
+    if (!heldHead_) {
+        switch (header_.append(data)) {
+        case HeadBuffer::State::incomplete:
+            return std::nullopt;
+        case HeadBuffer::State::tooLarge:
+            respond(431, messages::headTooLarge);
+            return std::nullopt;
+        case HeadBuffer::State::complete:
+            break;
+        }
+        heldHead_ = header_.take();
+        // A head the checks refuse is answered without a place, so only the token's holders
+        // ever wait for one or keep one.
+        if (placeRequest_ &&
+            std::holds_alternative<RequestHead>(validateHead(heldHead_->head, authority_, prefix_)) &&
+            !placeRequest_()) {
+            waitingForPlace_ = true;
+            timer_.reset();
+            return std::nullopt;
+        }
     }
     headTaken_ = true;
     keepAlive();
-    return header_.take();
+    return std::exchange(heldHead_, std::nullopt);
+}
+
+void RequestConnection::placeGranted() {
+    if (done_ || !std::exchange(waitingForPlace_, false)) return;
+    armTimer(idleTimeout_);
+    consume({});
+    if (continueAfterRead(false, {})) readNext();
 }
 
 void RequestConnection::servePage(std::string_view page) {

@@ -24,9 +24,11 @@ class WorkQueue;
 // answers once, ends once and tells its owner once. A server adds what its request means
 // through the hooks. Every member runs on the work queue.
 //
-// The request head must arrive whole within one idle period of the start: bytes that trickle
-// in do not extend it, so slow peers cannot hold the server's few places. After the head every
-// read or send starts another idle period.
+// The first byte and then the whole request head must arrive within their deadlines from the
+// start (limits::firstByteTimeout, limits::headTimeout, never longer than the idle period): bytes
+// that trickle in do not extend them. A head with the address's token then asks its owner for one
+// of the server's places and waits for it, reading nothing meanwhile; a refused head is answered
+// without one. After the head every read or send starts another idle period.
 class RequestConnection : public std::enable_shared_from_this<RequestConnection> {
 public:
     virtual ~RequestConnection();
@@ -36,6 +38,11 @@ public:
     const std::string& id() const { return id_; }
     // Called each time the page is answered; refusals never call it.
     void setPageServed(std::function<void()> served) { pageServed_ = std::move(served); }
+    // Asked once, when a whole head carries the token: true when a place is this connection's
+    // now, false when it waits for placeGranted(). Without it every head goes on at once.
+    void setPlaceRequest(std::function<bool()> request) { placeRequest_ = std::move(request); }
+    // The place it waited for is its own: the held head goes on.
+    void placeGranted();
 
     void start();
     // Ends the connection; safe to call any number of times, acts once.
@@ -95,6 +102,10 @@ protected:
 
 private:
     void readNext();
+    // A fresh idle timer, due after fromNow.
+    void armTimer(std::chrono::steady_clock::duration fromNow);
+    // The first byte came: the whole head's deadline replaces the first byte's.
+    void headBegan();
     // After a read: whether to read again.
     bool continueAfterRead(bool isComplete, std::error_code error);
     // Ends once: the connection gracefully after an answer, or at once.
@@ -102,16 +113,22 @@ private:
 
     std::string id_;
     std::function<void()> pageServed_;
+    std::function<bool()> placeRequest_;
     std::shared_ptr<Connection> connection_;
     WorkQueue& queue_;
     std::string authority_;
     std::string prefix_;
     HeadBuffer header_;
+    // A whole head with the token, kept while it waits for a place.
+    std::optional<HeadBuffer::Split> heldHead_;
+    std::chrono::steady_clock::time_point started_;
     std::unique_ptr<IdleTimer> timer_;
     bool done_ = false;
     bool responding_ = false;
     bool headTaken_ = false;
+    bool byteCame_ = false;
     bool waiting_ = false;
+    bool waitingForPlace_ = false;
     std::chrono::steady_clock::duration idleTimeout_;
 };
 

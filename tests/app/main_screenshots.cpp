@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "WindowHarness.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/Requests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,10 +153,9 @@ int main(int argc, char** argv) {
         const auto [path, port, host] = startReceiving(ui);
         ok &= port != 0;
         ok &= quindle::test::exchange(
-                  port, "PUT " + path +
-                            "uploads/5f0c2a9e41d38b7c6a1e0f92d4b8c357?name=4K%20%E8%A7%86%E9%A2%91.mov&size="
-                            "650117120&offset=0 HTTP/1.1\r\nHost: " +
-                            host + "\r\nContent-Length: 1300000\r\n\r\n" + std::string(1300000, 'v'))
+                  port, quindle::test::pieceRequest(host, path, "5f0c2a9e41d38b7c6a1e0f92d4b8c357",
+                                                    "4K%20%E8%A7%86%E9%A2%91.mov", 650117120, 0,
+                                                    std::string(1300000, 'v')))
                   .find(" 200 ") != std::string::npos;
         quindle::test::LoopbackClient phone(port);
         ok &= phone.send("POST " + path + "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " + host +

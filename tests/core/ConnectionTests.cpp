@@ -1,7 +1,8 @@
-#include "tests/support/LoopbackClient.h"
-#include "tests/support/UploadServer.h"
+#include "http/Limits.h"
 #include "http/Response.h"
 #include "net/WorkQueue.h"
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/UploadServer.h"
 #include "upload/UploadPage.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace quindle;
 using namespace std::chrono_literals;
@@ -21,7 +25,9 @@ namespace {
 
 const std::string headTooLarge = buildResponse(431, "请求头过大");
 
-std::string pageAnswer() { return buildResponse(200, uploadPage(), true); }
+std::string pageAnswer() {
+    return buildResponse(200, uploadPage(), true);
+}
 
 std::string pageHead(const UploadServer& server) {
     return "GET " + server.prefix() + " HTTP/1.1\r\nHost: " + server.authority() + "\r\n\r\n";
@@ -48,7 +54,8 @@ TEST(Connection, HeadLimitIsCountedWithItsTerminator) {
         {"terminator ends at byte 16385", headOfSize(server, 16385), headTooLarge},
         {"terminator ends far beyond", headOfSize(server, 20000), headTooLarge},
     };
-    for (const auto& c : cases) EXPECT_EQ(test::exchange(server.port(), c.bytes), c.answer) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(test::exchange(server.port(), c.bytes), c.answer) << c.label;
 }
 
 TEST(Connection, UnterminatedHeadWaitsUntilOneByteTooMany) {
@@ -107,6 +114,47 @@ TEST(Connection, AQuietClientIsClosedOneIdleTimeoutAfterItCameWithoutAnAnswer) {
         ASSERT_EQ(ends.size(), 1u) << c.label;
         EXPECT_FALSE(ends[0].file) << c.label;
         EXPECT_FALSE(ends[0].failure) << c.label;
+    }
+}
+
+// A connection without a place has a short time for its first byte and a little longer for
+// its whole head, however long the server's idle period: a browser's spare connection, or a
+// peer without the token, is let go long before a request's idle time would end it.
+TEST(Connection, WithoutAPlaceTheFirstByteAndTheWholeHeadHaveShortDeadlines) {
+    UploadServer server;
+    static_assert(limits::firstByteTimeout < limits::headTimeout &&
+                  limits::headTimeout < limits::idleTimeout);
+    struct Case {
+        const char* label;
+        std::string sent;
+        std::chrono::seconds deadline;
+    };
+    const Case cases[] = {
+        {"silent", "", limits::firstByteTimeout},
+        {"part of a head", pageHead(server).substr(0, 20), limits::headTimeout},
+    };
+    // Both at once, so the test waits out the longer deadline only once.
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    const auto started = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        clients.push_back(std::make_unique<LoopbackClient>(server.port(), limits::headTimeout + 10s));
+        if (!c.sent.empty()) {
+            ASSERT_TRUE(clients.back()->send(c.sent)) << c.label;
+        }
+    }
+    std::vector<std::thread> readers;
+    std::vector<std::chrono::steady_clock::duration> closedAfter(std::size(cases));
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        readers.emplace_back([&, i] {
+            EXPECT_EQ(clients[i]->readAll(), "") << cases[i].label;
+            EXPECT_TRUE(clients[i]->closedByPeer()) << cases[i].label;
+            closedAfter[i] = std::chrono::steady_clock::now() - started;
+        });
+    for (auto& reader : readers)
+        reader.join();
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_GE(closedAfter[i], cases[i].deadline - 250ms) << cases[i].label;
+        EXPECT_LT(closedAfter[i], cases[i].deadline + 5s) << cases[i].label;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/fault/TinyDisk.h"
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/Requests.h"
 #include "tests/support/ScratchFolder.h"
 #include "texts/Texts.h"
 #include "upload/UploadMessages.h"
@@ -252,9 +253,12 @@ TEST(ReceiverFault, PeersThatLeaveMidBodyChangeNothingAndFreeTheirPlaces) {
         EXPECT_EQ(client->readAll(), buildResponse(200, uploadPage(), true));
 }
 
-TEST(ReceiverFault, FourIdleConnectionsHoldTheTableOnlyUntilTheirTimeout) {
+// Four uploads that stop part-way hold the four places only until their idle time-out; the fifth
+// waited for a place meanwhile instead of being turned away, and nothing of theirs stays open.
+TEST(ReceiverFault, FourStalledUploadsHoldTheTableOnlyUntilTheirTimeout) {
     QTemporaryDir temp;
-    Running running = startIn(temp.filePath("Quindle").toStdString(), 1s);
+    const std::string folder = temp.filePath("Quindle").toStdString();
+    Running running = startIn(folder, 1s);
     auto& receiver = running.receiver;
     const QUrl url = running.url;
     ASSERT_TRUE(receiver->isRunning());
@@ -263,22 +267,23 @@ TEST(ReceiverFault, FourIdleConnectionsHoldTheTableOnlyUntilTheirTimeout) {
     std::size_t atRest = openDescriptors();
 
     auto opened = std::chrono::steady_clock::now();
-    auto table = test::fillConnectionTable(test::portOf(url), pageRequest(url));
+    auto table = test::fillConnectionTable(
+        test::portOf(url), uploadHead(url, "held.bin", 1000) + "held", pageRequest(url),
+        [&](const test::FullTable&) { return entries(folder).size() == 4; });
     ASSERT_EQ(table.problem, "");
-    auto& idle = table.idle;
-    for (auto& client : idle) {
+    for (auto& client : table.holders) {
         EXPECT_EQ(client->readAll(), "");
         EXPECT_TRUE(client->closedByPeer());
     }
     auto held = std::chrono::steady_clock::now() - opened;
     EXPECT_GE(held, 950ms);
     EXPECT_LT(held, 8s);
-    idle.clear();
-    // The fifth waited for a place instead of being turned away.
+    table.holders.clear();
     EXPECT_EQ(table.waiting->readAll(), buildResponse(200, uploadPage(), true));
     table.waiting.reset();
 
     EXPECT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
+    EXPECT_TRUE(waitUntil([&] { return entries(folder).empty(); }));
     EXPECT_TRUE(waitUntil([&] { return openDescriptors() == atRest; }))
         << openDescriptors() << " descriptors open, " << atRest << " at rest";
 }
@@ -430,11 +435,8 @@ TEST(ReceiverFault, AFileInPiecesKeepsItsRoomAndAStopRemovesWhatWasLeft) {
     const QUrl url = running.url;
     auto put = [&](const std::string& id, const std::string& name, std::int64_t size, std::int64_t offset,
                    const std::string& body) {
-        return test::exchange(test::portOf(url),
-                              "PUT " + test::pathOf(url) + "uploads/" + id + "?name=" + name +
-                                  "&size=" + std::to_string(size) + "&offset=" + std::to_string(offset) +
-                                  " HTTP/1.1\r\nHost: " + test::authorityOf(url) +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        return test::exchange(test::portOf(url), test::pieceRequest(test::authorityOf(url), test::pathOf(url),
+                                                                    id, name, size, offset, body));
     };
     const std::string video = test::noise(6 << 20);
     const std::string first(32, 'a');

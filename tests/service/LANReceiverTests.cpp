@@ -100,17 +100,24 @@ TEST_F(Fixture, StopAndStartMakesANewTokenAndKillsTheOldAddress) {
               std::string::npos);
 }
 
-TEST_F(Fixture, FourIdleConnectionsFillTheTableUntilOneEnds) {
+TEST_F(Fixture, FourUploadsUnderWayFillTheTableUntilOneEnds) {
     auto receiver = make();
     receiver->setIdleTimeout(20s);
     receiver->start();
     ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
     QUrl url = receiver->url();
-    auto table = test::fillConnectionTable(test::portOf(url), pageRequest(url));
+    const std::string holding = "POST " + test::pathOf(url) +
+                                "upload?name=held.bin HTTP/1.1\r\nHost: " + test::authorityOf(url) +
+                                "\r\nContent-Length: 1000\r\n\r\nheld";
+    auto table =
+        test::fillConnectionTable(test::portOf(url), holding, pageRequest(url), [&](const test::FullTable&) {
+            return QDir(folder()).entryList(QDir::Files | QDir::Hidden).size() == 4;
+        });
     ASSERT_EQ(table.problem, "");
+    EXPECT_TRUE(table.waiting->quietFor(300ms));
     // One ends: its place goes to the connection that waited for it.
-    table.idle.front()->shutdownSend();
-    EXPECT_EQ(table.idle.front()->readAll(), "");
+    table.holders.front()->shutdownSend();
+    EXPECT_EQ(table.holders.front()->readAll(), "");
     EXPECT_TRUE(table.waiting->readAll().starts_with("HTTP/1.1 200 OK"));
 }
 

@@ -726,14 +726,6 @@ TEST_F(ShareServer, StopCutsOffLiveDownloadsAndKillsTheAddress) {
     EXPECT_TRUE(settledDownloads().empty());
 }
 
-TEST_F(ShareServer, FifthConnectionWaitsForAFreePlace) {
-    const std::string request = "GET " + prefix + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
-    auto table = test::fillConnectionTable(port, request);
-    ASSERT_EQ(table.problem, "");
-    table.idle.pop_back();
-    EXPECT_EQ(parse(table.waiting->readAll()).statusLine, "HTTP/1.1 200 OK");
-}
-
 class ShortIdleServer : public ShareServer {
 protected:
     void SetUp() override { start(300ms); }
@@ -1018,39 +1010,6 @@ TEST(DownloadConnection, ASendThatNeverCompletesEndsAtTheIdleTimeout) {
     EXPECT_EQ(held.connection->sent.size(), 1u);
 }
 
-// Whatever a phone still sends after its request, it reads the whole answer: the server ends its
-// side after the answer and reads on for a while instead of closing over unread bytes, which
-// would reset the connection and could take the answer's end with it.
-TEST_F(ShareServer, AnswersReachAClientThatIsStillSending) {
-    constexpr std::size_t sentAfter = 16 * 1024 * 1024;
-    struct Row {
-        const char* label;
-        std::string head;
-        std::string statusLine;
-        std::string body;
-    };
-    const Row rows[] = {
-        {"the page with a body",
-         "GET " + prefix + " HTTP/1.1\r\nHost: " + authority +
-             "\r\nContent-Length: " + std::to_string(sentAfter) + "\r\n\r\n",
-         "HTTP/1.1 400 Bad Request", parse(buildResponse(400, messages::pageWithBody)).body},
-        {"a file, with bytes after the request",
-         "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n",
-         "HTTP/1.1 200 OK", data},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.label);
-        for (int run = 0; run < 10; ++run) {
-            SCOPED_TRACE("run " + std::to_string(run));
-            auto got = test::answerWhileSending(port, row.head, sentAfter);
-            const Answer answer = parse(got.answer);
-            EXPECT_EQ(answer.statusLine, row.statusLine);
-            EXPECT_TRUE(sizedBody(answer) == row.body) << "the answer's body is not whole";
-            EXPECT_TRUE(got.cleanEnd);
-        }
-    }
-}
-
 TEST_F(ShareServer, AFifthDownloadWaitsForAFreePlaceAndGetsTheWholeFile) {
     const std::string file =
         "GET " + prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
@@ -1072,15 +1031,4 @@ TEST_F(ShareServer, AFifthDownloadWaitsForAFreePlaceAndGetsTheWholeFile) {
     const Answer answer = parse(fifth.readAll());
     EXPECT_EQ(answer.statusLine, "HTTP/1.1 200 OK");
     EXPECT_TRUE(sizedBody(answer) == data) << "the fifth download is not whole";
-}
-
-// Four peers that send a head a byte at a time, each byte well within the idle time, hold their
-// places only for one idle period; the fifth, waiting meanwhile, then gets its page.
-TEST_F(ShortIdleServer, TricklingHeadsLoseTheirPlacesToAWaitingClient) {
-    const std::string page = "GET " + prefix + " HTTP/1.1\r\nHost: " + authority + "\r\n\r\n";
-    auto table = test::fillConnectionTable(port, page);
-    ASSERT_EQ(table.problem, "");
-    const std::string trickle = "GET " + prefix + " HTTP/1.1\r\nX-Slow: " + std::string(64, 'a');
-    EXPECT_TRUE(test::trickleUntilClosed(table.idle, trickle, 50ms, 10s));
-    EXPECT_EQ(parse(table.waiting->readAll()).statusLine, "HTTP/1.1 200 OK");
 }

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,10 +14,14 @@
 
 namespace quindle::test {
 
-LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds timeout) {
+LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds timeout, SocketBuffers buffers) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return;
-    timeval tv{static_cast<time_t>(timeout.count() / 1000), static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
+    if (buffers.send > 0) ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &buffers.send, sizeof buffers.send);
+    if (buffers.receive > 0)
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffers.receive, sizeof buffers.receive);
+    timeval tv{static_cast<time_t>(timeout.count() / 1000),
+               static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     sockaddr_in address{};
@@ -26,16 +31,23 @@ LoopbackClient::LoopbackClient(std::uint16_t port, std::chrono::milliseconds tim
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) close();
 }
 
-LoopbackClient::~LoopbackClient() { close(); }
+LoopbackClient::~LoopbackClient() {
+    close();
+}
 
 bool LoopbackClient::send(std::string_view bytes) {
+    return sendOrError(bytes) == 0;
+}
+
+int LoopbackClient::sendOrError(std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno == EWOULDBLOCK ? EAGAIN : errno;
+        if (n == 0) return EPIPE;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 std::string LoopbackClient::readAll() {
@@ -62,7 +74,9 @@ void LoopbackClient::setNoDelay() {
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-void LoopbackClient::shutdownSend() { ::shutdown(fd_, SHUT_WR); }
+void LoopbackClient::shutdownSend() {
+    ::shutdown(fd_, SHUT_WR);
+}
 
 void LoopbackClient::reset() {
     linger option{1, 0};
@@ -97,15 +111,25 @@ std::string exchangeUntil(std::uint16_t port, std::string_view request,
     }
 }
 
-FullTable fillConnectionTable(std::uint16_t port, std::string_view request, std::chrono::milliseconds timeout) {
+FullTable fillConnectionTable(std::uint16_t port, std::string_view holding, std::string_view request,
+                              const std::function<bool(const FullTable&)>& held,
+                              std::chrono::milliseconds timeout) {
     FullTable table;
-    // Accepted in the order they connect, so the fifth comes after the four.
     for (int i = 0; i < 4; ++i) {
-        table.idle.push_back(std::make_unique<LoopbackClient>(port, timeout));
-        if (!table.idle.back()->connected()) {
-            table.problem = "idle client " + std::to_string(i + 1) + " could not connect";
+        // A small window, so that a download no one reads stays unfinished.
+        table.holders.push_back(std::make_unique<LoopbackClient>(port, timeout, SocketBuffers{0, 16384}));
+        if (!table.holders.back()->connected() || !table.holders.back()->send(holding)) {
+            table.problem = "holder " + std::to_string(i + 1) + " could not connect and send";
             return table;
         }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!held(table)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            table.problem = "the server never held the four";
+            return table;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     table.waiting = std::make_unique<LoopbackClient>(port, timeout);
     if (!table.waiting->connected() || !table.waiting->send(request))
@@ -166,6 +190,60 @@ AnswerWhileSending answerWhileSending(std::uint16_t port, std::string_view head,
         if (got < 0 && errno != EAGAIN && errno != EINTR) return result;
         if (got > 0) result.answer.append(buffer, static_cast<std::size_t>(got));
     }
+    return result;
+}
+
+} // namespace quindle::test
+
+namespace quindle::test {
+
+std::size_t largestReceiveBuffer() {
+    std::ifstream limits("/proc/sys/net/ipv4/tcp_rmem");
+    std::size_t least = 0, initial = 0, largest = 0;
+    limits >> least >> initial >> largest;
+    // The kernel counts its bookkeeping in the buffer too: the data it holds is at most this.
+    return largest;
+}
+
+SentWhole sendWholeThenRead(std::uint16_t port, std::string_view head, std::size_t bodySize,
+                            std::chrono::milliseconds timeout) {
+    SentWhole result;
+    LoopbackClient client(port, timeout, SocketBuffers{smallSendBuffer, 0});
+    if (!client.connected() || !client.send(head)) return result;
+    const std::string chunk(65536, 'b');
+    while (result.bodySent < bodySize) {
+        const std::size_t size = std::min(chunk.size(), bodySize - result.bodySent);
+        result.sendError = client.sendOrError(std::string_view(chunk).substr(0, size));
+        if (result.sendError != 0) return result;
+        result.bodySent += size;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::recv(client.descriptor(), buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        // A reset or the timeout is no clean end, whatever came before it.
+        result.cleanEnd = n == 0;
+        if (n <= 0) return result;
+        result.answer.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+SentUntilStopped sendUntilStopped(std::uint16_t port, std::string_view head,
+                                  std::chrono::milliseconds timeout) {
+    SentUntilStopped result;
+    const auto started = std::chrono::steady_clock::now();
+    LoopbackClient client(port, timeout, SocketBuffers{smallSendBuffer, 0});
+    result.sendError = client.connected() ? client.sendOrError(head) : ECONNREFUSED;
+    const std::string chunk(65536, 'b');
+    // Each send hands over what fits and blocks for the rest: count only what was taken.
+    while (result.sendError == 0 && std::chrono::steady_clock::now() - started < timeout) {
+        ssize_t n = ::send(client.descriptor(), chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) result.sendError = errno == EWOULDBLOCK ? EAGAIN : errno;
+        if (n > 0) result.bodySent += static_cast<std::size_t>(n);
+    }
+    if (result.sendError == 0) result.sendError = EAGAIN;
+    result.took = std::chrono::steady_clock::now() - started;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,10 +11,17 @@
 
 namespace quindle::test {
 
+// Socket buffer sizes fixed before connecting; 0 leaves the system's, which grow.
+struct SocketBuffers {
+    int send = 0;
+    int receive = 0;
+};
+
 // A blocking client on 127.0.0.1 whose every wait is bounded.
 class LoopbackClient {
 public:
-    explicit LoopbackClient(std::uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    explicit LoopbackClient(std::uint16_t port, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                            SocketBuffers buffers = {});
     ~LoopbackClient();
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;
@@ -23,6 +31,8 @@ public:
     // Sends every send() at once, so a server sees writes as small as they were made.
     void setNoDelay();
     bool send(std::string_view bytes);
+    // Like send(), and on failure the errno it failed with (EAGAIN once the timeout passed).
+    int sendOrError(std::string_view bytes);
     // Reads until the server closes or the timeout passes; closedByPeer tells which.
     std::string readAll();
     bool closedByPeer() const { return closedByPeer_; }
@@ -48,15 +58,17 @@ std::string exchangeUntil(std::uint16_t port, std::string_view request,
                           const std::function<bool(const std::string&)>& accepted,
                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// A server that serves four connections at once: four idle clients fill its table, and a
-// fifth that has sent request waits, unanswered, in the kernel's queue until a place frees.
-// problem is empty when every client connected.
+// A server that serves four requests at once: four holders take its places with holding, a
+// request it keeps open (a body that stops part-way, a download no one reads), and once held
+// says the server has them all, a fifth sends request and waits, unanswered, until a place frees.
+// problem is empty when all went so.
 struct FullTable {
-    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    std::vector<std::unique_ptr<LoopbackClient>> holders;
     std::unique_ptr<LoopbackClient> waiting;
     std::string problem;
 };
-FullTable fillConnectionTable(std::uint16_t port, std::string_view request,
+FullTable fillConnectionTable(std::uint16_t port, std::string_view holding, std::string_view request,
+                              const std::function<bool(const FullTable&)>& held,
                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Sends the bytes one at a time to each client, one byte every interval, as a peer that keeps
@@ -76,5 +88,32 @@ struct AnswerWhileSending {
 };
 AnswerWhileSending answerWhileSending(std::uint16_t port, std::string_view head, std::size_t bodySize,
                                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A client that sends its whole request, head and body, before it reads anything, through a
+// send buffer far smaller than the body: the body goes only as fast as the server takes it.
+// cleanEnd tells whether the answer then ended normally rather than by a reset or the timeout.
+struct SentWhole {
+    std::string answer;
+    std::size_t bodySent = 0;
+    int sendError = 0;
+    bool cleanEnd = false;
+};
+SentWhole sendWholeThenRead(std::uint16_t port, std::string_view head, std::size_t bodySize,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A client that sends head and then bytes without end, never reading, until a send fails or
+// timeout passes: how much went out, the errno that stopped it (EAGAIN for the timeout), and when.
+struct SentUntilStopped {
+    std::size_t bodySent = 0;
+    int sendError = 0;
+    std::chrono::steady_clock::duration took{};
+};
+SentUntilStopped sendUntilStopped(std::uint16_t port, std::string_view head,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The send buffer both of them use, and the most a loopback socket's receive buffer grows to: what
+// the kernel can hold of a body on its way however little the server reads.
+inline constexpr int smallSendBuffer = 64 * 1024;
+std::size_t largestReceiveBuffer();
 
 } // namespace quindle::test

@@ -4,6 +4,7 @@
 
 #include "http/Response.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/Requests.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UploadServer.h"
 #include "upload/FileSink.h"
@@ -37,20 +38,14 @@ const std::string secondId = "fedcba9876543210fedcba9876543210";
 
 std::string pieceHead(const UploadServer& server, std::string_view method, std::string_view id,
                       std::string_view query, std::optional<std::size_t> length) {
-    std::string head = std::string(method) + " " + server.prefix() + "uploads/" + std::string(id);
-    if (!query.empty()) head += "?" + std::string(query);
-    head += " HTTP/1.1\r\nHost: " + server.authority() + "\r\nOrigin: http://" + server.authority() + "\r\n";
-    if (length) head += "Content-Length: " + std::to_string(*length) + "\r\n";
-    return head + "\r\n";
+    const std::string target = "uploads/" + std::string(id) + (query.empty() ? "" : "?" + std::string(query));
+    return test::requestHead(method, server.authority(), server.prefix(), target, length);
 }
 
 std::string put(const UploadServer& server, std::string_view id, std::string_view name, std::size_t size,
                 std::size_t offset, std::string_view body) {
-    return pieceHead(server, "PUT", id,
-                     "name=" + std::string(name) + "&size=" + std::to_string(size) +
-                         "&offset=" + std::to_string(offset),
-                     body.size()) +
-           std::string(body);
+    return test::pieceRequest(server.authority(), server.prefix(), id, name, static_cast<std::int64_t>(size),
+                              static_cast<std::int64_t>(offset), body);
 }
 
 std::string held(int status, std::string_view message, std::int64_t offset) {
