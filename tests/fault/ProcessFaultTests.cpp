@@ -90,7 +90,7 @@ TEST(ProcessFault, ReceiverEndedMidUploadNeverLeavesAFinalName) {
             EXPECT_EQ(left, std::vector<std::string>{});
         } else {
             EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << "wait status " << *status;
-            EXPECT_LE(left.size(), 1u);
+            ASSERT_EQ(left.size(), 1u);
             for (const auto& name : left)
                 EXPECT_TRUE(isTemporary(name)) << name;
 

@@ -93,9 +93,10 @@ Running startIn(const std::string& folder, std::chrono::milliseconds idle = 30s)
 
 } // namespace
 
-// A body larger than the free space is refused from its head; one that fitted when it began
-// but meets a disk that something else filled meanwhile fails at the write.
-TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
+// A body larger than the free space is refused from its head; one admitted before something else
+// filled the disk keeps the room it was admitted with and is stored whole, while the next is
+// refused at its head.
+TEST(ReceiverFault, DiskThatFillsUpRefusesAtTheHeadButKeepsWhatItAdmitted) {
     const auto& disk = test::tinyDisk();
     if (disk.path.empty()) GTEST_SKIP() << "no 1 MiB file system to fill: " << disk.unavailable;
     std::string folder = disk.path + "/Quindle";
@@ -115,23 +116,26 @@ TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
     EXPECT_EQ(entries(folder), std::vector<std::string>{});
 
     const std::string filler = disk.path + "/filler";
+    const std::string late = test::noise(600 << 10);
     {
         LoopbackClient client(test::portOf(url));
-        ASSERT_TRUE(client.send(uploadHead(url, "late.bin", 600 << 10) + std::string(100 << 10, 'a')));
+        ASSERT_TRUE(client.send(uploadHead(url, "late.bin", late.size()) + late.substr(0, 100 << 10)));
         ASSERT_TRUE(temporaryHolds(folder, 100 << 10));
         std::ofstream fill(filler, std::ios::binary);
         const std::string block(4096, 'f');
         while (fill.write(block.data(), block.size()))
             ;
         fill.close();
-        ASSERT_TRUE(client.send(std::string(500 << 10, 'b')));
-        EXPECT_EQ(client.readAll(), answer(500, messages::writeFailed));
+        ASSERT_TRUE(client.send(std::string_view(late).substr(100 << 10)));
+        EXPECT_EQ(client.readAll(), answer(201, "已保存：late.bin"));
     }
-    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::writeFailed); }))
-        << receiver->status().toStdString();
+    EXPECT_TRUE(test::contents(folder + "/late.bin") == late) << "stored bytes differ from the sent ones";
+    const std::string full =
+        test::exchange(test::portOf(url), uploadHead(url, "next.bin", 4096) + std::string(4096, 'n'));
+    EXPECT_TRUE(full.starts_with("HTTP/1.1 507 ")) << full;
     EXPECT_TRUE(receiver->isRunning());
-    EXPECT_TRUE(receiver->received().isEmpty());
-    EXPECT_EQ(entries(folder), std::vector<std::string>{});
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"late.bin"});
+    std::filesystem::remove(folder + "/late.bin");
 
     // The space is free again: a file that fits is stored.
     std::filesystem::remove(filler);
@@ -475,7 +479,7 @@ TEST(ReceiverFault, AFileInPiecesHoldsItsWholeRoomOnlyWhileItsBytesArrive) {
     const std::uint16_t port = test::portOf(url);
     const std::int64_t empty = freeBytes(folder);
 
-    for (const std::string id : {std::string(32, 'a'), std::string(32, 'b')})
+    for (const std::string& id : {std::string(32, 'a'), std::string(32, 'b')})
         EXPECT_EQ(putPiece(url, id, "never.bin", 7 << 20, 0, ""), pieceHeld(0));
     EXPECT_NEAR(freeBytes(folder), empty, pageSlack);
     const std::string single = test::noise(6 << 20);
