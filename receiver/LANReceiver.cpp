@@ -7,6 +7,7 @@
 #include "upload/FileSink.h"
 #include "upload/UnfinishedUploads.h"
 #include "upload/UploadConnection.h"
+#include "upload/UploadLimits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,6 +53,11 @@ LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString
     queue_.runSync([this] {
         unfinished_ = std::make_shared<UnfinishedUploads>();
         unfinished_->setWatcher([this](UnfinishedUploads::Change change, const UnfinishedUpload& upload) {
+            // Between two pieces: only its time of expiry changes.
+            if (change == UnfinishedUploads::Change::resting) {
+                expireUnfinished();
+                return;
+            }
             const bool paused = change == UnfinishedUploads::Change::paused;
             onMain([this, paused, name = fromStd(upload.name), held = upload.held, size = upload.size] {
                 if (paused) {
@@ -79,7 +85,12 @@ LANReceiver::~LANReceiver() {
         table_.close();
         progressTimer_.reset();
         expiryTimer_.reset();
+        sweepTimer_.reset();
     });
+}
+
+void LANReceiver::setUnfinishedCaps(const UnfinishedUploadCaps& caps) {
+    queue_.runSync([this, caps] { unfinished_->setCaps(caps); });
 }
 
 QString LANReceiver::defaultDirectory() {
@@ -226,13 +237,7 @@ void LANReceiver::startWork() {
     }
     std::error_code error;
     std::filesystem::create_directories(directory_.toStdString(), error);
-    // What an ended run left behind; an upload of another receiver on the same folder is never
-    // idle that long, whatever its time-out.
-    if (!error) {
-        const auto idle = std::max<std::chrono::steady_clock::duration>(idleTimeout_, limits::idleTimeout);
-        removeStaleTemporaryFiles(directory_.toStdString(),
-                                  std::chrono::duration_cast<std::chrono::system_clock::duration>(2 * idle));
-    }
+    if (!error) sweepLeftovers();
     readyStatus_ = texts::ready;
     if (!error) {
         switch (driveState(directory_.toStdString())) {
@@ -365,6 +370,15 @@ void LANReceiver::expireUnfinished() {
     expiryTimer_->schedule(*next - std::chrono::steady_clock::now());
 }
 
+void LANReceiver::sweepLeftovers() {
+    // What a killed run left behind holds no lock; every live upload's file, this receiver's or
+    // another's on the same folder, does.
+    removeStaleTemporaryFiles(directory_.toStdString());
+    if (!sweepTimer_)
+        sweepTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sweepLeftovers(); }));
+    sweepTimer_->schedule(limits::leftoverSweepInterval);
+}
+
 void LANReceiver::sampleUploads() {
     sampling_ = false;
     std::vector<UploadProgress> uploads;
@@ -409,6 +423,7 @@ void LANReceiver::shutdown() {
     unfinished_->clear();
     table_.shutdown();
     if (expiryTimer_) expiryTimer_->cancel();
+    if (sweepTimer_) sweepTimer_->cancel();
     progressTimer_.reset();
     sampling_ = false;
     rates_.clear();

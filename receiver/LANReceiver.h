@@ -32,6 +32,7 @@ namespace quindle {
 
 class IdleTimer;
 class UnfinishedUploads;
+struct UnfinishedUploadCaps;
 class UploadConnection;
 
 // How far an upload has come and how fast, as the window and the terminal show it:
@@ -98,6 +99,8 @@ public:
 
     // Tests shorten the idle time-out; the product keeps 30 seconds.
     void setIdleTimeout(std::chrono::steady_clock::duration timeout) { idleTimeout_ = timeout; }
+    // Tests shorten how long files in pieces wait; the product keeps the limits' caps.
+    void setUnfinishedCaps(const UnfinishedUploadCaps& caps);
     // The port to bind on the next start; 0 lets the system choose.
     void setPort(std::uint16_t port) { port_ = port; }
     // Why the last start failed, set as its status is published; empty while none has failed.
@@ -144,6 +147,8 @@ private:
     // Samples soon, where no sample is due.
     void requestSample();
     void expireUnfinished();
+    // Removes the leftovers of killed receivers in the folder, now and every few minutes.
+    void sweepLeftovers();
     void publishUploads(std::vector<UploadProgress> uploads);
 
     // Published, main thread only.
@@ -178,6 +183,7 @@ private:
     // The files that wait for their phone between requests, and the timer of the next to expire.
     std::shared_ptr<UnfinishedUploads> unfinished_;
     std::unique_ptr<IdleTimer> expiryTimer_;
+    std::unique_ptr<IdleTimer> sweepTimer_;
     bool sampling_ = false;
     UploadRates rates_;
     std::vector<UploadProgress> uploadsPosted_;

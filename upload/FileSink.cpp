@@ -75,13 +75,34 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
+namespace {
+
+// Another receiver's sweep may open the new file and take its lock before this one does; it then
+// removes the file, so the lock taken after it finds the file without a name.
+bool holdNewFile(const SysFd& fd) {
+    if (sys().flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        // A drive without locks leaves every sweep's lock failing too, and its files alone.
+        return errno != EWOULDBLOCK;
+    struct stat info {};
+    return ::fstat(fd.get(), &info) == 0 && info.st_nlink > 0;
+}
+
+constexpr int temporaryFileAttempts = 8;
+
+} // namespace
+
 Result<TemporaryFile> createTemporaryFile(const std::string& directory) {
-    std::string path = joinPath(directory, std::string(temporaryPrefix) + randomUuid());
-    // O_EXCL with O_NOFOLLOW: an entry already there, link or not, is never opened.
-    SysFd fd(
-        sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!fd) return DiskError::cannotCreate;
-    return TemporaryFile{std::move(fd), std::move(path)};
+    for (int attempt = 0; attempt < temporaryFileAttempts; ++attempt) {
+        std::string path = joinPath(directory, std::string(temporaryPrefix) + randomUuid());
+        // O_EXCL with O_NOFOLLOW: an entry already there, link or not, is never opened.
+        SysFd fd(sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR));
+        if (!fd) return DiskError::cannotCreate;
+        if (holdNewFile(fd)) return TemporaryFile{std::move(fd), std::move(path)};
+        // The sweep removes it, if it has not already: no other file ever has this name.
+        ::unlink(path.c_str());
+    }
+    return DiskError::cannotCreate;
 }
 
 std::error_code writeChunk(const SysFd& fd, std::span<const std::uint8_t> chunk) {
@@ -316,14 +337,11 @@ DriveState driveState(const std::string& directory) {
     return DriveState::usable;
 }
 
-std::size_t removeStaleTemporaryFiles(const std::string& directory,
-                                      std::chrono::system_clock::duration olderThan,
-                                      std::chrono::system_clock::time_point now) {
+std::size_t removeStaleTemporaryFiles(const std::string& directory) {
     UniqueFd folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     DIR* stream = folder ? fdopendir(folder.get()) : nullptr;
     if (stream == nullptr) return 0;
     folder.release();
-    const auto limit = std::chrono::duration_cast<std::chrono::seconds>((now - olderThan).time_since_epoch());
     std::size_t removed = 0;
     while (dirent* entry = readdir(stream)) {
         std::string_view name = entry->d_name;
@@ -333,12 +351,14 @@ std::size_t removeStaleTemporaryFiles(const std::string& directory,
             continue;
         struct stat info;
         if (fstatat(dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        // Every write of a live upload moves the time on; one idle longer than its time-out is
-        // ended and removed by its own receiver.
-        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || info.st_mtim.tv_sec >= limit.count())
-            continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
         UniqueFd file(::openat(dirfd(stream), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (file && ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        // Every live temporary file holds its lock from its creation to its end, and the name goes
+        // only while this holds it: a creator that takes the lock after it finds its file nameless.
+        if (!file || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        struct stat opened {};
+        if (::fstat(file.get(), &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+            continue;
         if (unlinkat(dirfd(stream), entry->d_name, 0) == 0) ++removed;
     }
     closedir(stream);
@@ -354,10 +374,13 @@ bool reserveSpace(const SysFd& fd, std::int64_t size) {
     }
 }
 
-void holdTemporaryFile(const SysFd& fd) {
-    // An advisory lock lasts as long as the descriptor and goes with the process, so a crash
-    // leaves nothing for the sweep to respect.
-    ::flock(fd.get(), LOCK_EX | LOCK_NB);
+void releaseReservation(const SysFd& fd, std::int64_t held, std::int64_t size) {
+    // tmpfs and XFS free a punched range past the end; ext4 frees blocks past the end only on a
+    // truncate, even to the length the file has. Either alone is harmless where the other works.
+    if (size > held)
+        sys().fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(held),
+                        static_cast<off_t>(size - held));
+    sys().ftruncate(fd.get(), static_cast<off_t>(held));
 }
 
 void releaseTemporaryFile(SysFd& fd, std::optional<std::string>& temporary) {

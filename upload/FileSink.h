@@ -54,7 +54,8 @@ inline constexpr const char* quarantineAttribute = "user.com.apple.quarantine";
 std::string joinPath(std::string_view directory, std::string_view name);
 
 // Creates an empty, owner-only temporary file with a fresh random name directly in
-// the folder. It never opens an existing entry or follows a symbolic link.
+// the folder, holding its lock (see removeStaleTemporaryFiles) for as long as the descriptor is
+// open. It never opens an existing entry or follows a symbolic link.
 Result<TemporaryFile> createTemporaryFile(const std::string& directory);
 
 // Writes the whole chunk, continuing short writes and repeating interrupted ones.
@@ -82,9 +83,9 @@ void startWriteBack(const SysFd& fd, std::int64_t offset, std::int64_t length);
 // cannot reserve (FAT drives through FUSE, some network mounts); false when it has no room.
 bool reserveSpace(const SysFd& fd, std::int64_t size);
 
-// Marks the temporary file as owned by a running receiver, so another receiver's start-up sweep
-// on the same folder leaves it alone however long it waits for its next bytes.
-void holdTemporaryFile(const SysFd& fd);
+// Gives the drive back what reserveSpace took past the held bytes the file has, so a file that
+// waits for its phone holds only what arrived.
+void releaseReservation(const SysFd& fd, std::int64_t held, std::int64_t size);
 
 // "0083;" + whole seconds since the epoch in lower-case hexadecimal + ";Quindle;".
 std::string quarantineValue(std::chrono::system_clock::time_point moment);
@@ -133,14 +134,11 @@ enum class DriveState {
 };
 DriveState driveState(const std::string& directory);
 
-// Removes the temporary files in the folder that no upload can still own: regular files of
-// this user named temporaryPrefix + a UUID whose bytes were last changed before olderThan ago
-// and that no running receiver holds (holdTemporaryFile).
-// They are what a receiver ended without its clean-up (a crash, a kill) leaves behind. Returns
-// how many went.
-std::size_t
-removeStaleTemporaryFiles(const std::string& directory, std::chrono::system_clock::duration olderThan,
-                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+// Removes the temporary files in the folder that no running receiver holds: regular files of
+// this user named temporaryPrefix + a UUID whose lock can be taken, whatever their age. They are
+// what a receiver ended without its clean-up (a crash, a kill) leaves behind. Returns how many
+// went.
+std::size_t removeStaleTemporaryFiles(const std::string& directory);
 
 // Closes a still-open descriptor and removes the temporary name, ignoring errors.
 // After a commit the data stays under its final name.

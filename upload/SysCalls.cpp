@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@ SysCalls SysCalls::real() {
     calls.fallocate = [](int fd, int mode, off_t offset, off_t length) {
         return ::fallocate(fd, mode, offset, length);
     };
+    calls.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
+    calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
     calls.statvfs = [](const char* path, struct statvfs* info) { return ::statvfs(path, info); };
     calls.statfs = [](const char* path, struct statfs* info) { return ::statfs(path, info); };
     calls.spliceSocket = [](int socket, int pipe, std::size_t size) {

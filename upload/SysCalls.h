@@ -29,8 +29,12 @@ struct SysCalls {
     // renameat2 in the working folder; RENAME_NOREPLACE refuses an existing name as link does.
     std::function<int(const char* from, const char* to, unsigned flags)> rename;
     std::function<int(int fd, mode_t mode)> fchmod;
-    // Reserves a file's blocks ahead of its bytes.
+    // Reserves a file's blocks ahead of its bytes, and punches them out again.
     std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
+    // Cuts a file to its length, which also drops blocks reserved past its end.
+    std::function<int(int fd, off_t length)> ftruncate;
+    // The advisory lock that marks a temporary file as owned by a running receiver.
+    std::function<int(int fd, int operation)> flock;
     // Free space and read-only flag of the file system a path is on.
     std::function<int(const char* path, struct statvfs* info)> statvfs;
     // The file system's type, which sets the largest file it holds.

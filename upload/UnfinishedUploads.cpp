@@ -42,7 +42,6 @@ std::optional<Refusal> UnfinishedUploads::refusal(std::int64_t size) const {
 }
 
 UnfinishedUpload& UnfinishedUploads::add(UnfinishedUpload upload) {
-    holdTemporaryFile(upload.fd);
     auto owned = std::make_unique<UnfinishedUpload>(std::move(upload));
     auto& added = *owned;
     uploads_[added.id] = std::move(owned);
@@ -62,7 +61,9 @@ void UnfinishedUploads::pause(UnfinishedUpload& upload, bool interrupted) {
     upload.endWriter = nullptr;
     upload.pausedAt = Clock::now();
     upload.interrupted = interrupted;
-    if (interrupted && watcher_) watcher_(Change::paused, upload);
+    // A phone may never come back; the next connection checks the room again and reserves again.
+    if (std::exchange(upload.reserved, false)) releaseReservation(upload.fd, upload.held, upload.size);
+    if (watcher_) watcher_(interrupted ? Change::paused : Change::resting, upload);
 }
 
 std::unique_ptr<UnfinishedUpload> UnfinishedUploads::take(std::string_view id) {
@@ -122,7 +123,7 @@ std::optional<UnfinishedUploads::Clock::time_point> UnfinishedUploads::expire(Cl
             ++it;
             continue;
         }
-        const auto end = upload.pausedAt + caps_.lifetime;
+        const auto end = upload.pausedAt + (upload.held == 0 ? caps_.emptyLifetime : caps_.lifetime);
         if (end <= now) {
             auto gone = std::move(it->second);
             it = uploads_.erase(it);

@@ -34,6 +34,9 @@ struct UnfinishedUpload {
     std::chrono::steady_clock::time_point pausedAt;
     // Its last connection ended before the file was whole, not at the end of a piece.
     bool interrupted = false;
+    // Room for the rest of the file is reserved on its drive: while a connection writes it, so a
+    // live upload never runs out near its end; a paused one holds only its bytes.
+    bool reserved = false;
     // Ends the connection writing it; empty while it waits for the next one.
     std::function<void()> endWriter;
     // Every byte is in and the file is being synced and named: the id answers with the whole size
@@ -49,6 +52,8 @@ struct UnfinishedUploadCaps {
     std::size_t count = limits::maxUnfinishedUploads;
     std::int64_t bytes = limits::maxUnfinishedBytes;
     std::chrono::steady_clock::duration lifetime = limits::unfinishedLifetime;
+    // For one that never received a byte.
+    std::chrono::steady_clock::duration emptyLifetime = limits::emptyUnfinishedLifetime;
 };
 
 // The receiver's files that wait for more requests. It owns their temporary files: a stop
@@ -65,6 +70,8 @@ public:
         paused,
         // A connection took up one that was paused, or one whose old connection still seemed alive.
         continued,
+        // Its piece ended where the request did; it waits for the next.
+        resting,
     };
     using Watcher = std::function<void(Change, const UnfinishedUpload&)>;
 
@@ -74,6 +81,7 @@ public:
     UnfinishedUploads& operator=(const UnfinishedUploads&) = delete;
 
     void setWatcher(Watcher watcher) { watcher_ = std::move(watcher); }
+    void setCaps(Caps caps) { caps_ = caps; }
 
     UnfinishedUpload* find(std::string_view id);
     // Why one more of size bytes may not start, if a cap forbids it.
@@ -82,6 +90,7 @@ public:
     // Gives the upload to a new writer, ending the one before it.
     void claim(UnfinishedUpload& upload, std::function<void()> endWriter);
     // Its writer let go with the file unfinished; interrupted when that was not the end of a piece.
+    // The room reserved past its bytes goes back to the drive.
     void pause(UnfinishedUpload& upload, bool interrupted);
     // Takes the upload out without touching its writer, who now owns its file.
     std::unique_ptr<UnfinishedUpload> take(std::string_view id);
@@ -94,7 +103,8 @@ public:
     // Ends its writer and removes its temporary file; an id being saved is left as it is.
     Cancel cancel(std::string_view id);
     void clear();
-    // Removes the paused uploads whose time is up and answers when the next one's will be.
+    // Removes the paused uploads whose time is up (a short one for those without a byte) and
+    // answers when the next one's will be.
     std::optional<Clock::time_point> expire(Clock::time_point now);
     // The paused ones, as rows with no speed and a flag.
     std::vector<UploadProgress> paused() const;

@@ -174,6 +174,8 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
     } else if (upload->held != piece.offset) {
         respondHeld(409, messages::wrongOffset, upload->held);
         return false;
+    } else if (!upload->reserved && !reserveRest(*upload)) {
+        return false;
     }
     unfinished_->claim(*upload, [weak = weakAs<UploadConnection>()] {
         if (auto self = weak.lock()) self->loseUpload();
@@ -189,19 +191,50 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
     return true;
 }
 
-std::optional<TemporaryFile> UploadConnection::makeTemporaryFile(std::int64_t size) {
+bool UploadConnection::hasRoom(std::int64_t size) {
     // Told now, the phone stops sending; learnt at a failing write, it would have sent the whole body.
     if (auto noRoom = checkRoom(directory_, size)) {
         failure_ = noRoomMessage(*noRoom);
         respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, *failure_);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+void UploadConnection::refuseReservation() {
+    failure_ = std::string(messages::cannotReserve);
+    respond(507, *failure_);
+}
+
+std::optional<TemporaryFile> UploadConnection::makeTemporaryFile(std::int64_t size) {
+    if (!hasRoom(size)) return std::nullopt;
     auto created = createTemporaryFile(directory_);
     if (!created) {
         failDisk(diskFailureMessage(created.error()));
         return std::nullopt;
     }
+    // Reserved now, an admitted file cannot run out of room near its end while other files
+    // arrive, and the next admission's check counts its room as taken.
+    if (!reserveSpace(created->fd, size)) {
+        std::optional<std::string> path = std::move(created->path);
+        releaseTemporaryFile(created->fd, path);
+        refuseReservation();
+        return std::nullopt;
+    }
     return std::move(*created);
+}
+
+bool UploadConnection::reserveRest(UnfinishedUpload& upload) {
+    if (hasRoom(upload.size - upload.held) && reserveSpace(upload.fd, upload.size)) {
+        upload.reserved = true;
+        return true;
+    }
+    if (!isResponding()) refuseReservation();
+    // The page forgets an id refused this way and starts over; the bytes held would only take
+    // room from that new start.
+    const std::string id = upload.id;
+    unfinished_->cancel(id);
+    return false;
 }
 
 UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piece& piece) {
@@ -211,15 +244,6 @@ UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piec
     }
     auto created = makeTemporaryFile(piece.size);
     if (!created) return nullptr;
-    // Reserved now, a file that passed the check above cannot run out of room near its end
-    // while other files arrive.
-    if (!reserveSpace(created->fd, piece.size)) {
-        std::optional<std::string> path = std::move(created->path);
-        releaseTemporaryFile(created->fd, path);
-        failure_ = std::string(messages::cannotReserve);
-        respond(507, *failure_);
-        return nullptr;
-    }
     UnfinishedUpload upload;
     upload.id = std::string(id);
     upload.name = piece.filename;
@@ -227,6 +251,7 @@ UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piec
     upload.fd = std::move(created->fd);
     upload.temporary = std::move(created->path);
     upload.peer = peerAddress();
+    upload.reserved = true;
     return &unfinished_->add(std::move(upload));
 }
 

@@ -65,8 +65,14 @@ private:
     void reportEnd() override;
     bool parse(std::string_view head);
     bool startPiece(const RequestHead& head, std::string_view id);
-    // The temporary file for a body of size bytes, or nothing with the refusal under way.
+    // False, with the refusal under way, when the folder's drive has no room for size more bytes.
+    bool hasRoom(std::int64_t size);
+    void refuseReservation();
+    // The temporary file for a body of size bytes with its room reserved, or nothing with the
+    // refusal under way.
     std::optional<TemporaryFile> makeTemporaryFile(std::int64_t size);
+    // Reserves again the rest of a paused upload, or refuses it and forgets the id.
+    bool reserveRest(UnfinishedUpload& upload);
     // The new upload a first piece starts, or null with the refusal under way.
     UnfinishedUpload* createUpload(std::string_view id, const Piece& piece);
     void answerState(std::string_view id);

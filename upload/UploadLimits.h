@@ -18,10 +18,15 @@ inline constexpr int maxNameCandidates = 10000;
 inline constexpr std::int64_t spaceMargin = 64 * 1024;
 inline constexpr std::int64_t spaceMarginShare = 128;
 // A file that arrives over several requests: how many may wait for their next one at a time,
-// their declared sizes together, and how long one is kept after its last byte.
+// their declared sizes together, and how long one is kept after its last byte; one that never
+// received a byte holds nothing worth keeping and goes much sooner.
 inline constexpr std::size_t maxUnfinishedUploads = 16;
 inline constexpr std::int64_t maxUnfinishedBytes = 256LL * 1000 * 1000 * 1000;
 inline constexpr std::chrono::hours unfinishedLifetime{24};
+inline constexpr std::chrono::minutes emptyUnfinishedLifetime{5};
+// How often a running receiver removes the temporary files in its folder that no receiver holds,
+// the leftovers of one that was killed.
+inline constexpr std::chrono::minutes leftoverSweepInterval{5};
 // The largest file FAT32 holds.
 inline constexpr std::int64_t fat32LargestFile = 4LL * 1024 * 1024 * 1024 - 1;
 

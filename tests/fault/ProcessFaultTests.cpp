@@ -9,14 +9,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 using quindle::test::LoopbackClient;
@@ -86,50 +90,94 @@ TEST(ProcessFault, ReceiverEndedMidUploadNeverLeavesAFinalName) {
             EXPECT_EQ(left, std::vector<std::string>{});
         } else {
             EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << "wait status " << *status;
-            EXPECT_LE(left.size(), 1u);
+            ASSERT_EQ(left.size(), 1u);
             for (const auto& name : left)
                 EXPECT_TRUE(isTemporary(name)) << name;
 
-            // A leftover from a killed run does not disturb the next one.
+            // A leftover from a killed run holds no lock: the next start removes it at once.
             ReceiveProcess next(folder);
             ASSERT_TRUE(next.waitUntilListening());
+            EXPECT_EQ(entries(folder), std::vector<std::string>{});
             EXPECT_NE(quindle::test::exchange(next.port(), uploadHead(next, "photo.jpg", 2) + "ok")
                           .find("201 Created"),
                       std::string::npos);
-            auto after = entries(folder);
-            EXPECT_EQ(std::count(after.begin(), after.end(), "photo.jpg"), 1);
-            EXPECT_EQ(after.size(), left.size() + 1);
+            EXPECT_EQ(entries(folder), std::vector<std::string>{"photo.jpg"});
             next.signal(SIGTERM);
             EXPECT_TRUE(next.wait().has_value());
         }
     }
 }
 
-// A receiver that starts removes what an ended run left in its folder once no upload can still
-// own it, and nothing else: not a recent temporary file (another receiver's live upload), not a
-// name that only looks like one, not a link.
-TEST(ProcessFault, ReceiverStartRemovesStaleTemporaryFilesOnly) {
+// A receiver that starts removes what an ended run left in its folder, however recent, and
+// nothing else: not a name that only looks like a temporary file, not a link, not a file held by
+// a running receiver.
+TEST(ProcessFault, ReceiverStartRemovesLeftoverTemporaryFilesOnly) {
     QTemporaryDir temp;
     const std::string folder = temp.filePath("Quindle").toStdString();
     std::filesystem::create_directories(folder);
-    const std::string stale = ".quindle-upload-0F0A4C36-0E5B-4B8A-9D43-8C2D2A7E1F10";
+    const std::string old = ".quindle-upload-0F0A4C36-0E5B-4B8A-9D43-8C2D2A7E1F10";
     const std::string recent = ".quindle-upload-5A0D1E2C-7B3F-4E8D-A1C2-3D4E5F607182";
+    const std::string held = ".quindle-upload-6B1E2F3D-8C4A-4F9E-B2D3-4E5F60718293";
     const std::string notUuid = ".quindle-upload-notes";
     const std::string link = ".quindle-upload-11111111-2222-3333-4444-555555555555";
-    for (const std::string& name : {stale, recent, notUuid, std::string("photo.jpg")})
+    for (const std::string& name : {old, recent, held, notUuid, std::string("photo.jpg")})
         std::ofstream(folder + "/" + name) << "partial";
     std::filesystem::create_symlink("photo.jpg", folder + "/" + link);
-    const auto hourAgo = std::filesystem::file_time_type::clock::now() - 1h;
-    for (const std::string& name : {stale, notUuid, std::string("photo.jpg")})
-        std::filesystem::last_write_time(folder + "/" + name, hourAgo);
-    const timespec linkTimes[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/" + link).c_str(), linkTimes, AT_SYMLINK_NOFOLLOW), 0);
+    std::filesystem::last_write_time(folder + "/" + old, std::filesystem::file_time_type::clock::now() - 1h);
+    const int holder = ::open((folder + "/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
 
     ReceiveProcess process(folder);
     ASSERT_TRUE(process.waitUntilListening());
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{link, recent, notUuid, "photo.jpg"}));
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{link, held, notUuid, "photo.jpg"}));
     process.signal(SIGTERM);
     EXPECT_TRUE(process.wait().has_value());
+    ::close(holder);
+}
+
+// The app beside `quindle receive` on the same folder: the second receiver's start never takes
+// the first one's live files, a paused upload's or one whose body is arriving, and both finish.
+TEST(ProcessFault, AnotherReceiversStartSparesLiveFiles) {
+    QTemporaryDir temp;
+    const std::string folder = temp.filePath("Quindle").toStdString();
+    ReceiveProcess first(folder);
+    ASSERT_TRUE(first.waitUntilListening());
+    const std::string id(32, 'a');
+    auto pieceHead = [&](std::int64_t offset, std::size_t length) {
+        return "PUT " + first.path() + "uploads/" + id +
+               "?name=paused.bin&size=8&offset=" + std::to_string(offset) +
+               " HTTP/1.1\r\nHost: " + first.authority() + "\r\nContent-Length: " + std::to_string(length) +
+               "\r\n\r\n";
+    };
+    EXPECT_NE(quindle::test::exchange(first.port(), pieceHead(0, 4) + "abcd").find("200 OK"),
+              std::string::npos);
+    LoopbackClient arriving(first.port(), 10s);
+    ASSERT_TRUE(arriving.send(uploadHead(first, "single.bin", 8) + "1234"));
+    ASSERT_TRUE(eventually([&] {
+        auto names = entries(folder);
+        return std::count_if(names.begin(), names.end(), isTemporary) == 2;
+    }));
+    const auto live = entries(folder);
+
+    ReceiveProcess second(folder);
+    ASSERT_TRUE(second.waitUntilListening());
+    EXPECT_EQ(entries(folder), live);
+
+    ASSERT_TRUE(arriving.send("5678"));
+    EXPECT_NE(arriving.readAll().find("201 Created"), std::string::npos);
+    EXPECT_NE(quindle::test::exchange(first.port(), pieceHead(4, 4) + "efgh").find("201 Created"),
+              std::string::npos);
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"paused.bin", "single.bin"}));
+    for (const auto& [name, bytes] :
+         {std::pair{"paused.bin", "abcdefgh"}, std::pair{"single.bin", "12345678"}}) {
+        std::ifstream stored(folder + "/" + name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), bytes) << name;
+    }
+    for (ReceiveProcess* process : {&first, &second}) {
+        process->signal(SIGTERM);
+        EXPECT_TRUE(process->wait().has_value());
+    }
 }
 
 // A received file has the mode any program of the user gives a new file: the umask the receiver

@@ -9,6 +9,7 @@
 #include "tests/support/Requests.h"
 #include "tests/support/ScratchFolder.h"
 #include "texts/Texts.h"
+#include "upload/UnfinishedUploads.h"
 #include "upload/UploadMessages.h"
 #include "upload/UploadPage.h"
 
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -92,9 +94,10 @@ Running startIn(const std::string& folder, std::chrono::milliseconds idle = 30s)
 
 } // namespace
 
-// A body larger than the free space is refused from its head; one that fitted when it began
-// but meets a disk that something else filled meanwhile fails at the write.
-TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
+// A body larger than the free space is refused from its head; one admitted before something else
+// filled the disk keeps the room it was admitted with and is stored whole, while the next is
+// refused at its head.
+TEST(ReceiverFault, DiskThatFillsUpRefusesAtTheHeadButKeepsWhatItAdmitted) {
     const auto& disk = test::tinyDisk();
     if (disk.path.empty()) GTEST_SKIP() << "no 1 MiB file system to fill: " << disk.unavailable;
     std::string folder = disk.path + "/Quindle";
@@ -114,23 +117,26 @@ TEST(ReceiverFault, DiskThatFillsUpMidBodyAnswers500AndKeepsNothing) {
     EXPECT_EQ(entries(folder), std::vector<std::string>{});
 
     const std::string filler = disk.path + "/filler";
+    const std::string late = test::noise(600 << 10);
     {
         LoopbackClient client(test::portOf(url));
-        ASSERT_TRUE(client.send(uploadHead(url, "late.bin", 600 << 10) + std::string(100 << 10, 'a')));
+        ASSERT_TRUE(client.send(uploadHead(url, "late.bin", late.size()) + late.substr(0, 100 << 10)));
         ASSERT_TRUE(temporaryHolds(folder, 100 << 10));
         std::ofstream fill(filler, std::ios::binary);
         const std::string block(4096, 'f');
         while (fill.write(block.data(), block.size()))
             ;
         fill.close();
-        ASSERT_TRUE(client.send(std::string(500 << 10, 'b')));
-        EXPECT_EQ(client.readAll(), answer(500, messages::writeFailed));
+        ASSERT_TRUE(client.send(std::string_view(late).substr(100 << 10)));
+        EXPECT_EQ(client.readAll(), answer(201, "已保存：late.bin"));
     }
-    ASSERT_TRUE(waitUntil([&] { return receiver->status() == QString::fromUtf8(messages::writeFailed); }))
-        << receiver->status().toStdString();
+    EXPECT_TRUE(test::contents(folder + "/late.bin") == late) << "stored bytes differ from the sent ones";
+    const std::string full =
+        test::exchange(test::portOf(url), uploadHead(url, "next.bin", 4096) + std::string(4096, 'n'));
+    EXPECT_TRUE(full.starts_with("HTTP/1.1 507 ")) << full;
     EXPECT_TRUE(receiver->isRunning());
-    EXPECT_TRUE(receiver->received().isEmpty());
-    EXPECT_EQ(entries(folder), std::vector<std::string>{});
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"late.bin"});
+    std::filesystem::remove(folder + "/late.bin");
 
     // The space is free again: a file that fits is stored.
     std::filesystem::remove(filler);
@@ -422,10 +428,54 @@ TEST(ReceiverFault, StatusSaysAtTheStartWhenTheDriveIsFullOrReadOnly) {
     }
 }
 
-// A file in pieces reserves its whole size when it starts, so another file that would take that
-// room is refused at its head while the first can still finish; its row stays, paused, between
-// requests; a stop removes what a phone left part-way.
-TEST(ReceiverFault, AFileInPiecesKeepsItsRoomAndAStopRemovesWhatWasLeft) {
+namespace {
+
+std::string pieceHead(const QUrl& url, const std::string& id, const std::string& name, std::int64_t size,
+                      std::int64_t offset, std::size_t length) {
+    return test::requestHead("PUT", test::authorityOf(url), test::pathOf(url),
+                             "uploads/" + id + "?name=" + name + "&size=" + std::to_string(size) +
+                                 "&offset=" + std::to_string(offset),
+                             length);
+}
+
+std::string putPiece(const QUrl& url, const std::string& id, const std::string& name, std::int64_t size,
+                     std::int64_t offset, const std::string& body) {
+    return test::exchange(test::portOf(url), pieceHead(url, id, name, size, offset, body.size()) + body);
+}
+
+std::string pieceHeld(std::int64_t offset) {
+    return buildResponse(200, messages::pieceHeld, false, "Upload-Offset: " + std::to_string(offset));
+}
+
+std::string pieceState(const QUrl& url, const std::string& id) {
+    return test::exchange(
+        test::portOf(url),
+        test::requestHead("GET", test::authorityOf(url), test::pathOf(url), "uploads/" + id, std::nullopt));
+}
+
+std::int64_t freeBytes(const std::string& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+std::size_t temporaries(const std::string& folder) {
+    auto names = entries(folder);
+    return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.starts_with(".quindle-upload-");
+    }));
+}
+
+// tmpfs counts whole pages; a file's own records take none of its blocks.
+constexpr std::int64_t pageSlack = 64 << 10;
+
+} // namespace
+
+// A file in pieces holds the room of its whole size while a connection writes it, and only its
+// bytes while it waits for its phone: first pieces without a byte leave room for a single upload,
+// a cut gives the rest back, the next piece reserves it again and the file completes byte-exact;
+// its row stays, paused, between requests; a stop removes what phones left part-way.
+TEST(ReceiverFault, AFileInPiecesHoldsItsWholeRoomOnlyWhileItsBytesArrive) {
     test::TinyDisk disk = test::mountScratch("tmpfs", "size=8m,mode=0700");
     if (disk.path.empty()) GTEST_SKIP() << "no 8 MiB file system: " << disk.unavailable;
     const std::string folder = disk.path + "/Pieces";
@@ -433,34 +483,138 @@ TEST(ReceiverFault, AFileInPiecesKeepsItsRoomAndAStopRemovesWhatWasLeft) {
     auto& receiver = running.receiver;
     ASSERT_TRUE(receiver->isRunning());
     const QUrl url = running.url;
-    auto put = [&](const std::string& id, const std::string& name, std::int64_t size, std::int64_t offset,
-                   const std::string& body) {
-        return test::exchange(test::portOf(url), test::pieceRequest(test::authorityOf(url), test::pathOf(url),
-                                                                    id, name, size, offset, body));
-    };
+    const std::uint16_t port = test::portOf(url);
+    const std::int64_t empty = freeBytes(folder);
+
+    for (const std::string& id : {std::string(32, 'a'), std::string(32, 'b')})
+        EXPECT_EQ(putPiece(url, id, "never.bin", 7 << 20, 0, ""), pieceHeld(0));
+    EXPECT_NEAR(freeBytes(folder), empty, pageSlack);
+    const std::string single = test::noise(6 << 20);
+    EXPECT_EQ(test::exchange(port, uploadHead(url, "single.bin", single.size()) + single),
+              answer(201, "已保存：single.bin"));
+    EXPECT_TRUE(test::contents(folder + "/single.bin") == single) << "stored bytes differ from the sent ones";
+    std::filesystem::remove(folder + "/single.bin");
+
     const std::string video = test::noise(6 << 20);
-    const std::string first(32, 'a');
-    EXPECT_EQ(put(first, "video.mp4", video.size(), 0, video.substr(0, 1 << 20)),
-              buildResponse(200, messages::pieceHeld, false, "Upload-Offset: 1048576"));
-    const std::string refused = put(std::string(32, 'b'), "other.mp4", 3 << 20, 0, "");
-    EXPECT_TRUE(refused.starts_with("HTTP/1.1 507 ")) << refused;
-    EXPECT_NE(refused.find(messages::noSpacePrefix), std::string::npos) << refused;
+    const std::int64_t size = static_cast<std::int64_t>(video.size());
+    const std::string id(32, 'c');
+    auto rowIs = [&](std::int64_t written, bool paused) {
+        return waitUntil([&] {
+            for (const auto& upload : receiver->uploads())
+                if (upload.id == id) return upload.written == written && upload.paused == paused;
+            return false;
+        });
+    };
+    {
+        LoopbackClient cut(port);
+        ASSERT_TRUE(
+            cut.send(pieceHead(url, id, "video.mp4", size, 0, video.size()) + video.substr(0, 1 << 20)));
+        ASSERT_TRUE(rowIs(1 << 20, false));
+        EXPECT_LE(freeBytes(folder), empty - size);
+        cut.reset();
+    }
+    ASSERT_TRUE(rowIs(1 << 20, true));
+    EXPECT_NEAR(freeBytes(folder), empty - (1 << 20), pageSlack);
+    EXPECT_EQ(receiver->uploadList().back().toMap()["speed"].toString(), texts::paused);
 
-    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 1 && receiver->uploads()[0].paused; }));
-    EXPECT_EQ(receiver->uploads()[0].name, "video.mp4");
-    EXPECT_EQ(receiver->uploads()[0].written, 1 << 20);
-    EXPECT_EQ(receiver->uploadList()[0].toMap()["speed"].toString(), texts::paused);
-
-    EXPECT_EQ(put(first, "video.mp4", video.size(), 1 << 20, video.substr(1 << 20)),
-              answer(201, "已保存：video.mp4"));
+    LoopbackClient next(port);
+    ASSERT_TRUE(next.send(pieceHead(url, id, "video.mp4", size, 1 << 20, video.size() - (1 << 20)) +
+                          video.substr(1 << 20, 1 << 20)));
+    ASSERT_TRUE(rowIs(2 << 20, false));
+    EXPECT_LE(freeBytes(folder), empty - size);
+    ASSERT_TRUE(next.send(std::string_view(video).substr(2 << 20)));
+    EXPECT_EQ(next.readAll(), answer(201, "已保存：video.mp4"));
     EXPECT_TRUE(test::contents(folder + "/video.mp4") == video) << "stored bytes differ from the sent ones";
-    ASSERT_TRUE(waitUntil([&] { return receiver->uploads().empty(); }));
 
-    EXPECT_EQ(put(std::string(32, 'c'), "left.bin", 1000, 0, "part"),
-              buildResponse(200, messages::pieceHeld, false, "Upload-Offset: 4"));
-    EXPECT_EQ(entries(folder).size(), 2u);
+    EXPECT_EQ(putPiece(url, std::string(32, 'd'), "left.bin", 1000, 0, "part"), pieceHeld(4));
+    EXPECT_EQ(temporaries(folder), 3u);
     receiver->stop();
     EXPECT_EQ(entries(folder), std::vector<std::string>{"video.mp4"});
     std::filesystem::remove(folder + "/video.mp4");
     test::unmountScratch(disk);
+}
+
+// A single upload admitted first keeps its room: a file in pieces that would take it is refused
+// at its head, and the single upload finishes byte-exact.
+TEST(ReceiverFault, ASingleUploadKeepsTheRoomItWasAdmittedWith) {
+    test::TinyDisk disk = test::mountScratch("tmpfs", "size=8m,mode=0700");
+    if (disk.path.empty()) GTEST_SKIP() << "no 8 MiB file system: " << disk.unavailable;
+    const std::string folder = disk.path + "/Single";
+    Running running = startIn(folder);
+    ASSERT_TRUE(running.receiver->isRunning());
+    const QUrl url = running.url;
+    const std::string body = test::noise(5 << 20);
+
+    LoopbackClient single(test::portOf(url));
+    ASSERT_TRUE(single.send(uploadHead(url, "first.bin", body.size()) + body.substr(0, 1 << 20)));
+    ASSERT_TRUE(temporaryHolds(folder, 1 << 20));
+    const std::string refused = putPiece(url, std::string(32, 'e'), "late.bin", 5 << 20, 0, "");
+    EXPECT_TRUE(refused.starts_with("HTTP/1.1 507 ")) << refused;
+    EXPECT_NE(refused.find(messages::noSpacePrefix), std::string::npos) << refused;
+
+    ASSERT_TRUE(single.send(std::string_view(body).substr(1 << 20)));
+    EXPECT_EQ(single.readAll(), answer(201, "已保存：first.bin"));
+    EXPECT_TRUE(test::contents(folder + "/first.bin") == body) << "stored bytes differ from the sent ones";
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"first.bin"});
+    running.receiver->stop();
+    std::filesystem::remove(folder + "/first.bin");
+    test::unmountScratch(disk);
+}
+
+// On an ordinary folder: a stop removes the bytes phones left part-way, whether their piece ended
+// where its request did or was cut.
+TEST(ReceiverFault, AStopRemovesThePausedUploadsBytes) {
+    QTemporaryDir temp;
+    const std::string folder = temp.filePath("Quindle").toStdString();
+    Running running = startIn(folder);
+    auto& receiver = running.receiver;
+    ASSERT_TRUE(receiver->isRunning());
+    const QUrl url = running.url;
+    EXPECT_EQ(putPiece(url, std::string(32, 'a'), "answered.bin", 1000, 0, "part"), pieceHeld(4));
+    {
+        LoopbackClient cut(test::portOf(url));
+        ASSERT_TRUE(cut.send(pieceHead(url, std::string(32, 'b'), "cut.bin", 1000, 0, 1000) + "some"));
+        ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 2; }));
+        cut.reset();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& uploads = receiver->uploads();
+        return uploads.size() == 2 && uploads[0].paused && uploads[1].paused;
+    }));
+    EXPECT_EQ(temporaries(folder), 2u);
+    receiver->stop();
+    EXPECT_EQ(entries(folder), std::vector<std::string>{});
+}
+
+// The receiver's own timer forgets an id that never received a byte after the short lifetime its
+// limits give it, while one with bytes waits for its own, longer one.
+TEST(ReceiverFault, TheReceiversTimerForgetsAnIdWithoutABytesSoon) {
+    QTemporaryDir temp;
+    const std::string folder = temp.filePath("Quindle").toStdString();
+    auto receiver =
+        std::make_unique<LANReceiver>(QString::fromStdString(folder), QStringLiteral("127.0.0.1"));
+    UnfinishedUploadCaps caps;
+    caps.lifetime = 4s;
+    caps.emptyLifetime = 300ms;
+    receiver->setUnfinishedCaps(caps);
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    const QUrl url = receiver->url();
+    const std::string empty(32, 'a');
+    const std::string some(32, 'b');
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(putPiece(url, empty, "empty.bin", 1000, 0, ""), pieceHeld(0));
+    EXPECT_EQ(putPiece(url, some, "some.bin", 1000, 0, "abc"), pieceHeld(3));
+    const std::string unknown = answer(404, messages::unknownUpload);
+
+    ASSERT_TRUE(waitUntil([&] { return pieceState(url, empty) == unknown; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+    EXPECT_EQ(pieceState(url, some),
+              buildResponse(200, messages::uploadHeld, false, "Upload-Offset: 3\r\nUpload-Length: 1000"));
+    EXPECT_EQ(temporaries(folder), 1u);
+
+    ASSERT_TRUE(waitUntil([&] { return pieceState(url, some) == unknown; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{});
+    EXPECT_TRUE(waitUntil([&] { return receiver->uploads().empty(); }));
 }

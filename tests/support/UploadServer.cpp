@@ -10,6 +10,8 @@ UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::dur
     queue_.runSync([this, caps] {
         unfinished_ = std::make_shared<UnfinishedUploads>(caps);
         unfinished_->setWatcher([this](UnfinishedUploads::Change change, const UnfinishedUpload& upload) {
+            // A piece that ended where its request did is no change a user sees.
+            if (change == UnfinishedUploads::Change::resting) return;
             std::lock_guard lock(mutex_);
             changes_.push_back(
                 std::string(change == UnfinishedUploads::Change::paused ? "paused " : "continued ") +

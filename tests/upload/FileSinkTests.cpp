@@ -1,13 +1,14 @@
 #include "tests/support/ScratchFolder.h"
 #include "upload/FileSink.h"
-#include "upload/UploadLimits.h"
-#include "upload/UploadMessages.h"
 #include "upload/ReceivedFile.h"
 #include "upload/SysCalls.h"
+#include "upload/UploadLimits.h"
+#include "upload/UploadMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,9 +54,7 @@ protected:
         if (!folder.empty()) fs::remove_all(folder);
     }
 
-    std::vector<std::string> entries() const {
-        return test::entryNames(folder);
-    }
+    std::vector<std::string> entries() const { return test::entryNames(folder); }
 
     void place(const std::string& name, std::string_view text) const {
         std::ofstream(folder / name, std::ios::binary) << text;
@@ -146,6 +146,55 @@ TEST_F(FileSink, CreatesPrivateExclusiveTemporaryFile) {
     auto missing = createTemporaryFile((folder / "gone").string());
     ASSERT_FALSE(missing);
     EXPECT_EQ(diskFailureMessage(missing.error()), messages::cannotCreate);
+}
+
+// A sweep of another receiver removes every temporary file whose lock it can take; the creator
+// holds its file's lock from the start, and one a sweep got to between the creation and the lock
+// is given up for another. Whatever the order, the file handed out has its name and its lock.
+TEST_F(FileSink, ATemporaryFileIsHeldFromItsStartAndNeverLostToASweep) {
+    struct Row {
+        const char* label;
+        // What happens between the creator's open and its lock, the first time.
+        std::function<int(int fd)> between;
+    };
+    const std::string directory = folder.string();
+    const Row rows[] = {
+        {"nothing", [](int) { return 0; }},
+        {"a sweep holds the lock",
+         [](int) {
+             errno = EWOULDBLOCK;
+             return -1;
+         }},
+        {"a sweep removed the file",
+         [&](int) {
+             EXPECT_EQ(removeStaleTemporaryFiles(directory), 1u);
+             return 0;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        int locks = 0;
+        SysCalls calls = SysCalls::real();
+        calls.flock = [&](int fd, int operation) {
+            if (locks++ == 0 && row.between(fd) != 0) return -1;
+            return ::flock(fd, operation);
+        };
+        std::optional<TemporaryFile> file;
+        {
+            SysCallsOverride scripted(calls);
+            auto created = createTemporaryFile(directory);
+            ASSERT_TRUE(created);
+            file = std::move(*created);
+        }
+        EXPECT_EQ(locks, std::string_view(row.label) == "nothing" ? 1 : 2);
+        EXPECT_EQ(entries(), std::vector<std::string>{fs::path(file->path).filename().string()});
+        EXPECT_EQ(removeStaleTemporaryFiles(directory), 0u);
+        EXPECT_EQ(entries().size(), 1u);
+        // Once its descriptor is closed nothing holds it: a leftover, swept whatever its age.
+        file->fd.reset();
+        EXPECT_EQ(removeStaleTemporaryFiles(directory), 1u);
+        EXPECT_EQ(entries(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(FileSink, CommitsBytesUnderTheNameWithQuarantineStamp) {

@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -263,38 +267,57 @@ TEST_F(PieceUpload, ARefusedFirstPieceLeavesNothing) {
     EXPECT_EQ(temporaries().size(), 1u);
 }
 
-// A connection cut part-way keeps what reached the file; the next request continues there, and
-// only the bytes that were still in flight are sent again.
+// A connection cut part-way keeps what reached the file; the next request continues from what
+// the state reports, so only the bytes that were still in flight are sent again. Cut once the
+// bytes are in, or at once, with some of them still on their way.
 TEST_F(PieceUpload, ACutConnectionContinuesFromWhatReachedTheFile) {
-    UploadServer server(folder.string());
+    struct Row {
+        const char* label;
+        bool waitForBytes;
+    };
     const std::string file = bytes(3 * 1024 * 1024 + 17);
-    const std::string head =
-        pieceHead(server, "PUT", secondId, "name=video.mp4&size=" + std::to_string(file.size()) + "&offset=0",
-                  file.size());
-    {
-        LoopbackClient client(server.port());
-        ASSERT_TRUE(client.connected());
-        ASSERT_TRUE(client.send(head + file.substr(0, 2 * 1024 * 1024)));
-        ASSERT_EQ(waitForHeld(server, secondId, 2 * 1024 * 1024, static_cast<std::int64_t>(file.size())),
-                  state(2 * 1024 * 1024, static_cast<std::int64_t>(file.size())));
-        client.reset();
-    }
-    const std::string answer =
-        test::exchangeUntil(server.port(), pieceHead(server, "GET", secondId, "", std::nullopt),
-                            [](const std::string& answer) { return answer.starts_with("HTTP/1.1 200"); });
-    EXPECT_EQ(answer, state(2 * 1024 * 1024, static_cast<std::int64_t>(file.size())));
-    // Paused only once its connection has gone.
-    const auto paused = "paused " + secondId + " " + std::to_string(2 * 1024 * 1024);
-    for (int i = 0; i < 200 && server.changes().empty(); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(server.changes(), std::vector<std::string>{paused});
+    const std::int64_t size = static_cast<std::int64_t>(file.size());
+    const std::size_t sent = 2 * 1024 * 1024;
+    for (const Row& row : {Row{"once they reached the file", true}, Row{"with bytes in flight", false}}) {
+        SCOPED_TRACE(row.label);
+        UploadServer server(folder.string());
+        const std::string head =
+            pieceHead(server, "PUT", secondId, "name=video.mp4&size=" + std::to_string(size) + "&offset=0",
+                      file.size());
+        {
+            LoopbackClient client(server.port());
+            ASSERT_TRUE(client.connected());
+            ASSERT_TRUE(client.send(head + file.substr(0, sent)));
+            if (row.waitForBytes) {
+                ASSERT_EQ(waitForHeld(server, secondId, sent, size), state(sent, size));
+            }
+            client.reset();
+        }
+        // Paused only once its connection has gone; from then on the state holds still.
+        for (int i = 0; i < 200 && server.changes().empty(); ++i)
+            std::this_thread::sleep_for(10ms);
+        const auto changes = server.changes();
+        ASSERT_EQ(changes.size(), 1u);
+        const std::string answer =
+            test::exchange(server.port(), pieceHead(server, "GET", secondId, "", std::nullopt));
+        ASSERT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+        const auto offsetAt = answer.find("Upload-Offset: ") + std::strlen("Upload-Offset: ");
+        const std::int64_t held = std::stoll(answer.substr(offsetAt));
+        EXPECT_EQ(answer, state(held, size));
+        EXPECT_EQ(changes[0], "paused " + secondId + " " + std::to_string(held));
+        EXPECT_LE(held, static_cast<std::int64_t>(sent));
+        if (row.waitForBytes) {
+            EXPECT_EQ(held, static_cast<std::int64_t>(sent));
+        }
 
-    EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "video.mp4", file.size(), 2 * 1024 * 1024,
-                                                std::string_view(file).substr(2 * 1024 * 1024))),
-              saved("video.mp4"));
-    EXPECT_EQ(contents(folder / "video.mp4"), file);
-    EXPECT_EQ(server.changes(), (std::vector<std::string>{paused, "continued " + secondId + " " +
-                                                                      std::to_string(2 * 1024 * 1024)}));
+        EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "video.mp4", file.size(), held,
+                                                    std::string_view(file).substr(held))),
+                  saved("video.mp4"));
+        EXPECT_TRUE(contents(folder / "video.mp4") == file) << "stored bytes differ from the sent ones";
+        EXPECT_EQ(server.changes(), (std::vector<std::string>{changes[0], "continued " + secondId + " " +
+                                                                              std::to_string(held)}));
+        fs::remove(folder / "video.mp4");
+    }
 }
 
 // The phone comes back before the server has seen its old connection die: the new request ends
@@ -361,12 +384,60 @@ TEST_F(PieceUpload, CancelExpiryAndCapsBoundWhatIsHeld) {
               buildResponse(404, messages::unknownUpload));
 }
 
+// A drive that refuses the reservation (ENOSPC from fallocate, though the free space looked
+// enough) refuses the upload before its body: no id, no file, for a first piece, a single upload
+// and a continuation of a paused one alike.
+TEST_F(PieceUpload, AFailedReservationLeavesNothing) {
+    std::atomic<bool> full = false;
+    SysCalls calls = SysCalls::real();
+    calls.fallocate = [&](int fd, int mode, off_t offset, off_t length) {
+        if (full && mode == FALLOC_FL_KEEP_SIZE) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::fallocate(fd, mode, offset, length);
+    };
+    SysCallsOverride scripted(calls);
+    UploadServer server(folder.string());
+    const std::string refused = buildResponse(507, messages::cannotReserve);
+    EXPECT_EQ(test::exchange(server.port(), put(server, secondId, "paused.bin", 10, 0, "abc")),
+              held(200, messages::pieceHeld, 3));
+    const auto paused = temporaries();
+    ASSERT_EQ(paused.size(), 1u);
+    full = true;
+    struct Row {
+        const char* label;
+        std::string request;
+        std::string id;
+        // The paused upload's file stays until its own next piece is refused.
+        std::vector<std::string> left;
+    };
+    const Row rows[] = {
+        {"a first piece", put(server, firstId, "a.bin", 10, 0, "abcdefghij"), firstId, paused},
+        {"a single upload",
+         "POST " + server.prefix() + "upload?name=b.bin HTTP/1.1\r\nHost: " + server.authority() +
+             "\r\nContent-Length: 10\r\n\r\nabcdefghij",
+         "", paused},
+        {"a paused upload's next piece", put(server, secondId, "paused.bin", 10, 3, "defghij"), secondId, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(test::exchange(server.port(), row.request), refused);
+        if (!row.id.empty()) {
+            EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", row.id, "", std::nullopt)),
+                      buildResponse(404, messages::unknownUpload));
+        }
+        EXPECT_EQ(entries(), row.left);
+    }
+    server.queue().runSync([&] { EXPECT_TRUE(server.unfinished().empty()); });
+}
+
 // A receiver's start-up sweep leaves alone what another running receiver holds for its phone.
 TEST_F(PieceUpload, TheStartUpSweepSparesHeldFiles) {
     UploadServer server(folder.string());
     EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "a.txt", 10, 0, "abc")),
               held(200, messages::pieceHeld, 3));
     ASSERT_EQ(temporaries().size(), 1u);
-    EXPECT_EQ(removeStaleTemporaryFiles(folder.string(), 0s, std::chrono::system_clock::now() + 1h), 0u);
+    EXPECT_EQ(removeStaleTemporaryFiles(folder.string()), 0u);
     EXPECT_EQ(temporaries().size(), 1u);
 }
