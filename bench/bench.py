@@ -931,10 +931,6 @@ def render_send(send, settings, add, verdict):
 
 def picture(results, path):
     """Each measurement's sides as bars, the target of each as a dashed line."""
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-
     panels = []  # (title, unit, [(label, value)], target value or None, target label)
     if "large" in results:
         large = results["large"]
@@ -976,6 +972,10 @@ def picture(results, path):
                        None, ""))
     if not panels:
         return
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
     # A panel of many bars gets room for its labels.
     widths = [max(3, len(bars)) for _, _, bars, _, _ in panels]
     figure, axes = plt.subplots(1, len(panels), figsize=(0.75 * sum(widths) + 0.9 * len(panels), 4.2), squeeze=False,

@@ -375,12 +375,20 @@ std::error_code ZipStream::step() {
             finished_ = true;
             return {};
         }
+        if (directory_) return nextOfDirectory();
         // An entry of the plan that is gone leaves the archive short: it must not end.
         if (length_ && planned_ != plan_.size()) return std::make_error_code(std::errc::io_error);
-        if (archive_write_close(archive_) != ARCHIVE_OK) return archiveError();
+        // The close writes the whole central directory at once, megabytes for a large tree: it
+        // is kept aside and handed out a piece at a time, and the writer, which held it too,
+        // is let go.
+        std::string* out = std::exchange(out_, &directory_.emplace());
+        const int status = archive_write_close(archive_);
+        out_ = out;
+        if (status != ARCHIVE_OK) return archiveError();
+        archive_write_free(archive_);
+        archive_ = nullptr;
         if (length_ && written_ != *length_) return std::make_error_code(std::errc::io_error);
-        finished_ = true;
-        return {};
+        return nextOfDirectory();
     }
     Level& level = levels_.back();
     if (level.next == level.entries.size()) {
@@ -389,6 +397,17 @@ std::error_code ZipStream::step() {
         return levels_.size() > 1 ? reopenLevel(done.get()) : std::error_code{};
     }
     return addEntry(level.entries[level.next++]);
+}
+
+std::error_code ZipStream::nextOfDirectory() {
+    const std::size_t count = std::min(limits::sendPieceSize, directory_->size() - directoryTaken_);
+    out_->append(*directory_, directoryTaken_, count);
+    directoryTaken_ += count;
+    if (directoryTaken_ == directory_->size()) {
+        directory_.reset();
+        finished_ = true;
+    }
+    return {};
 }
 
 void ZipStream::popLevel() {

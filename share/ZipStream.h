@@ -101,6 +101,7 @@ private:
     std::error_code skip(int number);
     int folderFd() const;
     std::error_code readFile();
+    std::error_code nextOfDirectory();
     std::error_code archiveError();
     static long write(archive*, void* client, const void* buffer, std::size_t length);
 
@@ -113,6 +114,9 @@ private:
     std::size_t listedBytes_ = 0;    // of the levels' listings, held at once
     std::size_t directoryBytes_ = 0; // the central directory's share of the entries written
     std::uint64_t skipped_ = 0;
+    // The central directory once the archive is closed, while it is handed out.
+    std::optional<std::string> directory_;
+    std::size_t directoryTaken_ = 0;
     UniqueFd file_;
     std::uint64_t remaining_ = 0;
     std::vector<char> buffer_;

@@ -367,7 +367,7 @@ TEST(ZipStream, PathsTooLongForTheFormatAreLeftOut) {
 
 // The writer holds the central directory, every path again, until the end: a tree deep enough
 // to pass its bound (one-letter folders, about 4,050 levels) keeps the levels that fit and
-// leaves out the rest, counted once.
+// leaves out the rest, counted once, and the directory is not handed out in one piece.
 TEST(ZipStream, ADeepTreeStopsWhereTheDirectoryWouldPassItsBound) {
     Scratch scratch;
     const fs::path folder = scratch.path / "f";
@@ -386,6 +386,9 @@ TEST(ZipStream, ADeepTreeStopsWhereTheDirectoryWouldPassItsBound) {
     EXPECT_EQ(stream->skipped(), 1u);
     const std::size_t directory = zip.bytes.size() - zip.bytes.find(std::string("PK\x01\x02", 4));
     EXPECT_LE(directory, quindle::limits::maxZipDirectoryBytes);
+    // The directory, written at once by the close, still goes out a piece at a time.
+    EXPECT_GT(directory, std::size_t{8} << 20);
+    EXPECT_LT(zip.largestPiece, std::size_t{1} << 20);
     std::system(("rm -rf '" + folder.string() + "'").c_str());
 }
 
