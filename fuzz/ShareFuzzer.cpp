@@ -3,7 +3,8 @@
 // item's check and the zip writer. Checks the page is UTF-8, each of its links routes to its
 // own item, the file's bytes are the file's, and the archive is a whole zip, exactly as long as
 // worked out before it began, whose every entry has a name of its own, UTF-8 and inside the
-// folder, and which holds every file and link of the tree once with its bytes; no descriptor
+// folder, and which holds every file of the tree once with its bytes and each link with its exact
+// target (a link whose target the writer would change may be left out); no descriptor
 // is left open.
 //
 // Input layout: byte 0 chooses the target (bit 0: the first segment as the target, otherwise
@@ -114,8 +115,14 @@ struct Expected {
     std::set<std::string> folders;            // with a final '/'
     std::map<std::string, std::string> links; // path -> target
     std::size_t entries = 0;                  // everything the archive must hold
+    std::size_t optionalLinks = 0;            // links the writer may have to leave out
     std::string firstFile;                    // a top-level file to share on its own
 };
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.size() <= 200 &&
@@ -142,9 +149,11 @@ Expected build(int top, const std::vector<std::string_view>& segments) {
             // The link's own name is plain; its target is the arbitrary part.
             const std::string linkName = "link" + std::to_string(links++);
             if (name.empty() || symlinkat(name.c_str(), current(), linkName.c_str()) != 0) continue;
+            // A target the writer would compose is left out; without composing it here, any
+            // target but ASCII may be.
             if (isUtf8(name)) {
                 expected.links[path() + linkName] = name;
-                ++expected.entries;
+                ++(isAscii(name) ? expected.entries : expected.optionalLinks);
             }
             continue;
         }
@@ -227,23 +236,25 @@ void checkArchive(const std::string& zip, const Expected& expected) {
     archive_read_free(reader);
     // ASCII is the one spelling no conversion of the writer touches.
     auto keptAsIs = [](const std::string& path) {
-        return path.find('\\') == std::string::npos && std::all_of(path.begin(), path.end(), [](char c) {
-                   return static_cast<unsigned char>(c) < 0x80;
-               });
+        return path.find('\\') == std::string::npos && isAscii(path);
     };
-    std::multiset<std::string> expectedBytes, expectedTargets;
+    std::multiset<std::string> expectedBytes, expectedTargets, asciiTargets;
     for (const auto& [path, bytes] : expected.files) {
         if (keptAsIs(path)) CHECK(seen.count(path) == 1);
         expectedBytes.insert(bytes);
     }
     for (const auto& path : expected.folders)
         if (keptAsIs(path)) CHECK(seen.count(path) == 1);
-    for (const auto& [path, target] : expected.links)
+    for (const auto& [path, target] : expected.links) {
         expectedTargets.insert(target);
+        if (isAscii(target)) asciiTargets.insert(target);
+    }
     CHECK(fileBytes == expectedBytes);
-    CHECK(linkTargets == expectedTargets);
+    CHECK(std::includes(expectedTargets.begin(), expectedTargets.end(), linkTargets.begin(),
+                        linkTargets.end()));
+    CHECK(std::includes(linkTargets.begin(), linkTargets.end(), asciiTargets.begin(), asciiTargets.end()));
     CHECK(folders == expected.folders.size());
-    CHECK(seen.size() == expected.entries);
+    CHECK(seen.size() >= expected.entries && seen.size() <= expected.entries + expected.optionalLinks);
 }
 
 // The item the target routes to, if it names one.

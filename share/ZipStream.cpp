@@ -510,6 +510,10 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         if (!isUtf8(target)) return skip(0);
         archive_entry_set_filetype(header.get(), AE_IFLNK);
         if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return skip(0);
+        // The writer composes a target as it does names; one it would change would point to
+        // another name, or to a twin stored apart.
+        const char* stored = archive_entry_symlink(header.get());
+        if (stored == nullptr || target != stored) return skip(0);
         kind = ZipLayoutEntry::Kind::link;
         dataBytes = target.size();
     } else if (S_ISREG(info.st_mode) && surveying_) {

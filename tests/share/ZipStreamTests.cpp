@@ -436,6 +436,26 @@ TEST(ZipStream, NamesTheWriterComposesStayDistinct) {
     }
 }
 
+// The writer composes a link's target as it does names: a link to a decomposed name would
+// point to another name (or to its composed twin), so it is left out, counted; a link it
+// stores exactly is kept.
+TEST(ZipStream, ALinkWhoseTargetTheWriterWouldComposeIsLeftOut) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    writeFile(folder / "caf\xC3\xA9.txt", "composed");
+    writeFile(folder / "cafe\xCC\x81.txt", "decomposed");
+    fs::create_symlink("caf\xC3\xA9.txt", folder / "to-composed");
+    fs::create_symlink("cafe\xCC\x81.txt", folder / "to-decomposed");
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    Streamed zip = streamAll(**opened);
+    ASSERT_FALSE(zip.error) << zip.error.message();
+    const auto names = centralNames(zip.bytes);
+    EXPECT_TRUE(contains(names, "to-composed"));
+    EXPECT_FALSE(contains(names, "to-decomposed"));
+    EXPECT_EQ((*opened)->skipped(), 1u);
+}
+
 // A tree deeper than the descriptors allowed still arrives whole, and is sized: neither walk
 // holds one descriptor per level.
 TEST(ZipStream, ATreeDeeperThanTheDescriptorLimitArrivesWhole) {
