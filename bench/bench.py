@@ -10,6 +10,7 @@ Started by bench/run.sh, which builds the programs first; see bench/README.md.
 """
 
 import argparse
+import ctypes
 import datetime
 import json
 import os
@@ -345,8 +346,10 @@ def main():
     parser.add_argument("--folder-big-count", type=int, default=200, help="files of 1 MiB in the first folder")
     parser.add_argument("--folder-small-count", type=int, default=2000,
                         help="files of 4 KiB in the second folder")
-    parser.add_argument("--parts", default="large,small,parallel,memory,send",
-                        help="comma-separated parts to run: large, small, parallel, memory, send")
+    parser.add_argument("--deep-levels", type=int, default=25000,
+                        help="levels of one-letter folders in the deep tree of part 10")
+    parser.add_argument("--parts", default="large,small,parallel,memory,send,deep",
+                        help="comma-separated parts to run: large, small, parallel, memory, send, deep")
     parser.add_argument("--settle", type=float, default=1.0, help="seconds of rest before each measurement")
     parser.add_argument("--scratch", default=None, help="folder for the data and the stored files "
                         "(default: a new folder in the temporary folder)")
@@ -427,6 +430,8 @@ def run_all(bench, args, scratch, results, servers):
         run_memory(bench, args, folders, memory, scratch, results, servers)
     if "send" in parts:
         run_send(bench, args, scratch, results, servers)
+    if "deep" in parts:
+        run_deep(bench, args, scratch, results, servers)
 
 
 def stop_all(servers):
@@ -649,6 +654,57 @@ def run_send(bench, args, scratch, results, servers):
     stop_all(servers)
 
 
+def private_tmpfs(path):
+    """Mounts a tmpfs at path in a mount namespace of this process's own, which the servers it starts
+    share; False when it has no right to (the tree then goes in the temporary folder)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    clone_newns = 0x00020000
+    if libc.unshare(clone_newns) != 0:
+        return False
+    quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return (subprocess.run(["mount", "--make-rprivate", "/"], **quiet).returncode == 0 and
+            subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2g", "quindle-bench", path], **quiet).returncode == 0)
+
+
+def make_deep_tree(path, levels):
+    """A chain of one-letter folders, each made relative to the one above (the whole path is far
+    longer than the system takes at once), with a small file at the bottom."""
+    os.mkdir(path)
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    for _ in range(levels):
+        os.mkdir("d", dir_fd=fd)
+        child = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = child
+    with os.fdopen(os.open("bottom.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "w") as f:
+        f.write("the bottom")
+    os.close(fd)
+
+
+def run_deep(bench, args, scratch, results, servers):
+    """10. A folder --deep-levels deep, downloaded as a zip: the download server's peak resident
+    memory while it walks the tree and sends the archive, and what it keeps after."""
+    root = os.path.join(scratch, "deep")
+    os.makedirs(root)
+    on_tmpfs = private_tmpfs(root)
+    tree = os.path.join(root, "tree")
+    log(f"making a tree {args.deep_levels} folders deep in {root} ({'tmpfs' if on_tmpfs else 'temporary folder'})")
+    make_deep_tree(tree, args.deep_levels)
+    quindle = QuindleSend(bench.quindle, [tree], scratch)
+    servers.append(quindle)
+    at_start = memory_kib(quindle.pid)
+    download = bench.measure("deep zip quindle", lambda: bench.run_download("one", quindle.urls[0]))
+    at_end = memory_kib(quindle.pid)
+    stop_all(servers)
+    results["deep"] = {"levels": args.deep_levels, "on_tmpfs": on_tmpfs, "download": download,
+                       "memory": {"at_start": at_start, "at_end": at_end}}
+    if on_tmpfs:
+        subprocess.run(["umount", root], check=True)
+    else:
+        # Deeper than a recursive removal in Python can go.
+        subprocess.run(["rm", "-rf", tree], check=True)
+
+
 def render(results):
     settings = results["settings"]
     lines = []
@@ -801,6 +857,15 @@ def render(results):
         add("")
     if "send" in results:
         render_send(results["send"], settings, add, verdict)
+    if "deep" in results:
+        deep = results["deep"]
+        memory = deep["memory"]
+        add(f"**10. A deep tree as a zip**: a folder {deep['levels']} levels deep (one-letter folders, on "
+            f"{'a tmpfs' if deep['on_tmpfs'] else 'the temporary folder'}), downloaded once: "
+            f"{deep['download']['bytes'] / MB:.1f} MB in {deep['download']['seconds']:.2f} s. Peak resident memory "
+            f"(VmHWM) of the download server {memory['at_end']['VmHWM'] / 1024:.1f} MiB (resident at start "
+            f"{memory['at_start']['VmRSS'] / 1024:.1f} MiB, after the download {memory['at_end']['VmRSS'] / 1024:.1f} MiB).")
+        add("")
     return "\n".join(lines) + "\n"
 
 
@@ -866,10 +931,6 @@ def render_send(send, settings, add, verdict):
 
 def picture(results, path):
     """Each measurement's sides as bars, the target of each as a dashed line."""
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-
     panels = []  # (title, unit, [(label, value)], target value or None, target label)
     if "large" in results:
         large = results["large"]
@@ -911,6 +972,10 @@ def picture(results, path):
                        None, ""))
     if not panels:
         return
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
     # A panel of many bars gets room for its labels.
     widths = [max(3, len(bars)) for _, _, bars, _, _ in panels]
     figure, axes = plt.subplots(1, len(panels), figsize=(0.75 * sum(widths) + 0.9 * len(panels), 4.2), squeeze=False,

@@ -61,7 +61,7 @@ DownloadConnection::DownloadConnection(std::shared_ptr<Connection> connection, W
                                        std::string_view token,
                                        std::chrono::steady_clock::duration idleTimeout)
     : RequestConnection(std::move(connection), queue, std::move(authority), token, idleTimeout),
-      content_(std::move(content)) {}
+      queue_(queue), content_(std::move(content)) {}
 
 DownloadConnection::~DownloadConnection() = default;
 
@@ -185,9 +185,30 @@ void DownloadConnection::serveText(std::size_t index, const RequestHead& head) {
 void DownloadConnection::serveFolder(std::size_t index, const RequestHead& head) {
     auto folder = openItem(content_->items[index]);
     if (folder && !preconditionsPass(head)) return;
-    auto stream = !folder               ? folder.error()
-                  : content_->sizedZips ? ZipStream::openSized(std::move(*folder), limits::maxSizedZipEntries)
-                                        : ZipStream::open(std::move(*folder));
+    if (folder && content_->sizedZips && walkQueue_ != nullptr) {
+        // The walk reads the whole tree before the answer: on a queue of its own, so that this
+        // one goes on answering pages and sending other downloads meanwhile.
+        waitForWork();
+        auto fd = std::make_shared<UniqueFd>(std::move(*folder));
+        walkQueue_->post([weak = weakAs<DownloadConnection>(), &queue = queue_, fd, index] {
+            auto stream = std::make_shared<Result<std::unique_ptr<ZipStream>>>(
+                ZipStream::openSized(std::move(*fd), limits::maxSizedZipEntries));
+            queue.post([weak, stream, index] {
+                auto self = weak.lock();
+                if (!self || self->isDone()) return;
+                self->doneWaiting();
+                self->startZip(index, std::move(*stream));
+            });
+        });
+        return;
+    }
+    startZip(index, !folder ? folder.error()
+                    : content_->sizedZips
+                        ? ZipStream::openSized(std::move(*folder), limits::maxSizedZipEntries)
+                        : ZipStream::open(std::move(*folder)));
+}
+
+void DownloadConnection::startZip(std::size_t index, Result<std::unique_ptr<ZipStream>> stream) {
     if (!stream) {
         answer(404, messages::noSuchFile);
         return;

@@ -50,6 +50,9 @@ public:
 
     // Called at most once, as the connection ends.
     void setFinished(Finished finished) { finished_ = std::move(finished); }
+    // Where a folder is walked for its zip's length before the answer; without one, on the
+    // work queue.
+    void setWalkQueue(WorkQueue* queue) { walkQueue_ = queue; }
 
 private:
     // A file's bytes from offset, sent one piece at a time, as long as the file stays as it was
@@ -79,6 +82,7 @@ private:
                            std::optional<std::int64_t> lastModified = {});
     void serveFile(std::size_t index, const RequestHead& head);
     void serveFolder(std::size_t index, const RequestHead& head);
+    void startZip(std::size_t index, Result<std::unique_ptr<ZipStream>> stream);
     void serveText(std::size_t index, const RequestHead& head);
     // Sends bytes; when they are out, sends the next piece of the body or ends.
     void sendStreamed(std::string bytes);
@@ -91,6 +95,8 @@ private:
     bool bodyEnded() const;
 
     Finished finished_;
+    WorkQueue& queue_;
+    WorkQueue* walkQueue_ = nullptr;
     std::shared_ptr<const ShareContent> content_;
     std::variant<std::monostate, FileBody, ZipBody> body_;
     bool headOnly_ = false;           // a HEAD request: the answer's head goes, never its body

@@ -75,6 +75,7 @@ std::variant<std::error_code, std::string> DownloadServer::start(const std::stri
 std::shared_ptr<DownloadConnection> DownloadServer::serve(std::shared_ptr<Connection> connection) {
     auto download =
         std::make_shared<DownloadConnection>(connection, queue_, content_, authority_, token_, idleTimeout_);
+    download->setWalkQueue(&walks_);
     download->setPageServed(table_.guard([this, peer = connection->peerAddress()] {
         if (table_.listener() && seen_.note(peer) && events_.connected) events_.connected(peer);
     }));

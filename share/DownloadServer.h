@@ -58,6 +58,9 @@ public:
     std::size_t liveConnections();
     // A folder's size, once its walk has found it: later pages list it. Runs on the work queue.
     void setSize(std::size_t item, std::int64_t size);
+    // Where folders are walked before their zips, apart from the queue that answers; a test
+    // holds it to see the page answered while a walk runs.
+    WorkQueue& walkQueue() { return walks_; }
 
 private:
     std::shared_ptr<DownloadConnection> serve(std::shared_ptr<Connection> connection);
@@ -73,6 +76,8 @@ private:
     PeerList seen_;
 
     WorkQueue queue_{"app.quindle.share"};
+    // Last, so it stops first: a walk it is running still posts its outcome to queue_.
+    WorkQueue walks_{"app.quindle.sharewalk"};
 };
 
 } // namespace quindle

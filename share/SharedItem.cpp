@@ -16,37 +16,75 @@ namespace quindle {
 
 namespace {
 
-// The walk of folderSize() below an open folder; one descriptor per level.
-std::optional<std::int64_t> sumFolder(UniqueFd folder, const std::stop_token& stop) {
-    DIR* stream = fdopendir(folder.get());
-    if (stream == nullptr) return isShortage(errno) ? std::nullopt : std::optional<std::int64_t>(0);
-    folder.release();
-    std::unique_ptr<DIR, int (*)(DIR*)> closing(stream, closedir);
-    std::int64_t total = 0;
+// A folder on the way down of folderSize()'s walk: which one it is, and the names of its
+// folders not walked yet.
+struct SizeLevel {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::vector<std::string> folders;
+};
+
+// Adds the sizes of the open folder's regular files to total and lists its folders; false on a
+// shortage or a stop. A folder that cannot be listed adds nothing, as the zip leaves it out.
+bool sumFiles(int folder, SizeLevel& level, std::int64_t& total, const std::stop_token& stop) {
+    UniqueFd copy(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    DIR* stream = copy ? fdopendir(copy.get()) : nullptr;
+    if (stream == nullptr) return !isShortage(errno);
+    copy.release();
+    std::unique_ptr<DIR, int (*)(DIR*)> closing(stream, closedir);
     // errno tells a failed readdir from the end of the folder.
     for (errno = 0; dirent* entry = readdir(stream); errno = 0) {
-        if (stop.stop_requested()) return std::nullopt;
+        if (stop.stop_requested()) return false;
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat info;
-        if (fstatat(dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (isShortage(errno)) return std::nullopt;
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (isShortage(errno)) return false;
             continue;
         }
         if (S_ISREG(info.st_mode)) total += info.st_size;
-        if (S_ISDIR(info.st_mode)) folders.emplace_back(name);
+        if (S_ISDIR(info.st_mode)) level.folders.emplace_back(name);
     }
-    if (isShortage(errno)) return std::nullopt;
-    for (const std::string& name : folders) {
-        UniqueFd child(openat(dirfd(stream), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!child && isShortage(errno)) return std::nullopt;
-        if (!child) continue;
-        std::optional<std::int64_t> size = sumFolder(std::move(child), stop);
-        if (!size) return std::nullopt;
-        total += *size;
+    return !isShortage(errno);
+}
+
+// The walk of folderSize() below an open folder. One folder is open at a time and the way back
+// up is "..", checked against the folder recorded, so neither descriptors nor the stack grow
+// with the tree's depth.
+std::optional<std::int64_t> sumFolder(UniqueFd folder, const std::stop_token& stop) {
+    std::int64_t total = 0;
+    std::vector<SizeLevel> levels;
+    for (;;) {
+        struct stat info;
+        if (fstat(folder.get(), &info) != 0) return std::nullopt;
+        SizeLevel& level = levels.emplace_back();
+        level.device = static_cast<std::uint64_t>(info.st_dev);
+        level.inode = static_cast<std::uint64_t>(info.st_ino);
+        if (!sumFiles(folder.get(), level, total, stop)) return std::nullopt;
+        // On to the next folder not walked yet, climbing as far as that takes.
+        for (;;) {
+            if (levels.back().folders.empty()) {
+                levels.pop_back();
+                if (levels.empty()) return total;
+                UniqueFd parent(openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                // A folder moved meanwhile: its parent is no longer the one walked, nor the size.
+                if (!parent || fstat(parent.get(), &info) != 0 ||
+                    static_cast<std::uint64_t>(info.st_dev) != levels.back().device ||
+                    static_cast<std::uint64_t>(info.st_ino) != levels.back().inode)
+                    return std::nullopt;
+                folder = std::move(parent);
+                continue;
+            }
+            const std::string name = std::move(levels.back().folders.back());
+            levels.back().folders.pop_back();
+            UniqueFd child(
+                openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child && isShortage(errno)) return std::nullopt;
+            if (!child) continue;
+            folder = std::move(child);
+            break;
+        }
     }
-    return total;
 }
 
 bool isItem(const SharedItem& item, const struct stat& info) {

@@ -48,7 +48,8 @@ bool isShortage(int number);
 
 // The bytes of the regular files under the folder, links never followed. An entry that cannot
 // be looked at is left out, as the folder's zip leaves it out; nothing when the folder itself
-// cannot be read, descriptors or memory run out, or the walk is asked to stop.
+// cannot be read, descriptors or memory run out, a folder moves during the walk, or the walk is
+// asked to stop.
 std::optional<std::int64_t> folderSize(const std::string& path, std::stop_token stop = {});
 
 // Opens the very file or folder the item was when the share began, for reading; an error when

@@ -26,11 +26,6 @@ std::error_code errorOf(int number) {
     return {number, std::generic_category()};
 }
 
-// An entry that cannot be looked at is left out, unless the reason is a shortage.
-std::error_code skipUnlessShortage(int number) {
-    return isShortage(number) ? errorOf(number) : std::error_code{};
-}
-
 // libarchive converts names and link targets through the thread's locale; they are UTF-8
 // whatever locale the process runs in (under "C" a non-ASCII link target would be lost).
 class Utf8Locale {
@@ -49,9 +44,23 @@ private:
     locale_t previous_{};
 };
 
-// Names of the folder's entries in byte order; the descriptor stays open for the caller.
-Result<std::vector<std::string>> listFolder(int fd) {
+// What an entry of a listing holds in memory, near enough: its name, the stored form, and the
+// entry itself.
+std::size_t listingCost(std::string_view name) {
+    return sizeof(ZipStream::Entry) + 3 * name.size();
+}
+
+// The names of a folder's entries in byte order, as many as fit in budget bytes of listing
+// (the first the folder gives, so two walks of the same folder keep the same ones); left
+// counts those that did not fit. The descriptor stays open for the caller.
+struct Listing {
     std::vector<std::string> names;
+    std::size_t bytes = 0;
+    std::uint64_t left = 0;
+};
+
+Result<Listing> listFolder(int fd, std::size_t budget) {
+    Listing listing;
     UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     DIR* stream = copy ? fdopendir(copy.get()) : nullptr;
     if (stream == nullptr) return errorOf(errno);
@@ -59,14 +68,33 @@ Result<std::vector<std::string>> listFolder(int fd) {
     errno = 0;
     while (dirent* entry = readdir(stream)) {
         std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+        if (name != "." && name != "..") {
+            const std::size_t cost = listingCost(name);
+            if (listing.left == 0 && listing.bytes + cost <= budget) {
+                listing.names.emplace_back(name);
+                listing.bytes += cost;
+            } else {
+                ++listing.left;
+            }
+        }
         errno = 0;
     }
     const int number = errno;
     closedir(stream);
     if (number != 0) return errorOf(number);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(listing.names.begin(), listing.names.end());
+    return listing;
+}
+
+// A name as the zip writer stores it: libarchive composes a UTF-8 name (NFC) on its way in, so
+// "e" + U+0301 and U+00E9 would both come out as U+00E9. Read back from an entry, it is exactly
+// what the writer will take.
+std::string writerName(archive_entry* scratch, const std::string& name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return name;
+    if (archive_entry_update_pathname_utf8(scratch, name.c_str()) == 0) return name;
+    const char* stored = archive_entry_pathname(scratch);
+    return stored != nullptr ? std::string(stored) : name;
 }
 
 // A name as the archive can hold it: readable UTF-8, and without '\\', which many unzip
@@ -80,24 +108,36 @@ std::string zipName(std::string_view name) {
 }
 
 // The entries with the names the archive gives them: a name that has to change is given
-// " (2)", " (3)" … when its new form is already a name in the folder.
-std::vector<ZipStream::Entry> storedNames(std::vector<std::string> names) {
-    std::set<std::string> taken;
-    for (const std::string& name : names)
-        if (zipName(name) == name) taken.insert(name);
+// " (2)", " (3)" … when its new form is already a name in the folder. Each candidate is taken
+// in the form the writer will store, so no two entries of a folder ever share a stored name.
+Result<std::vector<ZipStream::Entry>> storedNames(std::vector<std::string> names) {
+    std::unique_ptr<archive_entry, void (*)(archive_entry*)> scratch(archive_entry_new(), archive_entry_free);
+    if (!scratch) return std::make_error_code(std::errc::not_enough_memory);
+    auto storedForm = [&](std::string_view name) { return writerName(scratch.get(), zipName(name)); };
     std::vector<ZipStream::Entry> entries;
     entries.reserve(names.size());
+    std::set<std::string> taken;
     for (std::string& name : names) {
-        const std::string readable = zipName(name);
-        std::string stored = readable;
-        if (readable != name) {
-            for (int n = 2; taken.count(stored) != 0; ++n)
-                stored = candidateName(readable, n);
-            taken.insert(stored);
-        }
+        std::string stored = storedForm(name);
+        if (stored == name) taken.insert(name);
         entries.push_back({std::move(name), std::move(stored)});
     }
+    for (ZipStream::Entry& entry : entries) {
+        if (entry.stored == entry.name) continue;
+        const std::string base = std::move(entry.stored);
+        std::string stored = base;
+        for (int n = 2; taken.count(stored) != 0; ++n)
+            stored = storedForm(candidateName(base, n));
+        taken.insert(stored);
+        entry.stored = std::move(stored);
+    }
     return entries;
+}
+
+// What an entry adds to the central directory at most: its header, its extra fields with the
+// largest Zip64 one, and its path.
+std::size_t directoryCost(std::size_t pathBytes) {
+    return 46 + 24 + 28 + pathBytes;
 }
 
 // Every archive of ours: stored entries, UTF-8 names, and unblocked output, so every byte the
@@ -159,9 +199,10 @@ Result<std::unique_ptr<ZipStream>> ZipStream::begin(UniqueFd folder) {
     Level top;
     top.device = static_cast<std::uint64_t>(info.st_dev);
     top.inode = static_cast<std::uint64_t>(info.st_ino);
-    auto names = listFolder(folder.get());
-    if (!names) return names.error();
-    top.entries = storedNames(std::move(*names));
+    auto entries = stream->listLevel(folder.get(), top.listingBytes);
+    if (!entries) return entries.error();
+    top.entries = std::move(*entries);
+    stream->listedBytes_ = top.listingBytes;
     stream->top_ = std::move(folder);
     stream->levels_.push_back(std::move(top));
     return stream;
@@ -334,30 +375,74 @@ std::error_code ZipStream::step() {
             finished_ = true;
             return {};
         }
+        if (directory_) return nextOfDirectory();
         // An entry of the plan that is gone leaves the archive short: it must not end.
         if (length_ && planned_ != plan_.size()) return std::make_error_code(std::errc::io_error);
-        if (archive_write_close(archive_) != ARCHIVE_OK) return archiveError();
+        // The close writes the whole central directory at once, megabytes for a large tree: it
+        // is kept aside and handed out a piece at a time, and the writer, which held it too,
+        // is let go.
+        std::string* out = std::exchange(out_, &directory_.emplace());
+        const int status = archive_write_close(archive_);
+        out_ = out;
+        if (status != ARCHIVE_OK) return archiveError();
+        archive_write_free(archive_);
+        archive_ = nullptr;
         if (length_ && written_ != *length_) return std::make_error_code(std::errc::io_error);
-        finished_ = true;
-        return {};
+        return nextOfDirectory();
     }
     Level& level = levels_.back();
     if (level.next == level.entries.size()) {
         UniqueFd done = std::move(deepest_);
-        levels_.pop_back();
+        popLevel();
         return levels_.size() > 1 ? reopenLevel(done.get()) : std::error_code{};
     }
     return addEntry(level.entries[level.next++]);
 }
 
+std::error_code ZipStream::nextOfDirectory() {
+    const std::size_t count = std::min(limits::sendPieceSize, directory_->size() - directoryTaken_);
+    out_->append(*directory_, directoryTaken_, count);
+    directoryTaken_ += count;
+    if (directoryTaken_ == directory_->size()) {
+        directory_.reset();
+        finished_ = true;
+    }
+    return {};
+}
+
+void ZipStream::popLevel() {
+    listedBytes_ -= levels_.back().listingBytes;
+    levels_.pop_back();
+    path_.resize(levels_.empty() ? 0 : levels_.back().pathBytes);
+}
+
+// The folder's entries as the archive names them, within what the levels above leave of
+// maxZipListingBytes; those past it are left out.
+Result<std::vector<ZipStream::Entry>> ZipStream::listLevel(int fd, std::size_t& listingBytes) {
+    const std::size_t budget =
+        limits::maxZipListingBytes - std::min(listedBytes_, limits::maxZipListingBytes);
+    auto listing = listFolder(fd, budget);
+    if (!listing) return listing.error();
+    skipped_ += listing->left;
+    listingBytes = listing->bytes;
+    return storedNames(std::move(listing->names));
+}
+
+// An entry that cannot be looked at is left out, unless the reason is a shortage.
+std::error_code ZipStream::skip(int number) {
+    if (isShortage(number)) return errorOf(number);
+    ++skipped_;
+    return {};
+}
+
 // Opens the folder of levels_.back() again after a deeper one is done. Its parent link is
 // tried first; when that is no longer the folder recorded (the deeper one moved), the path is
-// followed again from the top, a name at a time, never through a link. A folder that is no
-// longer where it was is left with what remains of it.
+// followed again from the top, a name at a time, never through a link. The folders below the
+// last one still where it was are left with what remains of them.
 std::error_code ZipStream::reopenLevel(int below) {
-    const Level& level = levels_.back();
     struct stat info;
     if (below >= 0) {
+        const Level& level = levels_.back();
         UniqueFd parent(openat(below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!parent && isShortage(errno)) return errorOf(errno);
         if (parent && fstat(parent.get(), &info) == 0 && sameFolder(info, level.device, level.inode)) {
@@ -367,20 +452,21 @@ std::error_code ZipStream::reopenLevel(int below) {
     }
     UniqueFd walk(fcntl(top_.get(), F_DUPFD_CLOEXEC, 0));
     if (!walk) return errorOf(errno);
-    bool reached = true;
-    for (std::size_t i = 1; i < levels_.size() && reached; ++i) {
+    std::size_t reached = 1;
+    for (; reached < levels_.size(); ++reached) {
+        const Level& level = levels_[reached];
         UniqueFd child(
-            openat(walk.get(), levels_[i].name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            openat(walk.get(), level.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!child && isShortage(errno)) return errorOf(errno);
-        reached = static_cast<bool>(child);
+        if (!child || fstat(child.get(), &info) != 0 || !sameFolder(info, level.device, level.inode)) break;
         walk = std::move(child);
     }
-    if (reached && fstat(walk.get(), &info) == 0 && sameFolder(info, level.device, level.inode)) {
-        deepest_ = std::move(walk);
-        return {};
+    while (levels_.size() > reached) {
+        skipped_ += levels_.back().entries.size() - levels_.back().next;
+        popLevel();
     }
-    levels_.pop_back();
-    return levels_.size() > 1 ? reopenLevel(-1) : std::error_code{};
+    if (levels_.size() > 1) deepest_ = std::move(walk);
+    return {};
 }
 
 // An entry that vanished or cannot be opened since the folder was listed is left out: the
@@ -389,11 +475,13 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
     const int folder = folderFd();
     const char* name = entry.name.c_str();
     struct stat info;
-    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return skipUnlessShortage(errno);
-    std::string path = levels_.back().stored + entry.stored;
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return skip(errno);
+    std::string path = path_ + entry.stored;
     if (S_ISDIR(info.st_mode)) path += '/';
     // Left out before libarchive sees it; what lies below a folder left out is longer still.
-    if (path.size() > limits::maxZipPathBytes) return {};
+    if (path.size() > limits::maxZipPathBytes ||
+        directoryBytes_ + directoryCost(path.size()) > limits::maxZipDirectoryBytes)
+        return skip(0);
     std::unique_ptr<archive_entry, void (*)(archive_entry*)> header(archive_entry_new(), archive_entry_free);
     if (!header) return std::make_error_code(std::errc::not_enough_memory);
     auto kind = ZipLayoutEntry::Kind::folder;
@@ -402,32 +490,35 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
     Level childLevel;
     if (S_ISDIR(info.st_mode)) {
         child.reset(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!child) return skipUnlessShortage(errno);
-        if (fstat(child.get(), &info) != 0) return skipUnlessShortage(errno);
-        auto names = listFolder(child.get());
-        if (!names) return skipUnlessShortage(names.error().value());
-        childLevel.entries = storedNames(std::move(*names));
+        if (!child) return skip(errno);
+        if (fstat(child.get(), &info) != 0) return skip(errno);
+        auto entries = listLevel(child.get(), childLevel.listingBytes);
+        if (!entries) return skip(entries.error().value());
+        childLevel.entries = std::move(*entries);
         childLevel.name = entry.name;
-        childLevel.stored = path;
+        childLevel.pathBytes = path.size();
         childLevel.device = static_cast<std::uint64_t>(info.st_dev);
         childLevel.inode = static_cast<std::uint64_t>(info.st_ino);
         archive_entry_set_filetype(header.get(), AE_IFDIR);
     } else if (S_ISLNK(info.st_mode)) {
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
         ssize_t length = readlinkat(folder, name, target.data(), target.size());
-        if (length < 0) return skipUnlessShortage(errno);
-        if (static_cast<std::size_t>(length) >= target.size()) return {};
+        if (length < 0) return skip(errno);
+        if (static_cast<std::size_t>(length) >= target.size()) return skip(0);
         target.resize(static_cast<std::size_t>(length));
         // A target the archive cannot state exactly would make the link point elsewhere.
-        if (!isUtf8(target)) return {};
+        if (!isUtf8(target)) return skip(0);
         archive_entry_set_filetype(header.get(), AE_IFLNK);
-        if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return {};
+        if (archive_entry_update_symlink_utf8(header.get(), target.c_str()) == 0) return skip(0);
+        // The writer composes a target as it does names; one it would change would point to
+        // another name, or to a twin stored apart.
+        const char* stored = archive_entry_symlink(header.get());
+        if (stored == nullptr || target != stored) return skip(0);
         kind = ZipLayoutEntry::Kind::link;
         dataBytes = target.size();
     } else if (S_ISREG(info.st_mode) && surveying_) {
         // Whether the archive will be able to open it, for a third of the system calls.
-        if (faccessat(folder, name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-            return skipUnlessShortage(errno);
+        if (faccessat(folder, name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return skip(errno);
         kind = ZipLayoutEntry::Kind::file;
         dataBytes = static_cast<std::uint64_t>(info.st_size);
         archive_entry_set_filetype(header.get(), AE_IFREG);
@@ -435,11 +526,11 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
     } else if (S_ISREG(info.st_mode)) {
         // Non-blocking, so that a file swapped for a FIFO meanwhile cannot stall the queue.
         file_.reset(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!file_) return skipUnlessShortage(errno);
+        if (!file_) return skip(errno);
         if (fstat(file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
             const int number = errno;
             file_.reset();
-            return S_ISREG(info.st_mode) ? skipUnlessShortage(number) : std::error_code{};
+            return skip(S_ISREG(info.st_mode) ? number : 0);
         }
         remaining_ = static_cast<std::uint64_t>(info.st_size);
         fileState_ = FileState::of(info);
@@ -448,12 +539,12 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         archive_entry_set_filetype(header.get(), AE_IFREG);
         archive_entry_set_size(header.get(), info.st_size);
     } else {
-        return {};
+        return skip(0);
     }
     // Never an entry without its path.
     if (archive_entry_update_pathname_utf8(header.get(), path.c_str()) == 0) {
         file_.reset();
-        return {};
+        return skip(0);
     }
     archive_entry_set_perm(header.get(), info.st_mode & 07777);
     archive_entry_set_mtime(header.get(), info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
@@ -470,9 +561,12 @@ std::error_code ZipStream::addEntry(const Entry& entry) {
         file_.reset();
         return archiveError();
     }
+    directoryBytes_ += directoryCost(path.size());
     if (child) {
+        listedBytes_ += childLevel.listingBytes;
         levels_.push_back(std::move(childLevel));
         deepest_ = std::move(child);
+        path_ = std::move(path);
     }
     if (file_ && remaining_ == 0) {
         file_.reset();

@@ -22,8 +22,12 @@ namespace quindle {
 // named relative to the folder; files are stored, in Zip64 form where their size needs it;
 // symbolic links are stored as links. No link is ever followed and the walk never climbs
 // above the folder, so nothing outside it is read. Names that are not UTF-8 are stored as
-// readableName() gives them, and '\\' as U+FF3C; an entry whose path the format cannot hold
-// is left out.
+// readableName() gives them, '\\' as U+FF3C, and every name as the writer composes it (NFC):
+// a name whose stored form another name of its folder already has takes " (2)", " (3)" …, so
+// no entry hides another when the archive is unpacked. An entry whose path the format cannot
+// hold (past 65,535 bytes), or past what the walk may hold in memory (ShareLimits.h), is left
+// out with all it holds. Every folder is opened relative to its parent, so depth is bounded
+// by the length of the stored path only.
 class ZipStream {
 public:
     // An error when the path is not a folder that can be read (a link to one is not).
@@ -53,6 +57,9 @@ public:
     bool finished() const { return finished_; }
     // The archive's length in bytes, when openSized() worked it out.
     std::optional<std::uint64_t> length() const { return length_; }
+    // Entries left out so far (a folder left out counts once, with all it holds): those that
+    // cannot be read or stored, and those past the limits above.
+    std::uint64_t skipped() const { return skipped_; }
 
     struct Entry {
         std::string name;   // as the folder holds it
@@ -61,10 +68,12 @@ public:
 
 private:
     // A folder being walked. Only the deepest one is open: its path from the top is kept
-    // as names instead, so a deep tree needs no descriptor per level.
+    // as names instead, so a deep tree needs no descriptor per level, and its stored path as
+    // a length of path_, so no level holds a copy of the path above it.
     struct Level {
-        std::string name;   // in its parent, empty for the top folder
-        std::string stored; // relative to the top, with a final '/', empty for the top folder
+        std::string name;          // in its parent, empty for the top folder
+        std::size_t pathBytes = 0; // of path_ while it is the deepest: its stored path with '/'
+        std::size_t listingBytes = 0;
         std::vector<Entry> entries;
         std::size_t next = 0;
         std::uint64_t device = 0;
@@ -88,8 +97,12 @@ private:
     std::error_code step();
     std::error_code addEntry(const Entry& entry);
     std::error_code reopenLevel(int below);
+    void popLevel();
+    Result<std::vector<Entry>> listLevel(int fd, std::size_t& listingBytes);
+    std::error_code skip(int number);
     int folderFd() const;
     std::error_code readFile();
+    std::error_code nextOfDirectory();
     std::error_code archiveError();
     static long write(archive*, void* client, const void* buffer, std::size_t length);
 
@@ -98,6 +111,13 @@ private:
     UniqueFd top_;
     UniqueFd deepest_; // the folder of levels_.back() when that is not the top one
     std::vector<Level> levels_;
+    std::string path_;               // stored path of the deepest folder below the top, with '/'
+    std::size_t listedBytes_ = 0;    // of the levels' listings, held at once
+    std::size_t directoryBytes_ = 0; // the central directory's share of the entries written
+    std::uint64_t skipped_ = 0;
+    // The central directory once the archive is closed, while it is handed out.
+    std::optional<std::string> directory_;
+    std::size_t directoryTaken_ = 0;
     UniqueFd file_;
     FileState fileState_; // of file_ as its header describes it
     std::uint64_t remaining_ = 0;

@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -133,6 +135,11 @@ public:
             got.append(buffer, static_cast<std::size_t>(n));
         }
         return got;
+    }
+    // Whether a byte or the end arrives within the wait.
+    bool readable(std::chrono::milliseconds wait) {
+        pollfd ready{fd_, POLLIN, 0};
+        return ::poll(&ready, 1, static_cast<int>(wait.count())) > 0;
     }
     void reset() {
         linger option{1, 0};
@@ -378,6 +385,34 @@ TEST_F(ShareServer, AFolderArrivesAsAZipOfItsTree) {
     EXPECT_EQ(readFile(out / "a.jpg"), readFile(scratch.path / "相册" / "a.jpg"));
     EXPECT_EQ(readFile(out / "inner" / "b.txt"), "b");
     EXPECT_EQ(waitForDownloads(1), (std::vector<std::size_t>{2}));
+}
+
+// The walk that works out a zip's length reads the whole tree, which for a deep or wide one
+// takes seconds: it runs apart from the queue that answers, so the page does not wait for it.
+// Here the walk queue is held, so the zip's walk cannot end while the page is asked for.
+TEST_F(ShareServer, ThePageIsAnsweredWhileAFolderIsWalked) {
+    std::promise<void> release;
+    server->walkQueue().post([held = release.get_future().share()] { held.wait(); });
+    struct Release {
+        std::promise<void>& promise;
+        bool done = false;
+        void operator()() {
+            if (!std::exchange(done, true)) promise.set_value();
+        }
+        ~Release() { (*this)(); }
+    } releaseWalk{release};
+
+    RawClient zip(port);
+    ASSERT_TRUE(zip.send("GET " + prefix + "files/2/%E7%9B%B8%E5%86%8C.zip HTTP/1.1\r\nHost: " + authority +
+                         "\r\n\r\n"));
+    EXPECT_FALSE(zip.readable(500ms)) << "the zip was answered before its walk could run";
+    EXPECT_EQ(parse(get(prefix)).body, downloadPage(server->items()));
+
+    releaseWalk();
+    const Answer answer = parse(zip.read(std::size_t{1} << 20));
+    ASSERT_TRUE(zip.ended);
+    EXPECT_EQ(answer.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_FALSE(sizedBody(answer).empty());
 }
 
 TEST_F(ShareServer, ACutOffDownloadIsNotCountedAndResumesWithARange) {

@@ -1,5 +1,6 @@
 #include "net/UniqueFd.h"
 #include "share/ShareLimits.h"
+#include "share/SharedItem.h"
 #include "share/ZipLayout.h"
 #include "share/ZipStream.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 namespace fs = std::filesystem;
 using quindle::ZipStream;
@@ -358,11 +360,104 @@ TEST(ZipStream, PathsTooLongForTheFormatAreLeftOut) {
     EXPECT_TRUE(contains(names, deepest + "x"));
     for (const std::string& stored : names)
         EXPECT_LE(stored.size(), quindle::limits::maxZipPathBytes);
+    // Level 262, with all it holds.
+    EXPECT_EQ(stream->skipped(), 1u);
     std::system(("rm -rf '" + folder.string() + "'").c_str());
 }
 
-// A tree deeper than the descriptors allowed still arrives whole: the walk does not hold one
-// descriptor per level.
+// The writer holds the central directory, every path again, until the end: a tree deep enough
+// to pass its bound (one-letter folders, about 4,050 levels) keeps the levels that fit and
+// leaves out the rest, counted once, and the directory is not handed out in one piece.
+TEST(ZipStream, ADeepTreeStopsWhereTheDirectoryWouldPassItsBound) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    fs::create_directories(folder);
+    nest(folder, "d", 4200, [](int fd, int level) {
+        if (level == 4200) writeAt(fd, "x", "deep");
+    });
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& stream = *opened;
+    Streamed zip = streamAll(*stream);
+    ASSERT_FALSE(zip.error) << zip.error.message();
+    const auto names = centralNames(zip.bytes);
+    EXPECT_GT(names.size(), 4000u);
+    EXPECT_LT(names.size(), 4200u);
+    EXPECT_EQ(stream->skipped(), 1u);
+    const std::size_t directory = zip.bytes.size() - zip.bytes.find(std::string("PK\x01\x02", 4));
+    EXPECT_LE(directory, quindle::limits::maxZipDirectoryBytes);
+    // The directory, written at once by the close, still goes out a piece at a time.
+    EXPECT_GT(directory, std::size_t{8} << 20);
+    EXPECT_LT(zip.largestPiece, std::size_t{1} << 20);
+    std::system(("rm -rf '" + folder.string() + "'").c_str());
+}
+
+// Files copied from other systems often spell a name decomposed ("e" + U+0301) beside the
+// composed one (U+00E9). The writer composes names, so both would be stored as one and
+// unpacking would keep one file: each must come out, with its own bytes, from unzip and from
+// Python's zipfile alike.
+TEST(ZipStream, NamesTheWriterComposesStayDistinct) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    const std::map<std::string, std::string> files = {
+        {"caf\xC3\xA9.txt", "composed"},
+        {"cafe\xCC\x81.txt", "decomposed"},
+        {"sub/dn\xCC\x87", "decomposed only"},
+    };
+    for (const auto& [name, bytes] : files)
+        writeFile(folder / name, bytes);
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    Streamed zip = streamAll(**opened);
+    ASSERT_FALSE(zip.error) << zip.error.message();
+    auto names = centralNames(zip.bytes);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"café (2).txt", "café.txt", "sub/", "sub/dṅ"}));
+    const fs::path archive = scratch.path / "out.zip";
+    writeFile(archive, zip.bytes);
+
+    const std::string unpackers[] = {
+        "LC_ALL=C.UTF-8 unzip -qq -o '" + archive.string() + "' -d '%s'",
+        "LC_ALL=C.UTF-8 python3 -c 'import sys, zipfile; "
+        "zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' '" +
+            archive.string() + "' '%s'",
+    };
+    for (const std::string& unpacker : unpackers) {
+        const fs::path out = scratch.path / ("out" + std::to_string(&unpacker - unpackers));
+        fs::create_directories(out);
+        std::string command = unpacker;
+        command.replace(command.find("%s"), 2, out.string());
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::multiset<std::string> unpacked;
+        for (const auto& entry : fs::recursive_directory_iterator(out))
+            if (entry.is_regular_file()) unpacked.insert(readFile(entry.path()));
+        EXPECT_EQ(unpacked, (std::multiset<std::string>{"composed", "decomposed", "decomposed only"}))
+            << command;
+    }
+}
+
+// The writer composes a link's target as it does names: a link to a decomposed name would
+// point to another name (or to its composed twin), so it is left out, counted; a link it
+// stores exactly is kept.
+TEST(ZipStream, ALinkWhoseTargetTheWriterWouldComposeIsLeftOut) {
+    Scratch scratch;
+    const fs::path folder = scratch.path / "f";
+    writeFile(folder / "caf\xC3\xA9.txt", "composed");
+    writeFile(folder / "cafe\xCC\x81.txt", "decomposed");
+    fs::create_symlink("caf\xC3\xA9.txt", folder / "to-composed");
+    fs::create_symlink("cafe\xCC\x81.txt", folder / "to-decomposed");
+    auto opened = ZipStream::open(folder.string());
+    ASSERT_TRUE(opened) << opened.error().message();
+    Streamed zip = streamAll(**opened);
+    ASSERT_FALSE(zip.error) << zip.error.message();
+    const auto names = centralNames(zip.bytes);
+    EXPECT_TRUE(contains(names, "to-composed"));
+    EXPECT_FALSE(contains(names, "to-decomposed"));
+    EXPECT_EQ((*opened)->skipped(), 1u);
+}
+
+// A tree deeper than the descriptors allowed still arrives whole, and is sized: neither walk
+// holds one descriptor per level.
 TEST(ZipStream, ATreeDeeperThanTheDescriptorLimitArrivesWhole) {
     Scratch scratch;
     const fs::path folder = scratch.path / "f";
@@ -372,13 +467,16 @@ TEST(ZipStream, ATreeDeeperThanTheDescriptorLimitArrivesWhole) {
     });
 
     Streamed zip;
+    std::optional<std::int64_t> size;
     {
         DescriptorLimit limit(64);
         auto opened = ZipStream::open(folder.string());
         ASSERT_TRUE(opened) << opened.error().message();
         auto& stream = *opened;
         zip = streamAll(*stream);
+        size = quindle::folderSize(folder.string());
     }
+    EXPECT_EQ(size, std::optional<std::int64_t>(3 + 3 + 3));
     ASSERT_FALSE(zip.error) << zip.error.message();
     const auto names = centralNames(zip.bytes);
     EXPECT_EQ(names.size(), 303u);
