@@ -127,12 +127,14 @@ std::string RequestConnection::peerAddress() const {
 
 void RequestConnection::waitForWork() {
     waiting_ = true;
-    if (timer_) timer_->cancel();
+    timer_.reset();
 }
 
 void RequestConnection::doneWaiting() {
     waiting_ = false;
-    keepAlive();
+    // A cancelled idle timer never runs again: the answer that follows gets a fresh one, so a
+    // peer that stops reading it cannot hold the connection.
+    if (!done_) armTimer(idleTimeout_);
 }
 
 void RequestConnection::keepAlive() {
