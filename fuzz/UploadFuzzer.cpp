@@ -701,6 +701,10 @@ void checkPiece(Session& session, Request& r, const std::optional<Answer>& answe
         CHECK(piece.offset + piece.length < piece.size);
         r.offsetChecked = true;
     }
+    // Without room to reserve, a new file in pieces is refused before it holds anything.
+    if (!before && piece.size > 0 && r.script.fault == DiskFault::reserveFails)
+        CHECK(answer && (answer->status == 413 || answer->status == 429 ||
+                         (answer->status == 507 && messageOf(answer->body) == messages::cannotReserve)));
     // A stop took the registry, and the model with it.
     if (stops) return;
     if (r.committed) {
