@@ -51,8 +51,8 @@ tsan() {
 }
 
 # A fixed minute from the committed corpus; what it learns stays in the build folder.
-# A minute in which no run stored a file never reached the oracle's stored-bytes branch
-# and fails.
+# A minute in which no run stored a file, or none held a piece, never reached the oracle's
+# stored-bytes or held-bytes branch and fails.
 fuzz() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_FUZZ=ON \
         -DQUINDLE_WITH_QT=OFF -DQUINDLE_TESTS=OFF >/dev/null
@@ -65,6 +65,12 @@ fuzz() {
     stored=$(sed -n 's/^upload fuzzer: stored files: \([0-9]*\)$/\1/p' build-fuzz/upload_fuzzer.log | tail -n 1)
     if [ "${stored:-0}" -eq 0 ]; then
         echo "fuzz: no run stored a file" >&2
+        return 1
+    fi
+    local held
+    held=$(sed -n 's/^upload fuzzer: held runs: \([0-9]*\)$/\1/p' build-fuzz/upload_fuzzer.log | tail -n 1)
+    if [ "${held:-0}" -eq 0 ]; then
+        echo "fuzz: no run held a piece" >&2
         return 1
     fi
 }

@@ -80,9 +80,11 @@ void UnfinishedUploads::startSaving(UnfinishedUpload& upload) {
 }
 
 void UnfinishedUploads::savingEnded(std::string_view id, std::optional<std::string> savedName) {
+    // A stop meanwhile cleared the table, and a piece since may have started the id afresh: that
+    // one stays. The file is named all the same.
+    const UnfinishedUpload* saving = find(id);
+    if (!saving || !saving->saving) return;
     auto upload = take(id);
-    // A stop meanwhile cleared the table; the file is named all the same.
-    if (!upload) return;
     if (savedName) noteSaved({upload->id, std::move(*savedName), upload->size});
 }
 

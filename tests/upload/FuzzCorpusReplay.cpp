@@ -13,6 +13,7 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 std::size_t uploadFuzzerStoredRuns();
+std::size_t uploadFuzzerHeldRuns();
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("replayed %zu inputs, %zu stored a file\n", inputs.size(), uploadFuzzerStoredRuns());
-    // The corpus holds complete uploads; if none is stored, the oracle's main branch went unchecked.
-    return uploadFuzzerStoredRuns() > 0 ? 0 : 1;
+    std::printf("replayed %zu inputs, %zu stored a file, %zu held a piece\n", inputs.size(),
+                uploadFuzzerStoredRuns(), uploadFuzzerHeldRuns());
+    // The corpus holds complete uploads and files left in pieces; if none is stored or none held,
+    // one of the oracle's main branches went unchecked.
+    return uploadFuzzerStoredRuns() > 0 && uploadFuzzerHeldRuns() > 0 ? 0 : 1;
 }

@@ -235,6 +235,27 @@ TEST_F(PieceUpload, AnIdBeingSavedIsNeitherStartedOverNorCancelled) {
               buildResponse(200, "已保存：doc.txt", false, "Upload-Offset: 10\r\nUpload-Length: 10"));
 }
 
+// A stop clears the table while a whole file is being saved; a first piece of the same id that
+// comes before the save ends keeps its bytes and its id when it does.
+TEST_F(PieceUpload, ASaveEndingAfterAStopLeavesANewPieceOfItsId) {
+    SyncGate gate;
+    SysCallsOverride scripted(gate.calls());
+    UploadServer server(folder.string());
+    const std::string file = "0123456789";
+    LoopbackClient whole(server.port());
+    ASSERT_TRUE(whole.send(put(server, firstId, "doc.txt", 10, 0, file)));
+    ASSERT_TRUE(gate.waitForSync());
+    server.queue().runSync([&] { server.unfinished().clear(); });
+    EXPECT_EQ(test::exchange(server.port(), put(server, firstId, "doc.txt", 10, 0, file.substr(0, 4))),
+              held(200, messages::pieceHeld, 4));
+    gate.open();
+    EXPECT_EQ(whole.readAll(), saved("doc.txt"));
+    EXPECT_EQ(test::exchange(server.port(), pieceHead(server, "GET", firstId, "", std::nullopt)),
+              state(4, 10));
+    ASSERT_EQ(temporaries().size(), 1u);
+    EXPECT_EQ(contents(folder / temporaries()[0]), file.substr(0, 4));
+}
+
 // A first piece refused once admitted (a body longer than it said, a second request behind it)
 // leaves no id and no file: the page forgets a refused id, so nothing would ever free them.
 TEST_F(PieceUpload, ARefusedFirstPieceLeavesNothing) {
