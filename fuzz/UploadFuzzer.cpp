@@ -725,7 +725,8 @@ void checkPiece(Session& session, Request& r, const std::optional<Answer>& answe
         // and a continuation loses its file only to the disk.
         CHECK(answer);
         if (before) {
-            CHECK(answer->status == 500);
+            // 507: the room for the rest of the file could not be reserved again.
+            CHECK(answer->status == 500 || answer->status == 507);
         } else if (answer->status == 400) {
             CHECK(messageOf(answer->body) == messages::lengthMismatch);
         } else {

@@ -44,6 +44,7 @@ std::optional<Refusal> UnfinishedUploads::refusal(std::int64_t size) const {
 UnfinishedUpload& UnfinishedUploads::add(UnfinishedUpload upload) {
     auto owned = std::make_unique<UnfinishedUpload>(std::move(upload));
     auto& added = *owned;
+    added.serial = ++nextSerial_;
     uploads_[added.id] = std::move(owned);
     return added;
 }
@@ -79,11 +80,12 @@ void UnfinishedUploads::startSaving(UnfinishedUpload& upload) {
     upload.endWriter = nullptr;
 }
 
-void UnfinishedUploads::savingEnded(std::string_view id, std::optional<std::string> savedName) {
-    // A stop meanwhile cleared the table, and a piece since may have started the id afresh: that
-    // one stays. The file is named all the same.
+void UnfinishedUploads::savingEnded(std::string_view id, std::uint64_t serial,
+                                    std::optional<std::string> savedName) {
+    // A stop meanwhile cleared the table, and a piece since may have started the id afresh, and may
+    // even be saving too: that one stays. The file is named all the same.
     const UnfinishedUpload* saving = find(id);
-    if (!saving || !saving->saving) return;
+    if (!saving || !saving->saving || saving->serial != serial) return;
     auto upload = take(id);
     if (savedName) noteSaved({upload->id, std::move(*savedName), upload->size});
 }

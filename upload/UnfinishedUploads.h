@@ -43,6 +43,8 @@ struct UnfinishedUpload {
     // and refuses pieces and cancels until it is saved, so a phone that asks again meanwhile is
     // never told to start over.
     bool saving = false;
+    // Tells this upload from a later one of the same id, started after a stop cleared the table.
+    std::uint64_t serial = 0;
 
     bool isPaused() const { return !endWriter && !saving; }
 };
@@ -98,7 +100,7 @@ public:
     void startSaving(UnfinishedUpload& upload);
     // The file was named (saved holds its name) or the disk refused it: the id leaves the table,
     // and a saved one answers as saved from now on.
-    void savingEnded(std::string_view id, std::optional<std::string> savedName);
+    void savingEnded(std::string_view id, std::uint64_t serial, std::optional<std::string> savedName);
     enum class Cancel { cancelled, unknown, saving };
     // Ends its writer and removes its temporary file; an id being saved is left as it is.
     Cancel cancel(std::string_view id);
@@ -126,6 +128,7 @@ private:
     Watcher watcher_;
     std::map<std::string, std::unique_ptr<UnfinishedUpload>, std::less<>> uploads_;
     std::deque<Saved> saved_;
+    std::uint64_t nextSerial_ = 0;
 };
 
 } // namespace quindle

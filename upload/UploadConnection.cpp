@@ -388,6 +388,7 @@ void UploadConnection::commit() {
         work->fd = std::move(upload_->fd);
         work->temporary = std::exchange(upload_->temporary, std::nullopt);
         savedId = upload_->id;
+        savingSerial_ = upload_->serial;
         unfinished_->startSaving(*upload_);
         upload_ = nullptr;
     } else {
@@ -419,7 +420,8 @@ void UploadConnection::committed(Result<CommittedFile> outcome, std::string save
     committing_ = false;
     if (!isDone()) doneWaiting();
     if (!savedId.empty() && unfinished_)
-        unfinished_->savingEnded(savedId, outcome ? std::optional(outcome->name) : std::nullopt);
+        unfinished_->savingEnded(savedId, savingSerial_,
+                                 outcome ? std::optional(outcome->name) : std::nullopt);
     if (!outcome) {
         failDisk(diskFailureMessage(outcome.error()));
     } else {

@@ -113,6 +113,8 @@ private:
     bool pieceAnswered_ = false;
     // This request's piece started its upload: a refusal of it leaves no id behind.
     bool createdUpload_ = false;
+    // Which upload of its id this connection is saving; see UnfinishedUpload::serial.
+    std::uint64_t savingSerial_ = 0;
     // The row's id while a file in pieces arrives: the page's upload id.
     std::string pieceId_;
     WorkQueue* commitQueue_ = nullptr;
