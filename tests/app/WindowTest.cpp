@@ -803,8 +803,10 @@ TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) 
     ASSERT_NE(addressRow, nullptr);
     QObject* preview = hostileRow->findChild<QObject*>("textPreview");
     EXPECT_EQ(preview->property("textFormat").toInt(), Qt::PlainText);
-    // Named by the start of its first line.
-    EXPECT_EQ(accessibleName(hostileRow), hostile.section('\n', 0, 0).left(40));
+    // Named by the first 40 characters of its first line, and a row by its words without the
+    // spaces around them.
+    EXPECT_EQ(accessibleName(hostileRow), QStringLiteral("<b>粗体</b><img src=\"https://example.com/x"));
+    EXPECT_EQ(accessibleName(addressRow), QStringLiteral("https://example.com/路径?q=1"));
     EXPECT_FALSE(shown(hostileRow->findChild<QQuickItem*>("openTextButton")));
 
     auto* open = addressRow->findChild<QQuickItem*>("openTextButton");

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Keyboard only, on a real X screen, the way a person without a mouse meets the window: with
 # files pending, every stop of the Tab order shows a mark (the window's picture differs from
-# the one with focus nowhere), and the order comes round again.
+# the stop before), and the order comes round again.
 set -eu
 
 quindle=${QUINDLE_BINARY:?QUINDLE_BINARY must name the quindle executable}
@@ -24,11 +24,16 @@ drive click "$window" 4 200
 unmarked=$(drive picture "$window")
 
 # Round the order until a picture comes again: the list may have scrolled meanwhile, so the
-# first stop need not look as it did the first time.
-stops=0 seen=" " picture=
+# first stop need not look as it did the first time. Each stop is compared with the one before,
+# as the window test compares each control with and without its focus: a press that changes
+# nothing moved the focus between two stops that show none. Until the list scrolls, a stop
+# without a mark also looks as the window did with focus nowhere.
+stops=0 seen=" " picture=$unmarked
 for _ in $(seq 60); do
     drive key "$window" Tab
-    picture=$(drive picture "$window" "${picture:-$unmarked}")
+    previous=$picture
+    picture=$(drive picture "$window" "$previous")
+    [ "$picture" != "$previous" ] || fail "Tab stop $((stops + 1)) changed nothing on screen"
     [ "$picture" != "$unmarked" ] || fail "Tab stop $((stops + 1)) shows no focus mark"
     case $seen in *" $picture "*) break ;; esac
     seen="$seen$picture "

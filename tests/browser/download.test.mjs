@@ -4,8 +4,8 @@
 // its link, the files arrive byte for byte, the zip unpacks to the same tree,
 // and every completed download is counted in the share's terminal lines. A text
 // offered with `quindle send --text` is shown literally, its web address is a link,
-// and its copy button puts the exact text on the clipboard, with or without the
-// asynchronous clipboard.
+// and its copy button puts the exact text on the asynchronous clipboard; without one, on
+// a LAN address, copy-lan.netns.mjs tests it.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -154,15 +154,14 @@ describe('a text on the download page', () => {
     if (textShare) assert.deepEqual(await textShare.stop(), { code: 0, signal: null });
   });
 
-  // Opens the share's page, first running script (before the page's own) in it.
-  async function openPage(script) {
+  // Opens the share's page, keeping the dialogs it opens.
+  async function openPage() {
     const watched = await watchedPage(browser.context);
     const dialogs = [];
     watched.page.on('dialog', (dialog) => {
       dialogs.push(dialog.message());
       dialog.dismiss();
     });
-    if (script) await watched.page.addInitScript(script);
     await watched.page.goto(textShare.url, { waitUntil: 'load' });
     await pageSettled(watched.page);
     return { ...watched, dialogs };
@@ -187,44 +186,18 @@ describe('a text on the download page', () => {
     await page.close();
   });
 
-  test('is copied exactly, by the clipboard where there is one and by the selection where not', async () => {
+  test('is copied exactly by the asynchronous clipboard', async () => {
     const origin = new URL(textShare.url).origin;
     await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
-    // The page as a phone on the LAN address sees it: no asynchronous clipboard. The test keeps
-    // its own way to read what landed there.
-    const withoutClipboard = () => {
-      const clipboard = navigator.clipboard;
-      window.__readClipboard = () => clipboard.readText();
-      window.__writeClipboard = (words) => clipboard.writeText(words);
-      Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
-    };
-    const ways = [
-      { label: 'asynchronous clipboard', script: null, read: () => navigator.clipboard.readText(), write: (words) => navigator.clipboard.writeText(words) },
-      { label: 'selection and copy command', script: withoutClipboard, read: () => window.__readClipboard(), write: (words) => window.__writeClipboard(words) },
-    ];
-    for (const way of ways) {
-      const watched = await openPage(way.script);
-      const { page } = watched;
-      await page.evaluate(way.write, 'something else');
-      await page.locator('button.copy').click();
-      await waitFor(async () => (await page.locator('.said').textContent()) !== '', `an answer (${way.label})`);
-      assert.equal(await page.locator('.said').textContent(), '已复制', way.label);
-      assert.equal(await page.evaluate(way.read), text, way.label);
-      await assertNoComplaints(watched);
-      await page.close();
-    }
-
-    // Where nothing can copy, the page says how to copy by hand and never that it copied.
-    const watched = await openPage(() => {
-      Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
-      document.execCommand = () => false;
-    });
-    await watched.page.locator('button.copy').click();
-    await waitFor(async () => (await watched.page.locator('.said').textContent()) !== '', 'an answer');
-    assert.match(await watched.page.locator('.said').textContent(), /长按/);
-    // The text stays selected for the hand.
-    assert.equal(await watched.page.evaluate(() => window.getSelection().toString().length > 0), true);
-    await watched.page.close();
+    const watched = await openPage();
+    const { page } = watched;
+    await page.evaluate(() => navigator.clipboard.writeText('something else'));
+    await page.locator('button.copy').click();
+    await waitFor(async () => (await page.locator('.said').textContent()) !== '', 'an answer');
+    assert.equal(await page.locator('.said').textContent(), '已复制');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
+    await assertNoComplaints(watched);
+    await page.close();
   });
 
   test('is fetched as plain text through its link', async () => {

@@ -1,12 +1,13 @@
 // Shared pieces of the browser tests: the system chromium in a fresh profile, the
-// quindle executable of this build on 127.0.0.1, and a page that records what
-// it complains about.
+// quindle executable of this build on 127.0.0.1, a page that records what
+// it complains about, and a relay that can cut the line between them.
 
 import { chromium } from 'playwright-core';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import fs from 'node:fs/promises';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -151,4 +152,75 @@ export async function assertNoComplaints({ page, problems }, expectedFailures = 
   assert.deepEqual(unexpected, [], 'console problems');
   for (const pattern of expectedFailures)
     assert.ok(problems.some((line) => pattern.test(line)), `no console line matches ${pattern}: ${problems}`);
+}
+
+// A relay on 127.0.0.1 between the browser and the receiver. The receiver checks Host and Origin
+// against its own address, so each request head is rewritten; bodies are counted as they are
+// forwarded, which is what the receiver reads, up to bodyLimit in all; the rest never goes on. While
+// stalled it stops reading from the browser, as a network that goes quiet without closing would.
+export async function startRelay(target) {
+  const { host, port } = new URL(target);
+  const relay = { bodyBytes: 0, bodyLimit: Infinity, heads: [], stalled: false, sockets: new Set() };
+  const server = net.createServer((client) => {
+    const upstream = net.connect(Number(port), '127.0.0.1');
+    relay.sockets.add(client);
+    client.on('close', () => {
+      relay.sockets.delete(client);
+      upstream.destroy();
+    });
+    let head = Buffer.alloc(0);
+    let body = 0;
+    const forward = (chunk) => {
+      while (chunk.length > 0) {
+        if (body > 0) {
+          const part = chunk.subarray(0, Math.min(body, relay.bodyLimit - relay.bodyBytes));
+          if (part.length === 0) return;
+          body -= part.length;
+          relay.bodyBytes += part.length;
+          upstream.write(part);
+          chunk = chunk.subarray(part.length);
+          continue;
+        }
+        head = Buffer.concat([head, chunk]);
+        const end = head.indexOf('\r\n\r\n');
+        if (end < 0) return;
+        const text = head
+          .subarray(0, end + 4)
+          .toString('latin1')
+          .replace(/^Host: .*$/im, `Host: ${host}`)
+          .replace(/^Origin: .*$/im, `Origin: http://${host}`);
+        relay.heads.push(text.split('\r\n')[0]);
+        upstream.write(Buffer.from(text, 'latin1'));
+        body = Number(/^Content-Length: *([0-9]+)/im.exec(text)?.[1] ?? 0);
+        chunk = head.subarray(end + 4);
+        head = Buffer.alloc(0);
+      }
+    };
+    client.on('data', forward);
+    if (relay.stalled) client.pause();
+    upstream.pipe(client);
+    client.on('end', () => upstream.end());
+    client.on('error', () => upstream.destroy());
+    upstream.on('error', () => client.destroy());
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const address = server.address();
+  relay.url = target.replace(`//${host}/`, `//127.0.0.1:${address.port}/`);
+  // The connections held up are dropped when the network comes back: the page gave up on them.
+  relay.stall = (on) => {
+    relay.stalled = on;
+    for (const socket of relay.sockets) on ? socket.pause() : socket.destroy();
+  };
+  // Cuts every connection as a failing network does, the browser's with a reset and with it the
+  // receiver's, and refuses new ones until mended.
+  relay.cut = () => {
+    server.close();
+    for (const socket of relay.sockets) socket.resetAndDestroy();
+  };
+  relay.mend = () => new Promise((resolve) => server.listen(address.port, '127.0.0.1', resolve));
+  relay.close = () => {
+    for (const socket of relay.sockets) socket.destroy();
+    return new Promise((resolve) => (server.listening ? server.close(resolve) : resolve()));
+  };
+  return relay;
 }

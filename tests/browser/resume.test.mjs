@@ -8,7 +8,6 @@ import { createHash, randomBytes } from 'node:crypto';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
 import http from 'node:http';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,6 +17,7 @@ import {
   chromiumArguments,
   closeReceiver,
   openReceiver,
+  startRelay,
   waitFor,
   watchViolations,
   watchedPage,
@@ -44,68 +44,6 @@ before(async () => {
 after(() => closeReceiver(fixture ?? {}));
 
 const digest = async (file) => createHash('sha256').update(await fs.readFile(file)).digest('hex');
-
-// A relay on 127.0.0.1 between the browser and the receiver. The receiver checks Host and Origin
-// against its own address, so each request head is rewritten; bodies are counted as they are
-// forwarded, which is what the receiver reads. While stalled it stops reading from the browser,
-// as a network that goes quiet without closing would.
-async function startRelay(target) {
-  const { host, port } = new URL(target);
-  const relay = { bodyBytes: 0, heads: [], stalled: false, sockets: new Set() };
-  const server = net.createServer((client) => {
-    const upstream = net.connect(Number(port), '127.0.0.1');
-    relay.sockets.add(client);
-    client.on('close', () => {
-      relay.sockets.delete(client);
-      upstream.destroy();
-    });
-    let head = Buffer.alloc(0);
-    let body = 0;
-    const forward = (chunk) => {
-      while (chunk.length > 0) {
-        if (body > 0) {
-          const part = chunk.subarray(0, body);
-          body -= part.length;
-          relay.bodyBytes += part.length;
-          upstream.write(part);
-          chunk = chunk.subarray(part.length);
-          continue;
-        }
-        head = Buffer.concat([head, chunk]);
-        const end = head.indexOf('\r\n\r\n');
-        if (end < 0) return;
-        const text = head
-          .subarray(0, end + 4)
-          .toString('latin1')
-          .replace(/^Host: .*$/im, `Host: ${host}`)
-          .replace(/^Origin: .*$/im, `Origin: http://${host}`);
-        relay.heads.push(text.split('\r\n')[0]);
-        upstream.write(Buffer.from(text, 'latin1'));
-        body = Number(/^Content-Length: *([0-9]+)/im.exec(text)?.[1] ?? 0);
-        chunk = head.subarray(end + 4);
-        head = Buffer.alloc(0);
-      }
-    };
-    client.on('data', forward);
-    if (relay.stalled) client.pause();
-    upstream.pipe(client);
-    client.on('end', () => upstream.end());
-    client.on('error', () => upstream.destroy());
-    upstream.on('error', () => client.destroy());
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  relay.url = target.replace(`//${host}/`, `//127.0.0.1:${server.address().port}/`);
-  // The connections held up are dropped when the network comes back: the page gave up on them.
-  relay.stall = (on) => {
-    relay.stalled = on;
-    for (const socket of relay.sockets) on ? socket.pause() : socket.destroy();
-  };
-  relay.close = () => {
-    for (const socket of relay.sockets) socket.destroy();
-    return new Promise((resolve) => server.close(resolve));
-  };
-  return relay;
-}
 
 // The system chromium without the focus that playwright keeps on its own pages, which also keeps
 // them shown and so unfrozen; the tests give it back to show the page again.
@@ -209,11 +147,12 @@ describe('uploads that continue', () => {
       await devtools.send('Network.emulateNetworkConditions', { ...throttled, offline: true });
       assert.match(await pausedStatus(page, 5000), pausedText);
       await page.screenshot({ path: path.join(artifacts, 'paused.png') });
-      const before = relay.heads.length;
-      // Longer than the first back-off: offline, the page sends nothing.
+      // Longer than the first back-off: offline, the page starts no request, not even one that
+      // the browser would fail before it left.
+      const before = watched.requests.length;
       await new Promise((resolve) => setTimeout(resolve, 3000));
       assert.match(await statusOf(page), pausedText);
-      assert.equal(relay.heads.length, before);
+      assert.deepEqual(watched.requests.slice(before), []);
       await devtools.send('Network.emulateNetworkConditions', throttled);
 
       // Bytes stop moving without any error: only the page's own watch notices.
@@ -255,21 +194,26 @@ describe('uploads that continue', () => {
         window.__lifecycle = [];
         for (const name of ['freeze', 'resume', 'visibilitychange'])
           document.addEventListener(name, () => window.__lifecycle.push(`${name} ${document.visibilityState}`));
+        document.addEventListener('visibilitychange', () => (window.__shownAt = Date.now()));
+      });
+      // When the browser started each of the page's requests for its file, offline ones included.
+      const started = [];
+      devtools.on('Network.requestWillBeSent', ({ request, wallTime }) => {
+        if (/\/uploads\//.test(request.url)) started.push({ at: wallTime * 1000, line: `${request.method} ${request.url}` });
       });
       await page.setInputFiles('#files', big);
       await page.click('#upload');
       await progressPast(page, 30);
       await devtools.send('Network.emulateNetworkConditions', { ...throttled, offline: true });
       assert.match(await pausedStatus(page, 5000), pausedText);
+      const frozenAt = Date.now();
       await devtools.send('Page.setWebLifecycleState', { state: 'frozen' });
       await new Promise((resolve) => setTimeout(resolve, 5000));
       await devtools.send('Network.emulateNetworkConditions', throttled);
       await devtools.send('Page.setWebLifecycleState', { state: 'active' });
-      // Hidden, the page holds on though online: longer than its back-off, and nothing is sent.
+      // Hidden, the page holds on though online, for longer than its back-off.
       assert.match(await statusOf(page), pausedText);
-      const hiddenAt = relay.heads.length;
       await new Promise((resolve) => setTimeout(resolve, 3000));
-      assert.equal(relay.heads.length, hiddenAt, relay.heads.slice(hiddenAt).join(', '));
       assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
 
       await devtools.send('Emulation.setFocusEmulationEnabled', { enabled: true });
@@ -280,6 +224,10 @@ describe('uploads that continue', () => {
         'resume hidden',
         'visibilitychange visible',
       ]);
+      // Nothing went out from the freeze until the page was shown again.
+      const shownAt = await page.evaluate(() => window.__shownAt);
+      const woken = started.find(({ at }) => at > frozenAt);
+      assert.ok(woken.at >= shownAt, `${woken.line} ${Math.round(shownAt - woken.at)} ms before the page was shown`);
       assert.equal(requestsOf(relay).slice(-2)[0], 'GET', 'asked before continuing');
       await assertStoredOnce(relay);
       await assertNoComplaints(watched);
@@ -296,14 +244,8 @@ describe('uploads that continue', () => {
       await page.click('#upload');
       await progressPast(page, 40);
       await page.reload({ waitUntil: 'load' });
-      assert.equal(await progressOf(page), 0);
       const beforeReload = requestsOf(relay);
       const id = /\/uploads\/([0-9a-f]{32})/.exec(relay.heads.find((line) => line.startsWith('PUT ')))[1];
-      // The id outlived the page, under the receiver's token and the file's name and size.
-      const kept = await page.evaluate(() => Object.entries(localStorage));
-      assert.equal(kept.length, 1);
-      assert.ok(kept[0][0].includes(JSON.stringify([token(), 'big.bin', bigSize]).slice(0, -1)), kept[0][0]);
-      assert.equal(kept[0][1], id);
 
       await page.setInputFiles('#files', big);
       await page.click('#upload');
@@ -375,36 +317,55 @@ describe('an id kept from an earlier visit', () => {
     },
   ];
 
+  // A first visit, offline: the page keeps an id of its own for the file, and nothing reaches the
+  // computer. Answers the id.
+  async function firstVisit(relay, source) {
+    const watched = await watchedPage(fixture.browser.context);
+    const { page, requests } = watched;
+    try {
+      await page.goto(relay.url, { waitUntil: 'load' });
+      const devtools = await fixture.browser.context.newCDPSession(page);
+      await devtools.send('Network.enable');
+      await devtools.send('Network.emulateNetworkConditions', { ...throttled, offline: true });
+      await page.setInputFiles('#files', source);
+      await page.click('#upload');
+      await pausedStatus(page, 5000);
+      await assertNoComplaints(watched, [/ERR_INTERNET_DISCONNECTED/]);
+      const put = requests.find((line) => line.startsWith('PUT ') && line.includes('/uploads/'));
+      return /\/uploads\/([0-9a-f]{32})\?/.exec(put)[1];
+    } finally {
+      await page.close();
+    }
+  }
+
   for (const { name, plant, puts, sameId, failed } of cases) {
     test(name, async () => {
       const source = path.join(fixture.scratch, small);
       const content = randomBytes(smallSize);
       await fs.writeFile(source, content);
-      const id = randomBytes(16).toString('hex');
-      if (plant) {
-        const query = `?name=${encodeURIComponent(plant.name)}&size=${plant.size}&offset=0`;
-        if (plant.whole) {
-          assert.equal((await direct('PUT', `uploads/${id}${query}`, content)).status, 201);
-          await fs.rm(path.join(fixture.folder, small));
-        } else {
-          const answer = await direct('PUT', `uploads/${id}${query}`, content.subarray(0, held));
-          assert.deepEqual(answer, { status: 200, offset: String(held) });
-        }
-      }
       const relay = await startRelay(fixture.receiver.url);
-      const watched = await watchedPage(fixture.browser.context);
-      const { page } = watched;
+      let page;
       try {
+        const id = await firstVisit(relay, source);
+        assert.deepEqual(requestsOf(relay), [], 'the first visit reached the computer');
+        if (plant) {
+          const query = `?name=${encodeURIComponent(plant.name)}&size=${plant.size}&offset=0`;
+          if (plant.whole) {
+            assert.equal((await direct('PUT', `uploads/${id}${query}`, content)).status, 201);
+            await fs.rm(path.join(fixture.folder, small));
+          } else {
+            const answer = await direct('PUT', `uploads/${id}${query}`, content.subarray(0, held));
+            assert.deepEqual(answer, { status: 200, offset: String(held) });
+          }
+        }
+        const watched = await watchedPage(fixture.browser.context);
+        page = watched.page;
         await page.goto(relay.url, { waitUntil: 'load' });
-        const { mtimeMs } = await fs.stat(source);
-        await page.evaluate(
-          ({ key, id }) => localStorage.setItem(key, id),
-          { key: `quindle-upload ${JSON.stringify([token(), small, smallSize, Math.floor(mtimeMs)])}`, id },
-        );
         await page.setInputFiles('#files', source);
         await page.click('#upload');
         assert.deepEqual(await finished(page), { status: `完成：1 个成功\n✓ 已保存：${small}`, progress: 100 });
-        assert.equal(requestsOf(relay)[0], 'GET', 'asks before sending');
+        const asked = relay.heads.find((line) => line.includes('/uploads/'));
+        assert.ok(asked.startsWith(`GET /${token()}/uploads/${id} `), `asks about the kept id before sending: ${asked}`);
         assert.deepEqual(
           requestsOf(relay).filter((entry) => entry !== 'GET'),
           puts,
@@ -423,7 +384,7 @@ describe('an id kept from an earlier visit', () => {
         assert.deepEqual(await fs.readdir(fixture.folder), []);
         await assertNoComplaints(watched, failed);
       } finally {
-        await page.close();
+        await page?.close();
         await relay.close();
       }
     });

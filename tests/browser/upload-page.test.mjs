@@ -17,6 +17,7 @@ import {
   openReceiver,
   pageSettled,
   platform,
+  startRelay,
   watchedPage,
 } from './harness.mjs';
 
@@ -141,36 +142,55 @@ describe('upload page', () => {
   });
 
   test('a broken connection pauses the file, which then continues by itself', async () => {
+    // Half the body reaches the computer before the line is cut.
+    const relay = await startRelay(receiver.url);
+    relay.bodyLimit = 1000;
     const watched = await watchedPage(browser.context);
     const { page, requests } = watched;
-    let attempts = 0;
-    await page.route(/\/uploads\/[0-9a-f]{32}\?/, (route) =>
-      attempts++ === 0 ? route.abort('connectionreset') : route.continue(),
-    );
-    await page.goto(receiver.url, { waitUntil: 'load' });
-    const content = randomBytes(2000);
-    await page.setInputFiles('#files', [{ name: 'broken.txt', mimeType: 'text/plain', buffer: content }]);
-    await page.click('#upload');
-    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'));
-    assert.match((await state(page)).status, /^已暂停：broken\.txt（(?:0 字节|2 KB) \/ 2 KB）\n已暂停，回到此页后自动继续$/);
-    assert.equal((await state(page)).uploadDisabled, true);
-    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'));
-    assert.deepEqual(await state(page), {
-      status: '完成：1 个成功\n✓ 已保存：broken.txt',
-      upload: '再次上传所选文件',
-      uploadDisabled: false,
-      progress: 100,
-    });
-    // The second attempt asked what the computer held before sending again.
-    const sent = requests.filter((line) => line.includes('/uploads/')).map((line) => line.split('/uploads/')[0].split(' ')[0]);
-    assert.deepEqual(sent, ['PUT', 'GET', 'PUT']);
-    assert.ok((await fs.readFile(path.join(folder, 'broken.txt'))).equals(content));
-    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
-    await fs.rm(path.join(folder, 'broken.txt'));
-    await page.unrouteAll({ behavior: 'ignoreErrors' });
-    // The cut request, and the question about a file the computer never heard of.
-    await assertNoComplaints(watched, [/net::ERR_CONNECTION_RESET/, /status of 404/]);
-    await page.close();
+    try {
+      await page.goto(relay.url, { waitUntil: 'load' });
+      const content = randomBytes(2000);
+      await page.setInputFiles('#files', [{ name: 'broken.txt', mimeType: 'text/plain', buffer: content }]);
+      await page.click('#upload');
+      // The browser has sent the whole body, of which the relay forwarded the first half.
+      await page.waitForFunction(() => document.getElementById('progress').value === 100, null, { polling: 50 });
+      assert.equal(relay.bodyBytes, 1000);
+      // Down until the page has noticed: the browser sends a request cut on a connection it had
+      // used before again by itself, and here it is refused.
+      relay.cut();
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'), null, {
+        polling: 50,
+      });
+      assert.deepEqual(await state(page), {
+        status: '已暂停：broken.txt（2 KB / 2 KB）\n已暂停，回到此页后自动继续',
+        upload: '开始上传',
+        uploadDisabled: true,
+        progress: 100,
+      });
+      relay.bodyLimit = Infinity;
+      await relay.mend();
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('完成：'), null, {
+        polling: 50,
+      });
+      assert.deepEqual(await state(page), {
+        status: '完成：1 个成功\n✓ 已保存：broken.txt',
+        upload: '再次上传所选文件',
+        uploadDisabled: false,
+        progress: 100,
+      });
+      // The second attempt asked what the computer held, and sent on from there.
+      const sent = requests
+        .filter((line) => line.includes('/uploads/'))
+        .map((line) => (line.startsWith('PUT ') ? `PUT ${/[?&]offset=([0-9]+)/.exec(line)[1]}` : line.split(' ')[0]));
+      assert.deepEqual(sent, ['PUT 0', 'GET', 'PUT 1000']);
+      assert.ok((await fs.readFile(path.join(folder, 'broken.txt'))).equals(content));
+      assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+      await fs.rm(path.join(folder, 'broken.txt'));
+      await assertNoComplaints(watched, [/net::ERR_CONNECTION_REFUSED/]);
+    } finally {
+      await page.close();
+      await relay.close();
+    }
   });
 
   // The page has no limit of its own: a file of 1 TB is offered, and refused by the computer, which

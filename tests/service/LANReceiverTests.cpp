@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -267,6 +268,7 @@ TEST_F(Fixture, UploadsInFlightAreRowsUntilTheyEnd) {
     QUrl url = receiver->url();
     int changes = 0;
     QObject::connect(receiver.get(), &LANReceiver::uploadsChanged, [&] { ++changes; });
+    const auto watched = std::chrono::steady_clock::now();
     auto rowOf = [&](const std::string& name) -> std::optional<UploadProgress> {
         for (const auto& upload : receiver->uploads())
             if (upload.name == name) return upload;
@@ -305,8 +307,11 @@ TEST_F(Fixture, UploadsInFlightAreRowsUntilTheyEnd) {
     const int quiet = changes;
     test::settle(std::chrono::milliseconds(500));
     EXPECT_EQ(changes, quiet);
-    // Never more often than the sampling: ten times a second at most, with room for a late turn.
-    EXPECT_LE(changes, 40);
+    // Never more often than the sampling: samples come at least 100 ms apart, the first 100 ms
+    // after the first connection asked for one.
+    const auto elapsed = std::chrono::steady_clock::now() - watched;
+    EXPECT_LE(changes, elapsed / std::chrono::milliseconds(100))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
 
     resetting.reset();
     ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 1; }));

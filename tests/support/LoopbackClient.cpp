@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -98,6 +99,38 @@ std::string exchange(std::uint16_t port, std::string_view request) {
 bool LoopbackClient::quietFor(std::chrono::milliseconds time) {
     pollfd entry{fd_, POLLIN, 0};
     return ::poll(&entry, 1, static_cast<int>(time.count())) == 0;
+}
+
+bool LoopbackClient::readByServer(std::chrono::milliseconds timeout) {
+    sockaddr_in own{}, peer{};
+    socklen_t length = sizeof own;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&own), &length) != 0) return false;
+    length = sizeof peer;
+    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+    const unsigned client = ntohs(own.sin_port), server = ntohs(peer.sin_port);
+    // The kernel's table of this namespace: our side has nothing unacknowledged, and the server's
+    // side nothing its program has not yet read.
+    const auto drained = [&] {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        bool sent = false, read = false;
+        while (std::getline(table, line)) {
+            unsigned localPort = 0, remotePort = 0;
+            unsigned long outgoing = 0, incoming = 0;
+            if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%x %*x %lx:%lx", &localPort, &remotePort,
+                            &outgoing, &incoming) != 4)
+                continue;
+            if (localPort == client && remotePort == server) sent = outgoing == 0;
+            if (localPort == server && remotePort == client) read = incoming == 0;
+        }
+        return sent && read;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!drained()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::string exchangeUntil(std::uint16_t port, std::string_view request,

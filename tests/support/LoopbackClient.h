@@ -38,6 +38,9 @@ public:
     bool closedByPeer() const { return closedByPeer_; }
     // True when neither a byte nor the end of the stream arrives within the time.
     bool quietFor(std::chrono::milliseconds time);
+    // Waits (bounded) until the server has read every byte sent so far, as the kernel counts
+    // them: a later send then reaches it in a read of its own.
+    bool readByServer(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Half-closes the sending side, as a client that has sent its whole request.
     void shutdownSend();
     // Ends the connection abruptly (RST).

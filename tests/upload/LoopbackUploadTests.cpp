@@ -224,7 +224,7 @@ TEST_F(LoopbackUpload, TextsAreHandedOnWholeOrRefusedWithTheirReason) {
         const char* label;
         std::string head;
         std::string body;
-        // Sent after a pause, so the body arrives in two reads.
+        // Sent once the server has read what came before, so the body arrives in two reads.
         std::string later;
         std::string answer;
         bool received;
@@ -262,7 +262,7 @@ TEST_F(LoopbackUpload, TextsAreHandedOnWholeOrRefusedWithTheirReason) {
         client.setNoDelay();
         ASSERT_TRUE(client.send(row.head + row.body));
         if (!row.later.empty()) {
-            std::this_thread::sleep_for(50ms);
+            ASSERT_TRUE(client.readByServer());
             ASSERT_TRUE(client.send(row.later));
         }
         EXPECT_EQ(client.readAll(), row.answer);
