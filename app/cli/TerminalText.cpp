@@ -13,11 +13,11 @@ bool isControl(char32_t point) {
 }
 
 QString escaped(const QString& text, bool oneLine) {
-    const QList<char32_t> points = text.toUcs4();
+    const QList<uint> points = text.toUcs4();
     QString safe;
     safe.reserve(text.size());
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const char32_t point = points[i];
+        const char32_t point = static_cast<char32_t>(points[i]);
         const bool kept = !oneLine && (point == u'\n' || point == u'\t');
         const std::int32_t previous = i > 0 ? static_cast<std::int32_t>(points[i - 1]) : -1;
         const std::int32_t next = i + 1 < points.size() ? static_cast<std::int32_t>(points[i + 1]) : -1;

@@ -29,7 +29,7 @@ after(() => closeReceiver(fixture ?? {}));
 // and Origin against their own address, so each head is rewritten. Every connection carries one
 // request; answer(line, count) may say what becomes of it (count: how often this line came):
 // { own } is answered by the relay and never forwarded; { drop } is forwarded and the connection
-// ends as the answer begins; { replace } is forwarded and its answer replaced.
+// ends a few bytes into the answer; { replace } is forwarded and its answer replaced.
 async function startRelay(target, answer = () => null) {
   const { host, port } = new URL(target);
   const relay = { heads: [], sockets: new Set() };
@@ -66,7 +66,9 @@ async function startRelay(target, answer = () => null) {
       upstream = net.connect(Number(port), '127.0.0.1');
       upstream.on('error', () => client.destroy());
       upstream.on('data', (data) => {
-        if (action?.drop) client.destroy();
+        // Cut inside the answer's body: a connection closed before any answer would be sent again
+        // by the browser itself.
+        if (action?.drop) client.end('HTTP/1.1 201 Created\r\nContent-Length: 100\r\n\r\n{');
         else if (action?.replace) client.end(action.replace);
         else client.write(data);
       });
@@ -103,6 +105,9 @@ describe('the page icon', () => {
         try {
           await watched.page.goto(relay.url, { waitUntil: 'load' });
           await pageSettled(watched.page);
+          // A browser asks for the icon after the load, on its own.
+          await new Promise((resolve) => setTimeout(resolve, 1000));
+          assert.deepEqual(relay.heads, [`GET ${new URL(relay.url).pathname} HTTP/1.1`]);
           // The icon is drawn from the page's own data: it has a size.
           const icon = await watched.page.evaluate(
             () =>
@@ -114,8 +119,6 @@ describe('the page icon', () => {
               }),
           );
           assert.ok(icon > 0, 'the icon does not load');
-          await new Promise((resolve) => setTimeout(resolve, 1000));
-          assert.deepEqual(relay.heads, [`GET ${new URL(relay.url).pathname} HTTP/1.1`]);
           await assertNoComplaints(watched);
         } finally {
           await watched.page.close();
@@ -150,7 +153,6 @@ describe('an upload whose every byte went out', () => {
       const content = randomBytes(size);
       await fs.writeFile(source, content);
       // The one PUT reaches the computer, which stores the file; only its answer is changed.
-      let stored = false;
       const relay = await startRelay(fixture.receiver.url, (line, count) => {
         if (line.startsWith('PUT ')) return count === 1 ? row.put : null;
         if (line.startsWith('GET ') && line.includes('/uploads/') && count <= row.gets) return { own: unknown };
@@ -174,12 +176,11 @@ describe('an upload whose every byte went out', () => {
         assert.equal(puts.length, 1, relay.heads.join(', '));
         assert.deepEqual(await fs.readdir(fixture.folder), [name], 'one copy');
         assert.ok((await fs.readFile(path.join(fixture.folder, name))).equals(content));
-        stored = true;
-        await assertNoComplaints(watched, [/status of 40[49]|ERR_/].filter(() => row.gets > 0 || row.put !== 'drop'));
+        await assertNoComplaints(watched, [/status of 40[49]|ERR_/]);
       } finally {
         await page.close();
         await relay.close();
-        if (stored) await fs.rm(path.join(fixture.folder, name));
+        for (const entry of await fs.readdir(fixture.folder)) await fs.rm(path.join(fixture.folder, entry));
       }
     });
   }
