@@ -245,6 +245,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
     let conflicts = 0;
     let allSent = false;
     let unknownAnswers = 0;
+    let refusedFrom = -1;
     if (id === null) id = newId(file);
     for (;;) {
       const base = "uploads/" + id;
@@ -274,7 +275,14 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
           delay = Math.min(delay * 2, lastRetry);
           continue;
         }
-        if (asked.status === 200 && heldOf(asked) >= 0 && sameFile) {
+        if (asked.status === 200 && sameFile && heldOf(asked) === refusedFrom) {
+          // It holds just what the refused request went on from: the id is another name's.
+          id = newId(file);
+          offset = 0;
+          allSent = false;
+        } else if (asked.status === 200 && heldOf(asked) >= 0 && sameFile) {
+          // Less than all of it: what the computer holds is where this file goes on, no second copy.
+          allSent = false;
           offset = heldOf(asked);
         } else if (asked.status === 200 || asked.status === 404) {
           if (asked.status === 200) id = newId(file); // held for another size: not this file
@@ -284,6 +292,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
           return { ok: false, text: messageOf(asked) };
         }
         ask = false;
+        refusedFrom = -1;
         paused = false;
         continue;
       }
@@ -306,8 +315,11 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
         conflicts = 0;
         continue;
       }
-      if ((put.status === 409 && held === file.size) || (allSent && (put.status === 409 || put.status === 404))) {
-        ask = true; // saved already, being saved, or the answer to its end was lost: the state says which
+      const unsure = allSent && (put.status === 404 || (put.status === 409 && ++conflicts <= conflictLimit));
+      if ((put.status === 409 && held === file.size) || unsure) {
+        // Saved already, being saved, its end's answer lost, or another file's: the state says which.
+        refusedFrom = put.status === 409 && held === from ? from : -1;
+        ask = true;
         continue;
       }
       const lost = put.status === 404 && from > 0; // the computer dropped what it held: start again
