@@ -3,6 +3,8 @@
 #include <uriparser/Uri.h>
 #include <utf8proc.h>
 
+#include <cstdio>
+
 namespace quindle {
 
 std::size_t nextCodePoint(std::string_view text, std::size_t at, std::int32_t& codePoint) {
@@ -26,6 +28,60 @@ std::optional<std::vector<std::int32_t>> codePoints(std::string_view text) {
 bool isControlOrFormat(std::int32_t codePoint) {
     auto category = utf8proc_category(codePoint);
     return category == UTF8PROC_CATEGORY_CC || category == UTF8PROC_CATEGORY_CF;
+}
+
+namespace {
+
+bool isPictograph(std::int32_t codePoint) {
+    switch (utf8proc_get_property(codePoint)->boundclass) {
+    case UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC:
+    case UTF8PROC_BOUNDCLASS_E_BASE:
+    case UTF8PROC_BOUNDCLASS_E_BASE_GAZ:
+    case UTF8PROC_BOUNDCLASS_GLUE_AFTER_ZWJ:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool isHiddenFormat(std::int32_t previous, std::int32_t codePoint, std::int32_t next) {
+    constexpr std::int32_t zeroWidthJoiner = 0x200D;
+    // A skin tone or a variation selector may stand between the pictograph and the joiner.
+    if (codePoint == zeroWidthJoiner)
+        return !(isPictograph(next) && (isPictograph(previous) || previous == 0xFE0F ||
+                                        (previous >= 0x1F3FB && previous <= 0x1F3FF)));
+    return codePoint == 0x061C || (codePoint >= 0x200B && codePoint <= 0x200F) ||
+           (codePoint >= 0x2028 && codePoint <= 0x202E) || (codePoint >= 0x2066 && codePoint <= 0x2069) ||
+           codePoint == 0xFEFF;
+}
+
+std::string withHiddenFormatShown(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    std::int32_t previous = -1;
+    for (std::size_t at = 0; at < text.size();) {
+        std::int32_t point = -1;
+        const std::size_t length = nextCodePoint(text, at, point);
+        if (length == 0) {
+            shown += text[at++];
+            previous = -1;
+            continue;
+        }
+        std::int32_t next = -1;
+        if (at + length < text.size() && nextCodePoint(text, at + length, next) == 0) next = -1;
+        if (isHiddenFormat(previous, point, next)) {
+            char escaped[16];
+            std::snprintf(escaped, sizeof escaped, "\\u{%x}", static_cast<unsigned>(point));
+            shown += escaped;
+        } else {
+            shown.append(text.substr(at, length));
+        }
+        previous = point;
+        at += length;
+    }
+    return shown;
 }
 
 std::string percentDecoded(std::string_view text) {

@@ -4,10 +4,13 @@ namespace quindle {
 
 namespace {
 
+// The icon is the app's own symbol (packaging/quindle.svg) inside the page, so the browser asks
+// the server for no /favicon.ico; the policy lets images come from data: for it.
 constexpr std::string_view start = R"html(<!doctype html>
 <html lang="zh-CN">
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width,initial-scale=1">
+<link rel="icon" href="data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 256 256'><defs><linearGradient id='g' x2='0' y2='1'><stop stop-color='%237275e6'/><stop offset='1' stop-color='%234a4dc7'/></linearGradient></defs><rect x='8' y='8' width='240' height='240' rx='54' fill='url(%23g)'/><path fill='%23fff' d='M198 58L58 118l52 19z'/><path fill='%23dfe0fb' d='M198 58l-88 79 16 59z'/><path fill='%23b9bbf2' d='M110 137l16 59 12-36z'/></svg>">
 <title>)html";
 
 constexpr std::string_view baseStyle = R"html(</title>

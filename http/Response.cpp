@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view fixedLines =
     "\r\nConnection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
     "Referrer-Policy: no-referrer\r\nContent-Security-Policy: default-src 'none'; style-src "
-    "'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; "
+    "'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'none'";
 
 } // namespace

@@ -5,16 +5,49 @@
 
 namespace quindle {
 
-std::string humanSize(std::int64_t bytes, std::string_view bytesWord) {
-    if (bytes < 1000) return std::to_string(bytes < 0 ? 0 : bytes) + " " + std::string(bytesWord);
-    static constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
-    double value = static_cast<double>(bytes) / 1000;
+namespace {
+
+constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
+
+std::string plainBytes(std::int64_t bytes, std::string_view bytesWord) {
+    return std::to_string(bytes < 0 ? 0 : bytes) + " " + std::string(bytesWord);
+}
+
+// The unit humanSize shows a size of at least a thousand bytes in, and the value in it.
+std::size_t unitOf(std::int64_t bytes, double& value) {
+    value = static_cast<double>(bytes) / 1000;
     std::size_t unit = 0;
     // What would be shown as 1000 of a unit is shown as 1 of the next.
     while (unit + 1 < std::size(units) && value >= 999.5) {
         value /= 1000;
         ++unit;
     }
+    return unit;
+}
+
+// bytes in the unit with this many decimals, rounded half up in whole numbers.
+std::string withDecimals(std::int64_t bytes, std::size_t unit, int decimals) {
+    std::int64_t perUnit = 1000;
+    for (std::size_t i = 0; i < unit; ++i)
+        perUnit *= 1000;
+    // At most three decimals: the unit is at least a thousand bytes, so step stays whole.
+    std::int64_t step = perUnit, scale = 1;
+    for (int i = 0; i < decimals; ++i) {
+        step /= 10;
+        scale *= 10;
+    }
+    const std::int64_t scaled = bytes / step + ((bytes % step) * 2 >= step ? 1 : 0);
+    std::string fraction = std::to_string(scaled % scale);
+    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    return std::to_string(scaled / scale) + "." + fraction + " " + units[unit];
+}
+
+} // namespace
+
+std::string humanSize(std::int64_t bytes, std::string_view bytesWord) {
+    if (bytes < 1000) return plainBytes(bytes, bytesWord);
+    double value = 0;
+    const std::size_t unit = unitOf(bytes, value);
     char text[32];
     if (value >= 99.95) {
         std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
@@ -27,6 +60,20 @@ std::string humanSize(std::int64_t bytes, std::string_view bytesWord) {
         }
     }
     return text;
+}
+
+std::pair<std::string, std::string> humanSizes(std::int64_t first, std::int64_t second,
+                                               std::string_view bytesWord) {
+    std::pair<std::string, std::string> shown{humanSize(first, bytesWord), humanSize(second, bytesWord)};
+    if (first == second || shown.first != shown.second) return shown;
+    // Equal texts of at least a thousand bytes: both in the same unit.
+    double value = 0;
+    const std::size_t unit = unitOf(first, value);
+    for (int decimals = 1; decimals <= 3; ++decimals) {
+        shown = {withDecimals(first, unit, decimals), withDecimals(second, unit, decimals)};
+        if (shown.first != shown.second) return shown;
+    }
+    return {plainBytes(first, bytesWord), plainBytes(second, bytesWord)};
 }
 
 } // namespace quindle

@@ -1,5 +1,6 @@
 #include "share/DownloadPage.h"
 
+#include "http/Decoding.h"
 #include "http/Page.h"
 #include "http/SizeText.h"
 #include "share/DownloadRoute.h"
@@ -168,18 +169,20 @@ std::string downloadPage(std::span<const SharedItem> items) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string name = downloadName(items[i]);
         const std::string href = "files/" + std::to_string(i) + "/" + percentEncode(name, "-._~");
+        // A direction override would make "\u{202e}evil_txt.exe" read as another extension.
+        const std::string shownName = escapeHtml(withHiddenFormatShown(name));
         if (items[i].isText) {
             // Filled by the script from the data block: the text never passes through markup.
             anyText = true;
             page += "<li class=\"note\"><pre class=\"words\" tabindex=\"0\"></pre><div class=\"tools\">"
                     "<button type=\"button\" class=\"copy\">复制</button>"
                     "<span class=\"said\" role=\"status\"></span><a href=\"" +
-                    href + "\" download>存为 " + escapeHtml(name) + "</a></div></li>\n";
+                    href + "\" download>存为 " + shownName + "</a></div></li>\n";
             continue;
         }
         // Percent-encoded, the link holds nothing that markup would read specially.
         page += "<li><a href=\"" + href + "\" download>";
-        page += "<span class=\"text\"><span class=\"name\">" + escapeHtml(name) + "</span>";
+        page += "<span class=\"text\"><span class=\"name\">" + shownName + "</span>";
         // A folder still being walked has no size to show yet, rather than a wrong one.
         if (items[i].sizeKnown)
             page += "<span class=\"size\">" + humanSize(items[i].size, bytesWord) + "</span>";

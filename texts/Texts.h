@@ -59,7 +59,8 @@ inline const QString stopReceiving = QStringLiteral("关闭接收");
 inline const QString startReceiving = QStringLiteral("开启局域网接收");
 inline const QString lanSafety =
     QStringLiteral("仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。"
-                   "网页上传的文件大小只受磁盘空间限制，curl 单次上传最多 2 GB。"
+                   "网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 2 GB，需去掉 Expect 请求头："
+                   "curl -H 'Expect:' -T 文件 -X POST '地址upload?name=文件名'。"
                    "关闭窗口会退出并停止接收。");
 inline const QString saveFolder = QStringLiteral("保存到 下载 / Quindle");
 inline const QString openFolder = QStringLiteral("打开接收文件夹");
@@ -177,6 +178,12 @@ inline const QString downloaded = QStringLiteral("已下载：");
 inline const QString phoneConnected = QStringLiteral("手机已连接：");
 inline const QString firewallOpen = QStringLiteral("防火墙可能拦截手机的连接，放行这个端口：");
 inline const QString firewallUndo = QStringLiteral("不再需要时可撤销放行：");
+// Under the upload address. curl asks "Expect: 100-continue" before a body over 1 MiB, which the
+// receiver refuses; the empty header keeps it from asking, and -T streams the file from disk.
+inline QString curlUpload(const QString& address) {
+    return QStringLiteral("用 curl 上传：curl -H 'Expect:' -T FILE -X POST '%1upload?name=FILE'")
+        .arg(address);
+}
 inline QString portInUse(quint16 port) {
     return QStringLiteral("端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择").arg(port);
 }

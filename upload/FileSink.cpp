@@ -322,11 +322,11 @@ std::optional<NoRoom> checkRoom(const std::string& directory, std::int64_t size)
 }
 
 std::string noRoomMessage(const NoRoom& noRoom) {
+    const auto [needed, available] = humanSizes(noRoom.needed, noRoom.available, messages::bytesWord);
     if (noRoom.kind == NoRoom::Kind::fileSize)
-        return std::string(messages::fileTooLargePrefix) + humanSize(noRoom.needed, messages::bytesWord) +
-               std::string(messages::fileTooLargeLimit) + humanSize(noRoom.available, messages::bytesWord);
-    return std::string(messages::noSpacePrefix) + humanSize(noRoom.needed, messages::bytesWord) +
-           std::string(messages::noSpaceFree) + humanSize(noRoom.available, messages::bytesWord);
+        return std::string(messages::fileTooLargePrefix) + needed + std::string(messages::fileTooLargeLimit) +
+               available;
+    return std::string(messages::noSpacePrefix) + needed + std::string(messages::noSpaceFree) + available;
 }
 
 DriveState driveState(const std::string& directory) {

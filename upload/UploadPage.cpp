@@ -6,8 +6,6 @@ namespace quindle {
 
 namespace {
 
-// No icon link: the policy blocks every image source, so the browser's own
-// favicon request (refused by the server) is quieter than a blocked icon.
 constexpr std::string_view title = "Quindle · 发到电脑";
 
 constexpr std::string_view style = R"html(.card{margin-top:24px;padding:22px;background:#fff;border:1px solid #dedfea;border-radius:24px}
@@ -54,6 +52,12 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
   const firstRetry = 1000;
   const lastRetry = 30000;
   const conflictLimit = 4;
+  // Asked about an id whose every byte went out, the computer may not know it only while it is
+  // saving the file (an older receiver): this many such answers, a back-off apart, say it is gone.
+  const unknownLimit = 5;
+  const savedPrefix = "已保存："; // how the computer's answer for a saved file begins
+  const hiddenNote = "已暂停，回到此页后自动继续";
+  const unansweredNote = "电脑没有响应，恢复后自动继续";
   // Two files at a time: while the computer syncs one, the next one's bytes are already arriving.
   const filesAtOnce = 2;
   const byId = (id) => document.getElementById(id);
@@ -208,6 +212,23 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
     for (const control of [upload, pickPhotos, pickFiles, photos, files]) control.disabled = busy;
   }
 
+  // What a failed request means to the one who reads the page: hidden or offline, the page waits
+  // to be back; shown and online, the computer did not answer, and the page keeps asking.
+  function pausedNote() {
+    return document.visibilityState === "visible" && navigator.onLine ? unansweredNote : hiddenNote;
+  }
+
+  // What an answer to GET says of a file whose every byte the computer holds or was sent: it is
+  // saved, or being saved (ask again), so it is never sent from 0 a second time; the computer
+  // knows nothing of it only once it has said so for a while. "other" leaves it to the offset.
+  function whenAsked(answer, held, size, message, allSent, unknownAnswers) {
+    if (answer === 200 && held === size) return message.startsWith(savedPrefix) ? "saved" : "wait";
+    if (answer === 404 && allSent) return unknownAnswers < unknownLimit ? "wait" : "failed";
+    return "other";
+  }
+
+  const sleep = (delay) => new Promise((resolve) => setTimeout(resolve, delay));
+
   // Resolves with the outcome of one file; never rejects, so a failure cannot stop the run. Lost
   // connections pause the file until the page is back and online; only the computer's refusal ends it.
   async function send(file, sending, onHeld) {
@@ -222,12 +243,15 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
     let paused = false;
     let delay = firstRetry;
     let conflicts = 0;
+    let allSent = false;
+    let unknownAnswers = 0;
+    let refusedFrom = -1;
     if (id === null) id = newId(file);
     for (;;) {
       const base = "uploads/" + id;
       if (paused) {
         status.textContent =
-          "已暂停：" + file.name + "（" + sizeText(reached) + " / " + sizeText(file.size) + "）\n已暂停，回到此页后自动继续";
+          "已暂停：" + file.name + "（" + sizeText(reached) + " / " + sizeText(file.size) + "）\n" + pausedNote();
         await resumable(delay);
         delay = Math.min(delay * 2, lastRetry);
       }
@@ -237,12 +261,28 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
           paused = true;
           continue;
         }
-        if (asked.status === 200 && heldOf(asked) >= 0 && asked.getResponseHeader("Upload-Length") === String(file.size)) {
-          // All of it held: the computer saved it and only its answer was lost.
-          if (heldOf(asked) === file.size) {
-            forget(file);
-            return { ok: true, text: messageOf(asked) };
-          }
+        const sameFile = asked.getResponseHeader("Upload-Length") === String(file.size);
+        const next = whenAsked(asked.status, sameFile ? heldOf(asked) : -1, file.size, messageOf(asked), allSent, unknownAnswers);
+        if (next === "saved" || next === "failed") {
+          forget(file);
+          return { ok: next === "saved", text: messageOf(asked) };
+        }
+        if (next === "wait") {
+          if (asked.status === 404) unknownAnswers++;
+          paused = false;
+          status.textContent = sending;
+          await sleep(delay);
+          delay = Math.min(delay * 2, lastRetry);
+          continue;
+        }
+        if (asked.status === 200 && sameFile && heldOf(asked) === refusedFrom) {
+          // It holds just what the refused request went on from: the id is another name's.
+          id = newId(file);
+          offset = 0;
+          allSent = false;
+        } else if (asked.status === 200 && heldOf(asked) >= 0 && sameFile) {
+          // Less than all of it: what the computer holds is where this file goes on, no second copy.
+          allSent = false;
           offset = heldOf(asked);
         } else if (asked.status === 200 || asked.status === 404) {
           if (asked.status === 200) id = newId(file); // held for another size: not this file
@@ -252,6 +292,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
           return { ok: false, text: messageOf(asked) };
         }
         ask = false;
+        refusedFrom = -1;
         paused = false;
         continue;
       }
@@ -261,6 +302,7 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
       const query = "?name=" + encodeURIComponent(file.name) + "&size=" + file.size + "&offset=" + from;
       const put = await exchange("PUT", base + query, file.slice(from), (loaded) => {
         show(from + loaded);
+        if (from + loaded === file.size) allSent = true;
         delay = firstRetry;
       });
       if (put.status === 201) {
@@ -273,8 +315,11 @@ constexpr std::string_view body = R"html(<h1>把照片，传到电脑。</h1>
         conflicts = 0;
         continue;
       }
-      if (put.status === 409 && held === file.size) {
-        ask = true; // saved already: the state says under which name
+      const unsure = allSent && (put.status === 404 || (put.status === 409 && ++conflicts <= conflictLimit));
+      if ((put.status === 409 && held === file.size) || unsure) {
+        // Saved already, being saved, its end's answer lost, or another file's: the state says which.
+        refusedFrom = put.status === 409 && held === from ? from : -1;
+        ask = true;
         continue;
       }
       const lost = put.status === 404 && from > 0; // the computer dropped what it held: start again

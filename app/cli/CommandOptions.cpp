@@ -1,5 +1,6 @@
 #include "app/cli/CommandOptions.h"
 
+#include "app/cli/TerminalText.h"
 #include "texts/Texts.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,10 @@ const QString portName = QStringLiteral("port");
 } // namespace
 
 void printLine(const QString& text) {
+    printLines(terminalLine(text));
+}
+
+void printLines(const QString& text) {
     std::fputs(text.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

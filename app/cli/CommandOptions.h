@@ -16,7 +16,11 @@ class QCommandLineParser;
 namespace quindle {
 
 // One line on standard output, written at once so that whoever reads the pipe sees it as it happens.
+// Made one terminal-safe line first: a name from a phone or a folder can neither break it in two
+// nor steer the terminal.
 void printLine(const QString& text);
+// Lines that are already terminal safe (a text block), written as they are and ended with a line break.
+void printLines(const QString& text);
 
 // Reads argv into the parser. A request for help (or the version, where the parser offers one) is
 // answered here and ends the process with status 0. False when the arguments are not understood.

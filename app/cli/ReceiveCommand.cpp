@@ -59,6 +59,7 @@ int runReceiveCommand(int argc, char** argv) {
         QString address = receiver.url().toString(QUrl::FullyEncoded);
         std::fputs(terminalQr(address.toStdString()).c_str(), stdout);
         printLine(address);
+        printLine(texts::curlUpload(address));
         for (const QString& line :
              otherAddressLines(receiver.addresses(), receiver.url().host().toStdString()))
             printLine(line);
@@ -100,7 +101,7 @@ int runReceiveCommand(int argc, char** argv) {
                      });
     // In full, every time, so the text can be piped on; the status line says it once.
     QObject::connect(&receiver, &LANReceiver::textReceived, &app,
-                     [](const QString& text) { printLine(textBlock(text)); });
+                     [](const QString& text) { printLines(textBlock(text)); });
     QObject::connect(&receiver, &LANReceiver::statusChanged, &app, [&] {
         printLine(receiver.status());
         if (auto problem = portProblem(port, receiver.startError())) printLine(*problem);

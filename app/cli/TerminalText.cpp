@@ -1,32 +1,52 @@
 #include "app/cli/TerminalText.h"
 
+#include "http/Decoding.h"
+
+#include <QStringList>
+
 namespace quindle {
 
 namespace {
 
-bool isControl(char16_t unit) {
-    return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
+bool isControl(char32_t point) {
+    return point < 0x20 || (point >= 0x7f && point <= 0x9f);
 }
 
-} // namespace
-
-QString terminalSafe(const QString& text) {
+QString escaped(const QString& text, bool oneLine) {
+    const QList<uint> points = text.toUcs4();
     QString safe;
     safe.reserve(text.size());
-    // Every control character is a single UTF-16 unit, never half of a pair.
-    for (QChar character : text) {
-        const char16_t unit = character.unicode();
-        if (isControl(unit) && unit != u'\n' && unit != u'\t') {
-            safe += QStringLiteral("\\x%1").arg(static_cast<int>(unit), 2, 16, QLatin1Char('0'));
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const char32_t point = static_cast<char32_t>(points[i]);
+        const bool kept = !oneLine && (point == u'\n' || point == u'\t');
+        const std::int32_t previous = i > 0 ? static_cast<std::int32_t>(points[i - 1]) : -1;
+        const std::int32_t next = i + 1 < points.size() ? static_cast<std::int32_t>(points[i + 1]) : -1;
+        if (isControl(point) && !kept) {
+            safe += QStringLiteral("\\x%1").arg(static_cast<uint>(point), 2, 16, QLatin1Char('0'));
+        } else if (isHiddenFormat(previous, static_cast<std::int32_t>(point), next)) {
+            safe += QStringLiteral("\\u{%1}").arg(static_cast<uint>(point), 0, 16);
         } else {
-            safe += character;
+            safe += QString::fromUcs4(&point, 1);
         }
     }
     return safe;
 }
 
+} // namespace
+
+QString terminalSafe(const QString& text) {
+    return escaped(text, false);
+}
+
+QString terminalLine(const QString& text) {
+    return escaped(text, true);
+}
+
 QString textBlock(const QString& text) {
-    return QStringLiteral("-----BEGIN QUINDLE TEXT-----\n") + terminalSafe(text) +
+    QStringList lines = terminalSafe(text).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.startsWith(QLatin1Char('-'))) line.prepend(QStringLiteral("- "));
+    return QStringLiteral("-----BEGIN QUINDLE TEXT-----\n") + lines.join(QLatin1Char('\n')) +
            QStringLiteral("\n-----END QUINDLE TEXT-----");
 }
 

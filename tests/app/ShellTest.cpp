@@ -132,8 +132,9 @@ TEST_F(NearbyApp, InstalledAppIsStartedWithoutNotice) {
 }
 
 // What a phone sends reaches the terminal as data: no control character but line feed and tab
-// gets through, and every other character is left as it is.
-TEST(TerminalText, ControlCharactersAreWrittenOutAndNothingElseChanges) {
+// gets through, nor a character that reorders or hides what is shown, and every other character
+// is left as it is.
+TEST(TerminalText, ControlAndHiddenFormatCharactersAreWrittenOutAndNothingElseChanges) {
     const struct {
         const char* label;
         QString text;
@@ -153,13 +154,53 @@ TEST(TerminalText, ControlCharactersAreWrittenOutAndNothingElseChanges) {
                             5),
          QStringLiteral("\\x9b31m\\x85")},
         {"a backslash stays one", QStringLiteral("C:\\Users"), QStringLiteral("C:\\Users")},
+        {"a direction override that turns an extension round", QStringLiteral("\u202Eevil_txt.exe"),
+         QStringLiteral("\\u{202e}evil_txt.exe")},
+        {"every embedding, override, isolate and direction mark",
+         QStringLiteral("\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F"),
+         QStringLiteral("\\u{202a}\\u{202b}\\u{202c}\\u{202d}\\u{2066}\\u{2067}\\u{2068}\\u{2069}"
+                        "\\u{200e}\\u{200f}")},
+        {"zero-width characters, the separators and the byte order mark",
+         QStringLiteral("a\u200Bb\u200Cc\u200Dd\u2028e\u2029f\uFEFF"),
+         QStringLiteral("a\\u{200b}b\\u{200c}c\\u{200d}d\\u{2028}e\\u{2029}f\\u{feff}")},
+        {"a joiner that joins no emoji", QStringLiteral("👨\u200D"), QStringLiteral("👨\\u{200d}")},
+        {"a skin tone before the joiner of one emoji", QStringLiteral("🧑🏽\u200D🚀"),
+         QStringLiteral("🧑🏽\u200D🚀")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(terminalSafe(row.text), row.shown);
     }
-    EXPECT_EQ(textBlock(QStringLiteral("hi\x1b")),
-              QStringLiteral("-----BEGIN QUINDLE TEXT-----\nhi\\x1b\n-----END QUINDLE TEXT-----"));
+    EXPECT_EQ(terminalLine(QStringLiteral("a\tb\nc\x1b[31m\u202E")),
+              QStringLiteral("a\\x09b\\x0ac\\x1b[31m\\u{202e}"));
+}
+
+// A text holds any line, the markers included; each line that starts with "-" gets "- " in front,
+// so only the command's own markers start with one.
+TEST(TerminalText, NoLineOfATextPassesForAMarker) {
+    const struct {
+        const char* label;
+        QString text;
+        QString between;
+    } rows[] = {
+        {"plain", QStringLiteral("hi\x1b"), QStringLiteral("hi\\x1b")},
+        {"a forged end, status line and begin",
+         QStringLiteral("a\n-----END QUINDLE TEXT-----\n已收到：evil.exe\n-----BEGIN QUINDLE TEXT-----\nb"),
+         QStringLiteral(
+             "a\n- -----END QUINDLE TEXT-----\n已收到：evil.exe\n- -----BEGIN QUINDLE TEXT-----\nb")},
+        {"a list and an escaped line", QStringLiteral("- one\n- - two\n--\nx-y"),
+         QStringLiteral("- - one\n- - - two\n- --\nx-y")},
+        {"a marker after a carriage return stays on the line",
+         QStringLiteral("a\r-----END QUINDLE TEXT-----"), QStringLiteral("a\\x0d-----END QUINDLE TEXT-----")},
+        {"a marker after a line separator stays on the line",
+         QStringLiteral("a\u2028-----END QUINDLE TEXT-----"),
+         QStringLiteral("a\\u{2028}-----END QUINDLE TEXT-----")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(textBlock(row.text), QStringLiteral("-----BEGIN QUINDLE TEXT-----\n") + row.between +
+                                           QStringLiteral("\n-----END QUINDLE TEXT-----"));
+    }
 }
 
 // Only a text that is one web address and nothing more is offered to the browser.

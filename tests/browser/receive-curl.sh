@@ -1,7 +1,8 @@
 #!/bin/sh
 # `quindle receive` on 127.0.0.1 driven by curl: a plain upload is stored byte
 # for byte and stamped; one that asks for "Expect: 100-continue" is refused and
-# leaves nothing behind; SIGINT ends the command with status 0.
+# leaves nothing behind; the command printed under the address uploads 5 MiB;
+# SIGINT ends the command with status 0.
 set -eu
 . "$(dirname "$0")/../support/process.sh"
 
@@ -35,6 +36,15 @@ code=$(curl -sS --max-time 60 -H 'Expect: 100-continue' --data-binary @"$scratch
 [ "$(ls -A "$folder")" = "curl 数据.bin" ] || fail "folder holds: $(ls -A "$folder")"
 
 grep -qx '已收到：curl 数据.bin' "$scratch/terminal" || fail "no saved line in the terminal"
+
+# The command the receiver prints under its address works as printed, for a file well over the
+# 1 MiB past which curl would ask to continue first.
+command=$(sed -n 's/^用 curl 上传：//p' "$scratch/terminal")
+[ "$command" = "curl -H 'Expect:' -T FILE -X POST '${url}upload?name=FILE'" ] || fail "printed command: $command"
+head -c 5242880 /dev/urandom >"$scratch/five.bin"
+code=$(cd "$scratch" && eval "$(echo "$command" | sed 's/FILE/five.bin/g') -sS --max-time 60 -o answer -w '%{http_code}'")
+[ "$code" = 201 ] || fail "the printed command answered $code: $(cat "$scratch/answer")"
+cmp "$scratch/five.bin" "$folder/five.bin" || fail "the printed command stored other bytes"
 
 kill -INT "$pid"
 await_exit "$pid" || fail "still running 15 seconds after SIGINT"

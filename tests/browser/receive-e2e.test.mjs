@@ -187,7 +187,7 @@ async function stopMidUpload(receiver) {
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'), null, {
     timeout: 30000,
   });
-  const paused = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 210 MB）\n已暂停，回到此页后自动继续$/;
+  const paused = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 210 MB）\n电脑没有响应，恢复后自动继续$/;
   assert.match(await page.evaluate(() => document.getElementById('status').textContent), paused);
   assert.deepEqual(await entries(receiver.folder), []);
   assert.equal(receiver.lines().filter((line) => line).at(-1), '接收已关闭，原二维码已失效');

@@ -30,6 +30,8 @@ const bigSize = 64 * mebibyte;
 const piece = mebibyte;
 const throttled = { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: 8 * 1000 * 1000 };
 const pausedText = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 67\.1 MB）\n已暂停，回到此页后自动继续$/;
+// Paused on a page that is shown and online: the computer did not answer.
+const unansweredText = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 67\.1 MB）\n电脑没有响应，恢复后自动继续$/;
 
 let fixture;
 let big;
@@ -159,7 +161,7 @@ describe('uploads that continue', () => {
       await progressPast(page, 60);
       relay.stall(true);
       const stalledAt = Date.now();
-      assert.match(await pausedStatus(page, 40000), pausedText);
+      assert.match(await pausedStatus(page, 40000), unansweredText);
       const noticed = Date.now() - stalledAt;
       assert.ok(noticed >= 20000, `paused after ${noticed} ms`);
       relay.stall(false);

@@ -73,11 +73,11 @@ describe('upload page', () => {
     // The watch itself must be able to see a violation, or the checks above prove nothing.
     await page.evaluate(() => {
       const probe = document.createElement('img');
-      probe.src = 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
+      probe.src = '/probe.gif'; // images come only from data: (the page's icon)
       document.body.append(probe);
     });
     await page.waitForFunction(() => window.__violations.length > 0);
-    assert.match((await page.evaluate(() => window.__violations))[0], /^img-src data/);
+    assert.match((await page.evaluate(() => window.__violations))[0], /^img-src http:\/\/127\.0\.0\.1:[0-9]+\/probe\.gif$/);
     await page.close();
   });
 
@@ -162,7 +162,7 @@ describe('upload page', () => {
         polling: 50,
       });
       assert.deepEqual(await state(page), {
-        status: '已暂停：broken.txt（2 KB / 2 KB）\n已暂停，回到此页后自动继续',
+        status: '已暂停：broken.txt（2 KB / 2 KB）\n电脑没有响应，恢复后自动继续',
         upload: '开始上传',
         uploadDisabled: true,
         progress: 100,

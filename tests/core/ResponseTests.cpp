@@ -10,7 +10,7 @@ std::string bodyOf(const std::string& response) { return response.substr(respons
 
 const std::string fixedLines = "Connection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
                                "Referrer-Policy: no-referrer\r\nContent-Security-Policy: default-src 'none'; "
-                               "style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; "
+                               "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; connect-src 'self'; "
                                "frame-ancestors 'none'; base-uri 'none'; form-action 'none'\r\n\r\n";
 
 } // namespace

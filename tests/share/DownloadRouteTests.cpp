@@ -206,6 +206,29 @@ TEST(SharedItem, HumanSizes) {
         EXPECT_EQ(humanSize(bytes, "bytes"), text) << bytes;
 }
 
+// Two sizes side by side never read the same unless they are.
+TEST(SharedItem, TwoSizesThatDifferAreShownApart) {
+    const struct {
+        std::int64_t first, second;
+        const char *shownFirst, *shownSecond;
+    } rows[] = {
+        {67'140'000, 67'108'864, "67.14 MB", "67.11 MB"},
+        {65'536 + 8, 65'536, "65.544 KB", "65.536 KB"},
+        {65'536, 65'500, "65.54 KB", "65.50 KB"},
+        {4'294'967'296, 4'294'967'295, "4294967296 bytes", "4294967295 bytes"},
+        {1'000'400, 999'600, "1000400 bytes", "999600 bytes"},
+        {512'300'000, 511'900'000, "512.3 MB", "511.9 MB"},
+        {3'200'000'000, 1'100'000'000, "3.2 GB", "1.1 GB"},
+        {67'108'864, 67'108'864, "67.1 MB", "67.1 MB"},
+        {999, 998, "999 bytes", "998 bytes"},
+    };
+    for (const auto& row : rows) {
+        const auto [first, second] = humanSizes(row.first, row.second, "bytes");
+        EXPECT_EQ(first, row.shownFirst) << row.first;
+        EXPECT_EQ(second, row.shownSecond) << row.second;
+    }
+}
+
 // Well-formed UTF-8 is kept byte for byte; anything else is read one byte per character, so the
 // result is always UTF-8 and two different names never read the same.
 // One walk sizes a folder for the page, the window and the terminal: regular files at every
@@ -279,7 +302,9 @@ TEST(DownloadPage, ListsEveryItemAsALinkTheServerRoutesBack) {
         names.push_back(downloadName(item));
     std::vector<std::size_t> routed;
     constexpr std::string_view attribute = "href=\"";
-    for (std::size_t at = page.find(attribute); at != std::string::npos; at = page.find(attribute, at + 1)) {
+    // The list's links; the head's icon link is the page's own.
+    for (std::size_t at = page.find(attribute, page.find("<ul>")); at != std::string::npos;
+         at = page.find(attribute, at + 1)) {
         const std::size_t start = at + attribute.size();
         const std::string href = page.substr(start, page.find('"', start) - start);
         auto route = routeDownload(validated("GET", prefix + href), prefix, names);
@@ -287,6 +312,22 @@ TEST(DownloadPage, ListsEveryItemAsALinkTheServerRoutesBack) {
         routed.push_back(std::get<DownloadRoute>(route).index);
     }
     EXPECT_EQ(routed, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+// A name that steers the direction of what follows it, or hides between letters, is shown with
+// that character written out: U+202E before "evil_txt.exe" must not make it read as a text file.
+TEST(DownloadPage, HiddenFormatCharactersInANameAreShownWrittenOut) {
+    const std::vector<SharedItem> items = {
+        {"/x/\u202Eevil_txt.exe", "\u202Eevil_txt.exe", false, 10},
+        {"/x/pay\u200Bpal\u2066.pdf", "pay\u200Bpal\u2066.pdf", false, 10},
+        {"/x/a<\u202Db>", "a<\u202Db>", true, 10},
+    };
+    const std::string page = downloadPage(items);
+    for (const char* text :
+         {">\\u{202e}evil_txt.exe<", ">pay\\u{200b}pal\\u{2066}.pdf<", ">a&lt;\\u{202d}b&gt;.zip<"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    for (const char* hidden : {"\u202E", "\u200B", "\u2066", "\u202D"})
+        EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
 }
 
 TEST(SharedItem, ATextIsOfferedOnlyWhenItIsSomethingValidAndSmall) {

@@ -670,7 +670,7 @@ TEST(CheckRoom, RefusesWhatCannotFitAndSaysTheSizes) {
         {"space not counted", 0x858458f6, 0, 0, gib, std::nullopt, ""},
         {"FAT32 holds 4 GiB - 1", 0x4d44, 1 << 30, 1 << 30, 4 * gib,
          NoRoom{NoRoom::Kind::fileSize, 4 * gib, 4 * gib - 1},
-         "电脑磁盘存不下这么大的单个文件：文件 4.3 GB，这个磁盘最多 4.3 GB"},
+         "电脑磁盘存不下这么大的单个文件：文件 4294967296 字节，这个磁盘最多 4294967295 字节"},
         {"FAT32 below its limit", 0x4d44, 1 << 30, 1 << 30, 4 * gib - 1, std::nullopt, ""},
         {"exFAT has no such limit", 0x2011BAB0, 1 << 30, 1 << 30, 4 * gib, std::nullopt, ""},
     };
