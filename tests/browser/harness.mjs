@@ -21,6 +21,19 @@ export const contentSecurityPolicy =
   "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; connect-src 'self'; " +
   "frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
 
+// The page's two-line status of a paused file: its name, some bytes held of total, and why it
+// waits: 'hidden' (the page was away or offline), 'unanswered' (the computer did not answer),
+// or 'either' where the browser may take a lost link for either.
+export function pausedPattern(name, total, why) {
+  const reasons = {
+    hidden: '已暂停，回到此页后自动继续',
+    unanswered: '电脑没有响应，恢复后自动继续',
+  };
+  const reason = why === 'either' ? `(?:${reasons.hidden}|${reasons.unanswered})` : reasons[why];
+  const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  return new RegExp(`^已暂停：${escaped(name)}（[0-9.]+ (?:B|KB|MB) / ${escaped(total)}）\n${reason}$`);
+}
+
 // Polls probe every 50 ms until it returns something truthy.
 export async function waitFor(probe, what, timeout = 15000) {
   const deadline = Date.now() + timeout;

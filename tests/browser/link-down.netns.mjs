@@ -9,7 +9,7 @@ import { createHash, randomBytes } from 'node:crypto';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, waitFor, watchedPage } from './harness.mjs';
+import { launchBrowser, pausedPattern, waitFor, watchedPage } from './harness.mjs';
 
 const need = (name) => {
   const value = process.env[name];
@@ -29,8 +29,7 @@ const downFor = 35000;
 const pausedLine = /^已暂停：big\.bin（已收到 ([0-9.]+ (?:B|KB|MB))），手机回到页面后自动继续$/;
 const continuedLine = /^继续接收：big\.bin，从 ([0-9.]+ (?:B|KB|MB)) 起$/;
 // With its own link down the browser may take itself as offline, or only see the computer not answer.
-const pausedStatus =
-  /^已暂停：big\.bin（[0-9.]+ (?:B|KB|MB) \/ 67\.1 MB）\n(?:已暂停，回到此页后自动继续|电脑没有响应，恢复后自动继续)$/;
+const pausedStatus = pausedPattern('big.bin', '67.1 MB', 'either');
 
 let scratch;
 let receiver;

@@ -9,7 +9,7 @@ import { randomBytes } from 'node:crypto';
 import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { assertNoComplaints, launchBrowser, startQuindle, waitFor, watchedPage } from './harness.mjs';
+import { assertNoComplaints, launchBrowser, pausedPattern, startQuindle, waitFor, watchedPage } from './harness.mjs';
 
 let browser;
 let scratch;
@@ -187,7 +187,7 @@ async function stopMidUpload(receiver) {
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'), null, {
     timeout: 30000,
   });
-  const paused = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 210 MB）\n电脑没有响应，恢复后自动继续$/;
+  const paused = pausedPattern('big.bin', '210 MB', 'unanswered');
   assert.match(await page.evaluate(() => document.getElementById('status').textContent), paused);
   assert.deepEqual(await entries(receiver.folder), []);
   assert.equal(receiver.lines().filter((line) => line).at(-1), '接收已关闭，原二维码已失效');

@@ -17,6 +17,7 @@ import {
   chromiumArguments,
   closeReceiver,
   openReceiver,
+  pausedPattern,
   startRelay,
   waitFor,
   watchViolations,
@@ -29,9 +30,9 @@ const bigSize = 64 * mebibyte;
 // What one broken request may cost again: the bytes the server had read but not yet written.
 const piece = mebibyte;
 const throttled = { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: 8 * 1000 * 1000 };
-const pausedText = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 67\.1 MB）\n已暂停，回到此页后自动继续$/;
+const pausedText = pausedPattern('big.bin', '67.1 MB', 'hidden');
 // Paused on a page that is shown and online: the computer did not answer.
-const unansweredText = /^已暂停：big\.bin（[0-9.]+ (?:KB|MB) \/ 67\.1 MB）\n电脑没有响应，恢复后自动继续$/;
+const unansweredText = pausedPattern('big.bin', '67.1 MB', 'unanswered');
 
 let fixture;
 let big;
