@@ -270,11 +270,12 @@ std::optional<std::size_t> routedItem(const std::string& target, const std::vect
     return chosen->index;
 }
 
-// The page's links to its items, in page order.
+// The page's links to its items, in page order: those of its list, after the head's icon.
 std::vector<std::string> pageLinks(const std::string& page) {
     std::vector<std::string> links;
     const std::string opening = "href=\"";
-    for (std::size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at)) {
+    for (std::size_t at = page.find(opening, page.find("<ul")); at != std::string::npos;
+         at = page.find(opening, at)) {
         at += opening.size();
         const std::size_t end = page.find('"', at);
         CHECK(end != std::string::npos);
