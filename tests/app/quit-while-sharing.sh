@@ -12,18 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/process.sh"
 lan=192.168.77.5
 
-# A skip names its reason where the test command reads it.
-skip() {
-    echo "SKIP: $1"
-    [ -z "${QUINDLE_SKIP_LOG:-}" ] || echo "app_quit_while_sharing: $1" >>"$QUINDLE_SKIP_LOG"
-    exit 77
-}
-
-if [ -z "${QUINDLE_IN_NETNS:-}" ]; then
-    command -v unshare >/dev/null 2>&1 || { echo "unshare missing" >&2; exit 1; }
-    unshare --net true 2>/dev/null || skip "cannot create a network namespace"
-    QUINDLE_IN_NETNS=1 exec unshare --net sh "$0" "$@"
-fi
+test_name=app_quit_while_sharing
+. "$here/../support/netns.sh"
+enter_netns "$@"
 . "$here/xscreen.sh"
 
 ip link set lo up

@@ -171,6 +171,16 @@ export async function assertNoComplaints({ page, problems }, expectedFailures = 
 // against its own address, so each request head is rewritten; bodies are counted as they are
 // forwarded, which is what the receiver reads, up to bodyLimit in all; the rest never goes on. While
 // stalled it stops reading from the browser, as a network that goes quiet without closing would.
+// A request head that came to a relay, as the computer at host must see it: the browser named the
+// relay in Host and Origin. end is where the head's blank line starts.
+export function retargetedHead(bytes, end, host) {
+  return bytes
+    .subarray(0, end + 4)
+    .toString('latin1')
+    .replace(/^Host: .*$/im, `Host: ${host}`)
+    .replace(/^Origin: .*$/im, `Origin: http://${host}`);
+}
+
 export async function startRelay(target) {
   const { host, port } = new URL(target);
   const relay = { bodyBytes: 0, bodyLimit: Infinity, heads: [], stalled: false, sockets: new Set() };
@@ -197,11 +207,7 @@ export async function startRelay(target) {
         head = Buffer.concat([head, chunk]);
         const end = head.indexOf('\r\n\r\n');
         if (end < 0) return;
-        const text = head
-          .subarray(0, end + 4)
-          .toString('latin1')
-          .replace(/^Host: .*$/im, `Host: ${host}`)
-          .replace(/^Origin: .*$/im, `Origin: http://${host}`);
+        const text = retargetedHead(head, end, host);
         relay.heads.push(text.split('\r\n')[0]);
         upstream.write(Buffer.from(text, 'latin1'));
         body = Number(/^Content-Length: *([0-9]+)/im.exec(text)?.[1] ?? 0);

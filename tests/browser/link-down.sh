@@ -8,20 +8,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 receiver_address=10.201.64.1
 browser_address=10.201.64.2
 
-skip() {
-    echo "SKIP: $1"
-    [ -z "${QUINDLE_SKIP_LOG:-}" ] || echo "browser_link_down: $1" >>"$QUINDLE_SKIP_LOG"
-    exit 77
-}
-
-if [ -z "${QUINDLE_IN_NETNS:-}" ]; then
-    command -v unshare >/dev/null 2>&1 || { echo "unshare missing" >&2; exit 1; }
-    unshare --net true 2>/dev/null || skip "cannot create a network namespace"
-    # The locked playwright-core, installed while the machine's network is still in reach.
-    sh "$here/run-node-test.sh" --version >/dev/null
-    # The receiver's namespace lives exactly as long as this shell.
-    QUINDLE_IN_NETNS=1 exec unshare --net sh "$0" "$@"
-fi
+test_name=browser_link_down
+. "$here/../support/netns.sh"
+# The locked playwright-core, installed while the machine's network is still in reach.
+[ -n "${QUINDLE_IN_NETNS:-}" ] || sh "$here/run-node-test.sh" --version >/dev/null
+enter_netns "$@"
 
 # The browser's namespace is held by a sleeper, ended on every way out; bounded in case it is not.
 unshare --net sleep 300 &

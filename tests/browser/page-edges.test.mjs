@@ -13,6 +13,7 @@ import {
   closeReceiver,
   openReceiver,
   pageSettled,
+  retargetedHead,
   startQuindle,
   watchedPage,
 } from './harness.mjs';
@@ -51,11 +52,7 @@ async function startRelay(target, answer = () => null) {
       head = Buffer.concat([head, chunk]);
       const end = head.indexOf('\r\n\r\n');
       if (end < 0) return;
-      const text = head
-        .subarray(0, end + 4)
-        .toString('latin1')
-        .replace(/^Host: .*$/im, `Host: ${host}`)
-        .replace(/^Origin: .*$/im, `Origin: http://${host}`);
+      const text = retargetedHead(head, end, host);
       const line = text.split('\r\n')[0];
       relay.heads.push(line);
       action = answer(line, relay.heads.filter((seen) => seen === line).length);
