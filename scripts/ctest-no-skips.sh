@@ -16,6 +16,7 @@ allowed=(
   "share_netns_tests|veth pair|a container whose kernel has no veth"
   "browser_copy_lan|network namespace|a container without the right to make network namespaces"
   "browser_copy_lan|veth pair|a container whose kernel has no veth"
+  "browser_link_down|network namespace|a container without the right to make network namespaces"
   "app_quit_while_sharing|network namespace|a container without the right to make network namespaces"
   "fault_tests|no 1 MiB file system to fill|a container without the right to mount a tmpfs"
   "fault_tests|no ramfs to receive into|a container without the right to mount a ramfs"
