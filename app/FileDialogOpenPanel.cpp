@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSettings>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformtheme.h>
 
 namespace quindle {
 
@@ -31,6 +34,16 @@ public:
     }
 
     void accept() override {
+        // A folder typed into the name field and confirmed with Return is one to go into, as in any
+        // file dialog; only a folder chosen in the list is added as it is.
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && name->hasFocus()) {
+            const QString typed = name->text();
+            if (!typed.isEmpty() && !typed.startsWith(QLatin1Char('"')) &&
+                QFileInfo(directory().absoluteFilePath(typed)).isDir()) {
+                QFileDialog::accept();
+                return;
+            }
+        }
         const QStringList chosen = selectedFiles();
         const QString here = directory().absolutePath();
         bool folderChosen = false;
@@ -52,33 +65,56 @@ public:
     }
 };
 
+const QString lastFolderKey = QStringLiteral("openPanel/lastFolder");
+
+// The platform theme brings the desktop's own dialog (GTK's, the portal's, Plasma's) where the
+// desktop has one; Qt's own is the fallback.
+bool desktopDialogServes() {
+    const QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
+    return theme && theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
+}
+
+// Where the last dialog was left, while it exists; else the home folder, never the folder the
+// program happened to be started in.
+QString startFolder() {
+    const QString last = QSettings().value(lastFolderKey).toString();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
 } // namespace
+
+bool FileDialogOpenPanel::takesFilesAndFoldersTogether() {
+    return !desktopDialogServes();
+}
 
 void FileDialogOpenPanel::begin(const OpenPanelOptions& options, Completion completion) {
     QFileDialog* dialog = nullptr;
-    if (options.canChooseDirectories && options.canChooseFiles) {
-        // The desktop's own dialogs cannot take files and folders in one selection.
+    if (options.canChooseDirectories && options.canChooseFiles && takesFilesAndFoldersTogether()) {
+        // Only Qt's own dialog takes files and folders in one selection; where the desktop has a
+        // dialog of its own, that one serves for files and folders come through their own command.
         auto* both = new FilesAndFoldersDialog;
         both->setOption(QFileDialog::DontUseNativeDialog);
         both->setFileMode(options.allowsMultipleSelection ? QFileDialog::ExistingFiles
                                                           : QFileDialog::ExistingFile);
         both->keepPrompt(options.prompt);
         dialog = both;
-    } else if (options.canChooseDirectories) {
-        dialog = new QFileDialog;
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-    } else {
+    } else if (options.canChooseFiles) {
         dialog = new QFileDialog;
         dialog->setFileMode(options.allowsMultipleSelection ? QFileDialog::ExistingFiles
                                                             : QFileDialog::ExistingFile);
+    } else {
+        dialog = new QFileDialog;
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
     }
+    dialog->setDirectory(startFolder());
     if (!options.prompt.isEmpty()) dialog->setLabelText(QFileDialog::Accept, options.prompt);
     // The one-shot connection keeps the panel alive until the dialog answers.
     QObject::connect(
         dialog, &QDialog::finished, dialog,
         [self = shared_from_this(), completion = std::move(completion), dialog](int result) {
             const bool confirmed = result == QDialog::Accepted;
+            if (confirmed) QSettings().setValue(lastFolderKey, dialog->directory().absolutePath());
             // Qt's dialog names files by QString: a name that is not UTF-8 is looked up again.
             QList<QUrl> urls;
             for (const QUrl& url : confirmed ? dialog->selectedUrls() : QList<QUrl>{})

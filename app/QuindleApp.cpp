@@ -70,6 +70,8 @@ int QuindleApp::run(int argc, char** argv) {
     SignalWatch signalWatch;
     QObject::connect(&signalWatch, &SignalWatch::terminationRequested, &app, &QCoreApplication::quit);
     QApplication::setApplicationName(QStringLiteral("quindle"));
+    // Settings live in ~/.config/quindle/quindle.conf.
+    QApplication::setOrganizationName(QStringLiteral("quindle"));
     QApplication::setDesktopFileName(QStringLiteral("quindle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quindle/quindle.svg")));
     QApplication::setQuitOnLastWindowClosed(true);

@@ -17,6 +17,7 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString appName MEMBER appName CONSTANT)
     Q_PROPERTY(QString fileMenu MEMBER fileMenu CONSTANT)
     Q_PROPERTY(QString addFiles MEMBER addFiles CONSTANT)
+    Q_PROPERTY(QString addFolder MEMBER addFolder CONSTANT)
     Q_PROPERTY(QString tagline MEMBER tagline CONSTANT)
     Q_PROPERTY(QString receivingBadge MEMBER receivingBadge CONSTANT)
     Q_PROPERTY(QString direction MEMBER direction CONSTANT)
@@ -81,6 +82,7 @@ public:
     const QString appName = texts::appName;
     const QString fileMenu = texts::fileMenu;
     const QString addFiles = texts::addFiles;
+    const QString addFolder = texts::addFolder;
     const QString tagline = texts::tagline;
     const QString receivingBadge = texts::receivingBadge;
     const QString direction = texts::direction;

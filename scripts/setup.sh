@@ -13,6 +13,8 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-shapes
   qml6-module-qtqml-workerscript qml6-module-qtqml
   qt6-qpa-plugins
+  # the platform theme's word on whether the desktop has a file dialog of its own
+  qt6-base-private-dev
   # Qt's own texts (the file dialog) in the window's language
   qt6-translations-l10n
   # core libraries
@@ -20,6 +22,8 @@ packages=(
   uuid-dev libarchive-dev libmnl-dev
   # tests
   libgtest-dev zbar-tools xvfb curl attr chromium
+  # the desktop's own file dialog, which the window opens under GNOME
+  qt6-gtk-platformtheme
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon xdg-utils
   # an exFAT drive on a loop device, as desktops mount USB sticks, for the fault tests
   exfat-fuse exfatprogs

@@ -29,6 +29,7 @@ inline const QString driveFull = QStringLiteral("接收文件夹所在的磁盘�
 inline const QString appName = QStringLiteral("Quindle");
 inline const QString fileMenu = QStringLiteral("文件");
 inline const QString addFiles = QStringLiteral("添加文件…");
+inline const QString addFolder = QStringLiteral("添加文件夹…");
 inline const QString tagline = QStringLiteral("文件，就在设备之间。");
 inline const QString receivingBadge = QStringLiteral("局域网接收中");
 inline const QString direction = QStringLiteral("传输方向");

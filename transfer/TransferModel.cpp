@@ -107,12 +107,23 @@ void TransferModel::clear() {
 }
 
 void TransferModel::choose() {
-    const std::shared_ptr<OpenPanel> panel = panels_ ? panels_() : nullptr;
-    if (!panel) return;
     OpenPanelOptions options;
     options.allowsMultipleSelection = true;
     options.canChooseDirectories = true;
     options.canChooseFiles = true;
+    choose(options);
+}
+
+void TransferModel::chooseFolder() {
+    OpenPanelOptions options;
+    options.canChooseDirectories = true;
+    options.canChooseFiles = false;
+    choose(options);
+}
+
+void TransferModel::choose(OpenPanelOptions options) {
+    const std::shared_ptr<OpenPanel> panel = panels_ ? panels_() : nullptr;
+    if (!panel) return;
     options.prompt = text::addButton;
     // The panel may close after the model is gone; then its answer goes nowhere.
     panel->begin(options, [model = QPointer<TransferModel>(this)](OpenPanelResponse response,

@@ -45,6 +45,8 @@ public:
     Q_INVOKABLE void clear();
 
     Q_INVOKABLE void choose();
+    // One folder, for the desktop's own dialog, which takes files or a folder but not both.
+    Q_INVOKABLE void chooseFolder();
     Q_INVOKABLE void send();
     // Ends a running share as a cancel; the application does this before it quits.
     void cancelShare();
@@ -59,6 +61,7 @@ signals:
     void sharingChanged();
 
 private:
+    void choose(OpenPanelOptions options);
     void setMessage(const QString& message);
     void setSharing(bool sharing);
     void endShare();

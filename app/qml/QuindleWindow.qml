@@ -30,6 +30,12 @@ ApplicationWindow {
                 shortcut: "Ctrl+O"
                 onTriggered: window.transfer.choose()
             }
+            Action {
+                objectName: "addFolderAction"
+                text: Texts.addFolder
+                shortcut: "Ctrl+Shift+O"
+                onTriggered: window.transfer.chooseFolder()
+            }
         }
     }
 

@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -360,6 +363,61 @@ TEST(FileDialogOpenPanel, OffersSeveralFilesUnderTheAddPromptAndAnswersOnce) {
     EXPECT_EQ(names, QStringList({"one.txt", "two.txt"}));
 }
 
+// The panel opens in the home folder, never where the program was started, and the next one where
+// the last was left, as long as that folder is still there.
+TEST(FileDialogOpenPanel, OpensAtHomeFirstAndThenWhereTheLastWasLeft) {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ASSERT_TRUE(QDir(home.path()).mkpath("照片/旅行"));
+    OpenPanelOptions options;
+    options.allowsMultipleSelection = true;
+    options.canChooseDirectories = true;
+    int answers = 0;
+    auto open = [&] {
+        makeFileDialogOpenPanel()->begin(options, [&](OpenPanelResponse, const QList<QUrl>&) { ++answers; });
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = shownDialog()) != nullptr; }));
+        return dialog;
+    };
+    QFileDialog* first = open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(QDir(first->directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+    first->setDirectory(home.filePath("照片/旅行"));
+    first->reject();
+    ASSERT_TRUE(waitUntil([&] { return answers == 1 && !shownDialog(); }));
+
+    // A cancelled panel leaves nothing to remember; a confirmed one does.
+    QFileDialog* second = open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(QDir(second->directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+    writeFile(home.filePath("照片/旅行/a.jpg"));
+    second->setDirectory(home.filePath("照片/旅行"));
+    second->selectFile("a.jpg");
+    QMetaObject::invokeMethod(second, "accept");
+    ASSERT_TRUE(waitUntil([&] { return answers == 2 && !shownDialog(); }));
+
+    QFileDialog* third = open();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(QDir(third->directory()).canonicalPath(), QDir(home.filePath("照片/旅行")).canonicalPath());
+    third->reject();
+    ASSERT_TRUE(waitUntil([&] { return answers == 3 && !shownDialog(); }));
+
+    // Once that folder is gone, home again.
+    ASSERT_TRUE(QDir(home.filePath("照片")).removeRecursively());
+    QFileDialog* fourth = open();
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(QDir(fourth->directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+    fourth->reject();
+    ASSERT_TRUE(waitUntil([&] { return answers == 4 && !shownDialog(); }));
+
+    QSettings().clear();
+    qputenv("HOME", oldHome);
+    QStandardPaths::setTestModeEnabled(false);
+}
+
 // Files and folders go together into one selection; "添加" takes the folders as they are, while
 // a double-click on a folder still opens it.
 TEST(FileDialogOpenPanel, AddTakesFilesAndFoldersTogetherAndADoubleClickEntersAFolder) {
@@ -423,6 +481,34 @@ TEST(FileDialogOpenPanel, AddTakesFilesAndFoldersTogetherAndADoubleClickEntersAF
         names.append(url.fileName());
     names.sort();
     EXPECT_EQ(names, QStringList({"one.txt", "相册"}));
+}
+
+// A folder typed into the name field and confirmed with Return is gone into, not added.
+TEST(FileDialogOpenPanel, ReturnOnATypedFolderGoesIntoIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("相册"));
+    int answers = 0;
+    OpenPanelOptions options;
+    options.allowsMultipleSelection = true;
+    options.canChooseDirectories = true;
+    makeFileDialogOpenPanel()->begin(options, [&](OpenPanelResponse, const QList<QUrl>&) { ++answers; });
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->setDirectory(dir.path());
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    dialog->activateWindow();
+    name->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }));
+    name->setText("相册");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return dialog->directory().dirName() == "相册"; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
 }
 
 } // namespace

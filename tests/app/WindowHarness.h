@@ -5,7 +5,6 @@
 #include "transfer/TransferModel.h"
 
 #include <QList>
-#include <QStringList>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -27,14 +26,18 @@ public:
     QList<QList<QUrl>> performed;
 };
 
-// An open panel that only counts how often it was shown.
+// An open panel that only counts how often it was shown, and keeps what it was last asked for.
 class CountingPanel : public OpenPanel {
 public:
-    explicit CountingPanel(int& shown) : shown_(shown) {}
-    void begin(const OpenPanelOptions&, Completion) override { ++shown_; }
+    CountingPanel(int& shown, OpenPanelOptions& last) : shown_(shown), last_(last) {}
+    void begin(const OpenPanelOptions& options, Completion) override {
+        ++shown_;
+        last_ = options;
+    }
 
 private:
     int& shown_;
+    OpenPanelOptions& last_;
 };
 
 // Records what the desktop was asked to open instead of opening it.
@@ -82,6 +85,7 @@ public:
     QTemporaryDir scratch;
     std::shared_ptr<StuckShare> share = std::make_shared<StuckShare>();
     int panelsShown = 0;
+    OpenPanelOptions lastPanel;
     std::unique_ptr<LANReceiver> receiver;
     std::unique_ptr<TransferModel> transfer;
     DesktopServices services;

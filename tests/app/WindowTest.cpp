@@ -712,11 +712,17 @@ TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
     ui.transfer->add({ui.file("kept.txt")});
     QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(ui.panelsShown, 1);
+    EXPECT_TRUE(ui.lastPanel.canChooseFiles && ui.lastPanel.canChooseDirectories);
+    // A folder alone has a command of its own, for the desktop's dialogs that take files or a folder.
+    QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ui.panelsShown, 2);
+    EXPECT_TRUE(!ui.lastPanel.canChooseFiles && ui.lastPanel.canChooseDirectories);
+    EXPECT_EQ(ui.lastPanel.prompt, "添加");
     showReceivePanel();
     startReceiver();
     const QUrl address = ui.receiver->url();
     QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(ui.panelsShown, 2);
+    EXPECT_EQ(ui.panelsShown, 3);
 
     // Switching panels back and forth keeps the pending list and the running receiver.
     ASSERT_TRUE(ui.click(ui.item("sendTab")));

@@ -3,6 +3,8 @@
 
   xdrive.py wait TITLE [SECONDS]   prints the id of the first mapped window named TITLE
   xdrive.py count-mapped PID       prints how many mapped top-level windows PID shows
+  xdrive.py roles PID              prints the window role (WM_WINDOW_ROLE, or -) of each mapped
+                                   top-level window PID shows, a line each
   xdrive.py click WINDOW X Y       a real left click (XTest) at X,Y inside the window
   xdrive.py close WINDOW           asks the window to close (WM_DELETE_WINDOW), as a window manager does
   xdrive.py key WINDOW KEY         a real key press and release (XTest), the pointer resting inside the window
@@ -58,6 +60,12 @@ def main(argv):
         return 1
     if command == 'count-mapped':
         print(sum(1 for window in top_levels(d) if pid_of(d, window) == int(argv[2])))
+        return 0
+    if command == 'roles':
+        for window in top_levels(d):
+            if pid_of(d, window) == int(argv[2]):
+                role = window.get_full_property(d.intern_atom('WM_WINDOW_ROLE'), X.AnyPropertyType)
+                print(role.value.decode('utf-8', 'replace') if role else '-')
         return 0
     window = d.create_resource_object('window', int(argv[2]))
     if command == 'click':
