@@ -42,6 +42,8 @@ TARGET_PEAK_RSS = 32 * MIB
 TARGET_SEND_CPU_VS_NGINX = 1.00  # at most
 TARGET_SEND_VS_NGINX = 0.95
 TARGET_ZIP_VS_BSDTAR = 0.80
+# The window's CPU beside the terminal receiver's for the same throttled upload.
+TARGET_WINDOW_VS_TERMINAL = 2.0  # at most
 LIMIT_WAYS = ("limit", "limit_wb", "limit_splice")
 
 
@@ -348,8 +350,10 @@ def main():
                         help="files of 4 KiB in the second folder")
     parser.add_argument("--deep-levels", type=int, default=25000,
                         help="levels of one-letter folders in the deep tree of part 10")
-    parser.add_argument("--parts", default="large,small,parallel,memory,send,deep",
-                        help="comma-separated parts to run: large, small, parallel, memory, send, deep")
+    parser.add_argument("--window-mib", type=int, default=200, help="size of the throttled upload of part 11")
+    parser.add_argument("--window-rate", default="20M", help="curl's --limit-rate for the upload of part 11")
+    parser.add_argument("--parts", default="large,small,parallel,memory,send,deep,window",
+                        help="comma-separated parts to run: large, small, parallel, memory, send, deep, window")
     parser.add_argument("--settle", type=float, default=1.0, help="seconds of rest before each measurement")
     parser.add_argument("--scratch", default=None, help="folder for the data and the stored files "
                         "(default: a new folder in the temporary folder)")
@@ -432,6 +436,8 @@ def run_all(bench, args, scratch, results, servers):
         run_send(bench, args, scratch, results, servers)
     if "deep" in parts:
         run_deep(bench, args, scratch, results, servers)
+    if "window" in parts:
+        run_window(bench, args, scratch, results, servers)
 
 
 def stop_all(servers):
@@ -705,6 +711,100 @@ def run_deep(bench, args, scratch, results, servers):
         subprocess.run(["rm", "-rf", tree], check=True)
 
 
+class XScreen:
+    """An Xvfb screen of the bench's own, as a desktop would give the window."""
+
+    def __init__(self, workdir):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                                         "1920x1080x24"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        self.runtime = os.path.join(workdir, "xdg-runtime")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class ReceivingWindow:
+    """The real window with its receiver started from its own button, on loopback; it runs until
+    its standard input closes."""
+
+    def __init__(self, binary, screen, workdir):
+        self.output = open(os.path.join(workdir, f"window-{time.monotonic_ns()}.out"), "w+")
+        self.folder = os.path.join(workdir, "received")
+        os.makedirs(self.folder)
+        self.process = subprocess.Popen(
+            [binary, self.folder], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.output,
+            env=dict(os.environ, DISPLAY=screen.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=screen.runtime,
+                     HOME=workdir), text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address.startswith("http://"):
+            raise RuntimeError(f"the window printed no address (exit {self.process.poll()})")
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def stop(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.output.close()
+
+
+def throttled_upload(address, path, name, rate):
+    started = time.monotonic()
+    subprocess.run(["curl", "-sS", "--fail", "-o", "/dev/null", "--limit-rate", rate, "-H", "Expect:", "-T", path,
+                    "-X", "POST", f"{address}upload?name={name}"], check=True)
+    return time.monotonic() - started
+
+
+def run_window(bench, args, scratch, results, servers):
+    """11. What showing an upload costs: the window under Xvfb beside `quindle receive`, each
+    receiving the same upload throttled by curl, the CPU seconds of each process."""
+    data = os.path.join(scratch, "data", "window.bin")
+    if not os.path.exists(data):
+        make_random_file(data, args.window_mib * MIB)
+    read_once(data)
+    window_binary = os.path.join(args.build, "tests", "app", "app_receiving_window")
+    if not os.access(window_binary, os.X_OK):
+        raise SystemExit(f"missing {window_binary}: build with bench/run.sh")
+    screen = XScreen(scratch)
+    home = os.path.join(scratch, "window-home")
+    terminal_folder = os.path.join(scratch, "window-terminal")
+    os.makedirs(home)
+    os.makedirs(terminal_folder)
+    try:
+        window = ReceivingWindow(window_binary, screen, home)
+        servers.append(window)
+        terminal = Quindle(bench.quindle, terminal_folder, scratch)
+        servers.append(terminal)
+        sides = {"window": window, "terminal": terminal}
+        runs = []
+        for run in range(args.runs):
+            measured = {}
+            for side in rotated(list(sides), run):
+                server = sides[side]
+                settle([window.folder, terminal_folder], args.settle)
+                bench.note_load(f"window part, {side}")
+                before = cpu_seconds(server.pid)
+                seconds = throttled_upload(server.address, data, f"run{run}.bin", args.window_rate)
+                measured[side] = {"seconds": seconds, "cpu_seconds": cpu_seconds(server.pid) - before}
+                log(f"  window part, {side}: {measured[side]['cpu_seconds']:.2f} s CPU in {seconds:.1f} s")
+            runs.append(measured)
+    finally:
+        stop_all(servers)
+        screen.stop()
+    results["window"] = {"mib": args.window_mib, "rate": args.window_rate, "runs": runs}
+
+
 def render(results):
     settings = results["settings"]
     lines = []
@@ -865,6 +965,23 @@ def render(results):
             f"{deep['download']['bytes'] / MB:.1f} MB in {deep['download']['seconds']:.2f} s. Peak resident memory "
             f"(VmHWM) of the download server {memory['at_end']['VmHWM'] / 1024:.1f} MiB (resident at start "
             f"{memory['at_start']['VmRSS'] / 1024:.1f} MiB, after the download {memory['at_end']['VmRSS'] / 1024:.1f} MiB).")
+        add("")
+    if "window" in results:
+        window = results["window"]
+        runs = window["runs"]
+        ratio = median_ratio(runs, "window", "terminal", "cpu_seconds")
+        add(f"**11. What showing an upload costs**: one upload of {window['mib']} MiB, throttled by curl to "
+            f"{window['rate']}B/s, received by the window under Xvfb (its receiver started from its button, the "
+            f"upload's row shown) and by `quindle receive`; CPU seconds (user + system) of each process.")
+        add("")
+        add("| figure | value | target | |")
+        add("|---|---:|---:|---|")
+        add(f"| window | {median_of(runs, 'window', 'cpu_seconds'):.2f} s | | |")
+        add(f"| `quindle receive` | {median_of(runs, 'terminal', 'cpu_seconds'):.2f} s | | |")
+        add(f"| window / `quindle receive` | {ratio:.2f} | ≤ {TARGET_WINDOW_VS_TERMINAL:.1f} | "
+            f"{verdict(ratio <= TARGET_WINDOW_VS_TERMINAL)} |")
+        add(f"| upload time (window, terminal) | {median_of(runs, 'window', 'seconds'):.1f} s, "
+            f"{median_of(runs, 'terminal', 'seconds'):.1f} s | | |")
         add("")
     return "\n".join(lines) + "\n"
 

@@ -13,7 +13,7 @@ bash scripts/setup.sh
 bash bench/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quindle quindle-bench-client quindle-bench-limit-reader \
-  quindle-bench-limit-files quindle-bench-download
+  quindle-bench-limit-files quindle-bench-download app_receiving_window
 
 mkdir -p bench/results
 exec /usr/bin/python3 bench/bench.py --build "$build" --out bench/results/latest --wait-quiet 30 "$@"
