@@ -178,7 +178,7 @@ private:
     // Work queue only.
     std::optional<std::string> chosenHost_;
     PeerList seen_;
-    // The listener whose connections' news still reaches the status line.
+    // Only the current listener's connections list their phones and reach the status line.
     ServerGeneration generation_;
     // The status a start publishes once listening: ready, or what keeps the drive from taking files.
     QString readyStatus_;
