@@ -1,5 +1,6 @@
 #include "receiver/LANReceiver.h"
 
+#include "bridge/AddressRows.h"
 #include "http/Uuid.h"
 #include "net/IdleTimer.h"
 #include "net/LocalAddress.h"
@@ -11,7 +12,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QMetaObject>
 #include <QStandardPaths>
 #include <QVariantMap>
 
@@ -29,19 +29,7 @@ QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString bytesText(std::int64_t bytes) {
-    return texts::sizeText(bytes);
-}
-
 } // namespace
-
-QString uploadAmountText(const UploadProgress& upload) {
-    return bytesText(upload.written) + " / " + bytesText(upload.size);
-}
-
-QString uploadSpeedText(const UploadProgress& upload) {
-    return bytesText(upload.bytesPerSecond) + "/s";
-}
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
     : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
@@ -116,15 +104,7 @@ QVariantList LANReceiver::receivedList() const {
 }
 
 QVariantList LANReceiver::addressList() const {
-    QVariantList list;
-    for (const auto& candidate : addresses_) {
-        list.append(QVariantMap{
-            {"address", fromStd(candidate.address)},
-            {"interfaceName", fromStd(candidate.interfaceName)},
-            {"label", fromStd(candidate.address + " · " + candidate.interfaceName)},
-        });
-    }
-    return list;
+    return addressRows(addresses_);
 }
 
 QVariantList LANReceiver::uploadList() const {
@@ -135,39 +115,12 @@ QVariantList LANReceiver::uploadList() const {
             {"peer", fromStd(upload.peer)},
             {"name", fromStd(upload.name)},
             {"progress", upload.size > 0 ? double(upload.written) / double(upload.size) : 0.0},
-            {"amount", uploadAmountText(upload)},
-            {"speed", upload.paused ? texts::paused : uploadSpeedText(upload)},
+            {"amount", texts::uploadAmount(upload.written, upload.size)},
+            {"speed", upload.paused ? texts::paused : texts::uploadSpeed(upload.bytesPerSecond)},
             {"paused", upload.paused},
         });
     }
     return list;
-}
-
-QString LANReceiver::connectedText() const {
-    return texts::connectedLine(peers_);
-}
-
-void LANReceiver::onMain(std::function<void()> block) {
-    // The blocks cross over under a lock of ours: Qt orders its queued calls with locks inside
-    // its own library, where a thread checker cannot see them. Queued calls to one object
-    // arrive in the order they were made, each runs the oldest block, and calls still queued
-    // when the receiver is destroyed are dropped.
-    {
-        std::lock_guard lock(toMainMutex_);
-        toMain_.push_back(std::move(block));
-    }
-    QMetaObject::invokeMethod(this, "runOnMain", Qt::QueuedConnection);
-}
-
-void LANReceiver::runOnMain() {
-    std::function<void()> block;
-    {
-        std::lock_guard lock(toMainMutex_);
-        if (toMain_.empty()) return;
-        block = std::move(toMain_.front());
-        toMain_.pop_front();
-    }
-    block();
 }
 
 void LANReceiver::publish(bool running, std::optional<QUrl> url, QString status) {
@@ -215,62 +168,87 @@ void LANReceiver::useAddress(const QString& address) {
 
 void LANReceiver::startWork() {
     if (table_.listener()) return;
-    std::vector<LocalAddress> candidates = candidateSource_();
+    const std::vector<LocalAddress> candidates = candidateSource_();
+    beginRun(candidates);
+    const std::optional<std::string> host = chooseHost(candidates);
+    if (!host) {
+        publish(false, std::nullopt, texts::noAddress);
+        return;
+    }
+    std::error_code error = prepareFolder();
+    std::shared_ptr<Listener> listener;
+    if (!error) listener = openListener(*host, error);
+    if (!listener) {
+        failStart(error);
+        return;
+    }
+    onMain([this] { startError_.clear(); });
+    listen(listener, *host);
+}
+
+void LANReceiver::beginRun(const std::vector<LocalAddress>& candidates) {
     seen_.clear();
     onMain([this] {
-        if (peers_.isEmpty()) return;
-        peers_.clear();
-        emit peersChanged();
+        if (peers_.clear()) emit peersChanged();
     });
     onMain([this, candidates] {
         if (addresses_ == candidates) return;
         addresses_ = candidates;
         emit addressesChanged();
     });
+}
+
+std::optional<std::string> LANReceiver::chooseHost(const std::vector<LocalAddress>& candidates) const {
+    if (bindHost_) return bindHost_;
     // A choice from the menu holds while that address is still there; then the first again.
-    bool chosenThere = chosenHost_ && std::any_of(candidates.begin(), candidates.end(),
-                                                  [&](const auto& c) { return c.address == *chosenHost_; });
-    std::optional<std::string> host = bindHost_ ? bindHost_ : chosenThere ? chosenHost_ : addressSource_();
-    if (!host) {
-        publish(false, std::nullopt, texts::noAddress);
-        return;
-    }
+    const bool chosenThere =
+        chosenHost_ && std::any_of(candidates.begin(), candidates.end(),
+                                   [&](const auto& c) { return c.address == *chosenHost_; });
+    return chosenThere ? chosenHost_ : addressSource_();
+}
+
+std::error_code LANReceiver::prepareFolder() {
     std::error_code error;
     std::filesystem::create_directories(directory_.toStdString(), error);
-    if (!error) sweepLeftovers();
     readyStatus_ = texts::ready;
-    if (!error) {
-        switch (driveState(directory_.toStdString())) {
-        case DriveState::usable:
-            break;
-        case DriveState::readOnly:
-            readyStatus_ = texts::driveReadOnly;
-            break;
-        case DriveState::full:
-            readyStatus_ = texts::driveFull;
-            break;
-        }
+    if (error) return error;
+    sweepLeftovers();
+    switch (driveState(directory_.toStdString())) {
+    case DriveState::usable:
+        break;
+    case DriveState::readOnly:
+        readyStatus_ = texts::driveReadOnly;
+        break;
+    case DriveState::full:
+        readyStatus_ = texts::driveFull;
+        break;
     }
-    std::shared_ptr<Listener> listener;
-    if (!error) {
-        auto created = Listener::create(queue_, *host, port_);
-        if (created) listener = std::move(*created);
-        error = created.error();
-    }
-    if (!listener) {
-        shutdown();
-        onMain([this, error] { startError_ = error; });
-        publish(false, std::nullopt, texts::cannotStart + fromStd(error.message()));
-        return;
-    }
-    onMain([this] { startError_.clear(); });
-    std::string token = randomToken();
+    return {};
+}
+
+std::shared_ptr<Listener> LANReceiver::openListener(const std::string& host, std::error_code& error) {
+    auto created = Listener::create(queue_, host, port_);
+    error = created.error();
+    if (!created) return nullptr;
+    return std::move(*created);
+}
+
+void LANReceiver::failStart(std::error_code error) {
+    shutdown();
+    onMain([this, error] { startError_ = error; });
+    publish(false, std::nullopt, texts::cannotStart + fromStd(error.message()));
+}
+
+void LANReceiver::listen(const std::shared_ptr<Listener>& listener, const std::string& host) {
+    const std::string token = randomToken();
+    const ServerGeneration::Number generation = generation_.issue();
+    generation_.makeCurrent(generation);
     table_.listen(
         listener,
-        [this, host = *host, token](std::shared_ptr<Connection> connection) {
-            return serve(std::move(connection), host, token);
+        [this, host, token, generation](std::shared_ptr<Connection> connection) {
+            return serve(std::move(connection), host, token, generation);
         },
-        [this, host = *host, token](ListenerState state, std::error_code error) {
+        [this, host, token](ListenerState state, std::error_code error) {
             handleState(state, error, host, token);
         });
     listener->start();
@@ -300,29 +278,27 @@ void LANReceiver::handleState(ListenerState state, std::error_code error, const 
 }
 
 std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection> connection,
-                                                     const std::string& host, const std::string& token) {
+                                                     const std::string& host, const std::string& token,
+                                                     ServerGeneration::Number generation) {
     auto port = table_.listener()->port();
     if (!port) return nullptr;
     auto upload = std::make_shared<UploadConnection>(connection, queue_, directory_.toStdString(),
                                                      host + ":" + std::to_string(*port), token, idleTimeout_);
     upload->setUnfinishedUploads(unfinished_);
     upload->setCommitQueue(&commitQueues_[nextCommitQueue_++ % std::size(commitQueues_)]);
-    std::weak_ptr<Listener> acceptedBy = table_.listener();
-    upload->setPageServed(table_.guard([this, acceptedBy, peer = connection->peerAddress()] {
-        auto listener = acceptedBy.lock();
-        if (!listener || listener != table_.listener() || !seen_.note(peer)) return;
+    upload->setPageServed(table_.guard([this, generation, peer = connection->peerAddress()] {
+        if (!generation_.isCurrent(generation) || !seen_.note(peer)) return;
         onMain([this, peer = fromStd(peer)] {
-            peers_.append(peer);
+            peers_.add(peer);
             emit peersChanged();
             emit peerConnected(peer);
         });
     }));
     upload->setFinished(
-        table_.guard([this, id = upload->id(), acceptedBy](std::optional<ReceivedFile> file,
+        table_.guard([this, id = upload->id(), generation](std::optional<ReceivedFile> file,
                                                            std::optional<std::string> failure) {
             table_.remove(id);
-            auto listener = acceptedBy.lock();
-            const bool current = listener && listener == table_.listener();
+            const bool current = generation_.isCurrent(generation);
             // A file stored just before a stop or a move is on disk all the same: it is listed,
             // and only the status line of a run that ended stays as that end left it.
             if (file) {
@@ -336,9 +312,8 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
                 onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
             }
         }));
-    upload->setTextReceived(table_.guard([this, acceptedBy](std::string text) {
-        auto listener = acceptedBy.lock();
-        const bool current = listener && listener == table_.listener();
+    upload->setTextReceived(table_.guard([this, generation](std::string text) {
+        const bool current = generation_.isCurrent(generation);
         onMain([this, current, text = fromStd(text)] {
             texts_.prepend(text);
             if (texts_.size() > maxTexts) texts_.resize(maxTexts);
@@ -422,6 +397,7 @@ void LANReceiver::shutdown() {
     // first, its writers end without pausing.
     unfinished_->clear();
     table_.shutdown();
+    generation_.clear();
     if (expiryTimer_) expiryTimer_->cancel();
     if (sweepTimer_) sweepTimer_->cancel();
     progressTimer_.reset();

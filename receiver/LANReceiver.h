@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bridge/ConnectedPeers.h"
+#include "bridge/MainThreadQueue.h"
+#include "bridge/ServerGeneration.h"
 #include "http/ConnectionTable.h"
 #include "http/Limits.h"
 #include "http/PeerList.h"
@@ -19,10 +22,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -34,11 +35,6 @@ class IdleTimer;
 class UnfinishedUploads;
 struct UnfinishedUploadCaps;
 class UploadConnection;
-
-// How far an upload has come and how fast, as the window and the terminal show it:
-// "12.3 MB / 27.1 MB", "3.2 MB/s".
-QString uploadAmountText(const UploadProgress& upload);
-QString uploadSpeedText(const UploadProgress& upload);
 
 // The upload server as the window sees it. The four published fields change only
 // on the main thread, in the order the work queue made the changes; the listener
@@ -81,8 +77,8 @@ public:
     QUrl directoryUrl() const { return QUrl::fromLocalFile(directory_); }
 
     QVariantList addressList() const;
-    const QStringList& peers() const { return peers_; }
-    QString connectedText() const;
+    const QStringList& peers() const { return peers_.addresses(); }
+    QString connectedText() const { return peers_.text(); }
     FirewallCheck& firewall() const { return *firewall_; }
     FirewallCheck* firewallObject() const { return firewall_; }
     const std::vector<LocalAddress>& addresses() const { return addresses_; }
@@ -132,14 +128,23 @@ signals:
     void peerConnected(const QString& address);
 
 private:
+    // The steps of a start, on the work queue.
     void startWork();
+    // A start forgets who opened the last run's page and lists the addresses found now.
+    void beginRun(const std::vector<LocalAddress>& candidates);
+    std::optional<std::string> chooseHost(const std::vector<LocalAddress>& candidates) const;
+    // Makes the receive folder and clears what killed runs left there; sets readyStatus_.
+    std::error_code prepareFolder();
+    std::shared_ptr<Listener> openListener(const std::string& host, std::error_code& error);
+    void failStart(std::error_code error);
+    void listen(const std::shared_ptr<Listener>& listener, const std::string& host);
+
     void publish(bool running, std::optional<QUrl> url, QString status);
-    void onMain(std::function<void()> block);
-    Q_INVOKABLE void runOnMain();
+    void onMain(std::function<void()> block) { toMain_.post(std::move(block)); }
     void handleState(ListenerState state, std::error_code error, const std::string& host,
                      const std::string& token);
     std::shared_ptr<UploadConnection> serve(std::shared_ptr<Connection> connection, const std::string& host,
-                                            const std::string& token);
+                                            const std::string& token, ServerGeneration::Number generation);
     void setStatus(const QString& status);
     // Ends the listener and its connections, and the rows of their uploads.
     void shutdown();
@@ -158,7 +163,7 @@ private:
     QList<ReceivedFile> received_;
     QStringList texts_;
     std::vector<LocalAddress> addresses_;
-    QStringList peers_;
+    ConnectedPeers peers_;
     std::vector<UploadProgress> uploads_;
     FirewallCheck* firewall_;
 
@@ -173,6 +178,8 @@ private:
     // Work queue only.
     std::optional<std::string> chosenHost_;
     PeerList seen_;
+    // Only the current listener's connections list their phones and reach the status line.
+    ServerGeneration generation_;
     // The status a start publishes once listening: ready, or what keeps the drive from taking files.
     QString readyStatus_;
 
@@ -188,9 +195,8 @@ private:
     UploadRates rates_;
     std::vector<UploadProgress> uploadsPosted_;
 
-    // Blocks on their way from the work queue to the main thread, oldest first.
-    std::mutex toMainMutex_;
-    std::deque<std::function<void()>> toMain_;
+    // Declared before the work queues, which post into it until they have stopped.
+    MainThreadQueue toMain_;
 
     WorkQueue queue_{"app.quindle.receiver"};
     // Sync and name whole files while queue_ reads the next ones; two, taken in turn, so that the

@@ -112,6 +112,14 @@ inline QString progressName(const QString& name) {
 inline QString sizeText(std::int64_t bytes) {
     return QString::fromStdString(humanSize(bytes, "字节"));
 }
+// How far an upload has come and how fast, as the window and the terminal show it:
+// "12.3 MB / 27.1 MB", "3.2 MB/s".
+inline QString uploadAmount(std::int64_t written, std::int64_t size) {
+    return sizeText(written) + QStringLiteral(" / ") + sizeText(size);
+}
+inline QString uploadSpeed(std::int64_t bytesPerSecond) {
+    return sizeText(bytesPerSecond) + QStringLiteral("/s");
+}
 // Who opened a page: "已连接：" and at most three addresses, then "等 N 台" with N the whole
 // count; "" for none.
 inline QString connectedLine(const QStringList& addresses) {

@@ -1,7 +1,5 @@
 #include "transfer/FolderWalk.h"
 
-#include <QMetaObject>
-
 namespace quindle {
 
 FolderWalk::FolderWalk(std::string path, FolderSizer sizer, Done done, QObject* parent)
@@ -9,9 +7,8 @@ FolderWalk::FolderWalk(std::string path, FolderSizer sizer, Done done, QObject* 
     thread_ = std::jthread([this, path = std::move(path), sizer = std::move(sizer)](std::stop_token stop) {
         std::optional<std::int64_t> size = sizer(path, stop);
         if (stop.stop_requested()) return;
-        // Posted events die with this object, so an answer never reaches a walk that is gone.
-        QMetaObject::invokeMethod(
-            this, [this, size] { done_(size); }, Qt::QueuedConnection);
+        // Posted blocks die with this object, so an answer never reaches a walk that is gone.
+        toMain_.post([this, size] { done_(size); });
     });
 }
 

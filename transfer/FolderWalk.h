@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/MainThreadQueue.h"
 #include "share/SharedItem.h"
 
 #include <QObject>
@@ -29,6 +30,8 @@ public:
 
 private:
     Done done_;
+    // Declared before the thread, which posts into it until it is joined.
+    MainThreadQueue toMain_;
     std::jthread thread_;
 };
 

@@ -1,11 +1,8 @@
 #include "transfer/ShareSession.h"
 
+#include "bridge/AddressRows.h"
 #include "share/DownloadServer.h"
-#include "texts/Texts.h"
 #include "transfer/ShareItems.h"
-
-#include <QMetaObject>
-#include <QVariantMap>
 
 namespace quindle {
 
@@ -37,32 +34,25 @@ std::unique_ptr<ShareSession> ShareSession::start(std::vector<SharedItem> items,
 std::unique_ptr<DownloadServer> ShareSession::serve(const std::string& host, std::uint16_t port,
                                                     std::error_code& error) {
     auto server = std::make_unique<DownloadServer>(shared_, idleTimeout_);
-    const int generation = generation_ + 1;
+    const ServerGeneration::Number generation = generation_.issue();
     DownloadServer::Events events;
     // The server's events arrive on its work queue; the session changes only on its own thread.
     events.downloaded = [this](std::size_t item) {
-        QMetaObject::invokeMethod(
-            this, [this, row = static_cast<int>(item)] { countDownload(row); }, Qt::QueuedConnection);
+        toMain_.post([this, row = static_cast<int>(item)] { countDownload(row); });
     };
     events.stopped = [this, generation](std::error_code failure) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, code = failure.value(),
-             description = QString::fromStdString(failure.message())] {
-                if (generation == generation_) end(Outcome::failed, code, description);
-            },
-            Qt::QueuedConnection);
+        toMain_.post([this, generation, code = failure.value(),
+                      description = QString::fromStdString(failure.message())] {
+            if (generation_.isCurrent(generation)) end(Outcome::failed, code, description);
+        });
     };
     events.connected = [this, generation](const std::string& peer) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, peer] {
-                if (generation != generation_ || !active_) return;
-                peers_.push_back(peer);
-                emit peersChanged();
-                emit peerConnected(QString::fromStdString(peer));
-            },
-            Qt::QueuedConnection);
+        toMain_.post([this, generation, peer = QString::fromStdString(peer)] {
+            if (!generation_.isCurrent(generation) || !active_) return;
+            peers_.add(peer);
+            emit peersChanged();
+            emit peerConnected(peer);
+        });
     };
     auto started = server->start(host, std::move(events), port);
     if (auto* failure = std::get_if<std::error_code>(&started)) {
@@ -70,12 +60,9 @@ std::unique_ptr<DownloadServer> ShareSession::serve(const std::string& host, std
         return nullptr;
     }
     error.clear();
-    generation_ = generation;
+    generation_.makeCurrent(generation);
     host_ = host;
-    if (!peers_.empty()) {
-        peers_.clear();
-        emit peersChanged();
-    }
+    if (peers_.clear()) emit peersChanged();
     address_ = QString::fromStdString(std::get<std::string>(started));
     return server;
 }
@@ -108,21 +95,8 @@ bool ShareSession::useAddress(const QString& host) {
 }
 
 void ShareSession::setAddresses(const std::vector<LocalAddress>& candidates) {
-    addresses_.clear();
-    for (const auto& candidate : candidates) {
-        const QString address = QString::fromStdString(candidate.address);
-        const QString name = QString::fromStdString(candidate.interfaceName);
-        addresses_.append(
-            QVariantMap{{"address", address}, {"interfaceName", name}, {"label", address + " · " + name}});
-    }
+    addresses_ = addressRows(candidates);
     emit addressesChanged();
-}
-
-QString ShareSession::connectedText() const {
-    QStringList peers;
-    for (const std::string& peer : peers_)
-        peers.append(QString::fromStdString(peer));
-    return texts::connectedLine(peers);
 }
 
 void ShareSession::finish() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bridge/ConnectedPeers.h"
+#include "bridge/MainThreadQueue.h"
+#include "bridge/ServerGeneration.h"
 #include "http/Limits.h"
 #include "net/LocalAddress.h"
 #include "share/SharedItem.h"
@@ -52,8 +55,8 @@ public:
     QString host() const { return QString::fromStdString(host_); }
     QVariantList addresses() const { return addresses_; }
     void setAddresses(const std::vector<LocalAddress>& candidates);
-    const std::vector<std::string>& peers() const { return peers_; }
-    QString connectedText() const;
+    const QStringList& peers() const { return peers_.addresses(); }
+    QString connectedText() const { return peers_.text(); }
     ShareItems& items() const { return *items_; }
     int completedDownloads() const { return completedDownloads_; }
     bool isActive() const { return active_; }
@@ -96,6 +99,9 @@ private:
     void end(Outcome outcome, int code = 0, const QString& description = {});
     void countDownload(int row);
 
+    // The server's events come over from its work queue; declared before server_, which posts
+    // into it until it stops.
+    MainThreadQueue toMain_;
     std::unique_ptr<DownloadServer> server_;
     ShareItems* items_;
     std::vector<SharedItem> shared_;
@@ -104,9 +110,9 @@ private:
     std::string host_;
     std::uint16_t port_ = 0; // as asked for at the start: 0 lets the system choose
     QVariantList addresses_;
-    std::vector<std::string> peers_;
-    // Counts the servers this share has had: a failure queued by one already replaced is stale.
-    int generation_ = 0;
+    ConnectedPeers peers_;
+    // A failure or a phone queued by a server already replaced is stale.
+    ServerGeneration generation_;
     int completedDownloads_ = 0;
     bool active_ = true;
 };

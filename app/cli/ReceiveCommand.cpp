@@ -23,8 +23,9 @@ namespace {
 
 QString progressLine(const UploadProgress& upload) {
     const int percent = upload.size > 0 ? static_cast<int>(upload.written * 100 / upload.size) : 0;
-    return texts::uploadLine(QString::fromStdString(upload.name), percent, uploadAmountText(upload),
-                             uploadSpeedText(upload), QString::fromStdString(upload.peer));
+    return texts::uploadLine(QString::fromStdString(upload.name), percent,
+                             texts::uploadAmount(upload.written, upload.size),
+                             texts::uploadSpeed(upload.bytesPerSecond), QString::fromStdString(upload.peer));
 }
 
 } // namespace

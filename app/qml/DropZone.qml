@@ -72,7 +72,7 @@ Item {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: Texts.dropTitle
-            font.pixelSize: zone.compact ? 17 : 22
+            font.pixelSize: zone.compact ? Theme.compactCallToAction : Theme.callToAction
             font.weight: Font.DemiBold
         }
         Label {

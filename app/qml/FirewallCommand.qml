@@ -27,20 +27,11 @@ ColumnLayout {
     }
     RowLayout {
         Layout.fillWidth: true
-        TextEdit {
+        ReadOnlyField {
             objectName: hint.commandName
             Layout.fillWidth: true
             text: hint.command
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
-            font.family: Theme.monospace
-            font.pixelSize: Theme.caption
-            selectionColor: Theme.accent
-            selectedTextColor: "white"
-            Accessible.role: Accessible.EditableText
             Accessible.name: Texts.firewallCommandName
-            Accessible.readOnly: true
         }
         Button {
             objectName: hint.copyName

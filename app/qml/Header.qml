@@ -22,7 +22,7 @@ RowLayout {
         spacing: 3
         Label {
             text: Texts.appName
-            font.pixelSize: 25
+            font.pixelSize: Theme.appTitle
             font.bold: true
         }
         Label {

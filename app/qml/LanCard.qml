@@ -28,7 +28,7 @@ Rectangle {
                 spacing: 5
                 Label {
                     text: Texts.lanTitle
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.title
                     font.weight: Font.DemiBold
                 }
                 Label {

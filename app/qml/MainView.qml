@@ -86,10 +86,7 @@ Item {
     RevealFocus {}
 
     NoticeAlert {
-        id: alert
         message: view.notice
         onDismissed: view.notice = ""
     }
-
-    onNoticeChanged: notice !== "" ? alert.open() : alert.close()
 }

@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Quindle
 
-// The modal alert through which the panels report the outcome of their own actions.
+// The modal alert through which the panels report the outcome of their own actions. It is up
+// exactly while there is a message; every way of closing it asks for the message to go.
 Dialog {
     id: alert
     property string message
     signal dismissed
+
+    onMessageChanged: message !== "" ? open() : close()
 
     objectName: "noticeAlert"
     // A screen reader names the alert by its title: what it says, not whose it is.
@@ -22,7 +25,7 @@ Dialog {
         text: Texts.appName
         padding: 22
         bottomPadding: 0
-        font.pixelSize: Theme.headline + 1
+        font.pixelSize: Theme.alertTitle
         font.weight: Font.DemiBold
     }
 

@@ -32,7 +32,7 @@ ColumnLayout {
         Label {
             objectName: "pendingHeader"
             text: Texts.pendingHeader(list.transfer.files.length)
-            font.pixelSize: Theme.headline
+            font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
@@ -46,7 +46,7 @@ ColumnLayout {
         }
     }
 
-    component PendingRow: Rectangle {
+    component PendingRow: RowCard {
         id: row
         required property url modelData
         required property int index
@@ -60,9 +60,6 @@ ColumnLayout {
         // Clear of the scroll bar while it shows.
         width: ListView.view.width - (ListView.view.ScrollBar.vertical.visible ? ListView.view.ScrollBar.vertical.width + 4 : 0)
         implicitHeight: rowContent.implicitHeight + 18
-        radius: 9
-        color: Theme.card
-        Accessible.role: Accessible.ListItem
         Accessible.name: row.fileName
 
         // Once the row is in the window, where focus can reach it.
@@ -153,8 +150,8 @@ ColumnLayout {
         spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         model: list.transfer.files
-        ScrollBar.vertical: ScrollBar {
-            policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        ScrollBar.vertical: ListScrollBar {
+            list: rows
         }
         Accessible.role: Accessible.List
         Accessible.name: Texts.pendingHeader(list.transfer.files.length)

@@ -37,7 +37,7 @@ RowLayout {
 
         Label {
             text: Texts.uploadScan
-            font.pixelSize: Theme.headline
+            font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
         }
         Label {
@@ -67,46 +67,20 @@ RowLayout {
                 onChosen: address => block.addressChosen(address)
             }
         }
-        TextEdit {
-            id: addressText
-            objectName: "uploadAddress"
+        AddressLines {
             Layout.fillWidth: true
-            // At most three lines; a longer address is cut off rather than pushing the card.
-            Layout.maximumHeight: addressMetrics.lineSpacing * 3
-            clip: true
-            text: block.address
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
-            font.family: Theme.monospace
-            font.pixelSize: Theme.caption
-            color: Theme.secondary
-            selectionColor: Theme.accent
-            selectedTextColor: "white"
-            Accessible.role: Accessible.EditableText
-            Accessible.name: Texts.uploadAddressName
-            Accessible.readOnly: true
-        }
-        Label {
-            objectName: "connectedLine"
-            visible: block.connected !== ""
-            Layout.fillWidth: true
-            text: block.connected
-            wrapMode: Text.Wrap
-            font.pixelSize: Theme.caption
-            color: Theme.green
-            Accessible.name: text
-        }
-        FirewallCommand {
-            objectName: "firewallHint"
-            Layout.fillWidth: true
-            command: block.firewallHint
+            spacing: 6
+            address: block.address
+            addressName: Texts.uploadAddressName
+            addressObjectName: "uploadAddress"
+            // A longer address is cut off rather than pushing the card.
+            maximumLines: 3
             services: block.services
+            connected: block.connected
+            connectedObjectName: "connectedLine"
+            firewallHint: block.firewallHint
+            firewallObjectName: "firewallHint"
             onNotify: text => block.notify(text)
-        }
-        FontMetrics {
-            id: addressMetrics
-            font: addressText.font
         }
     }
 }

@@ -15,14 +15,14 @@ ColumnLayout {
     spacing: 12
 
     Rectangle {
-        objectName: "iphoneCard"
+        objectName: "nearbyCard"
         Layout.fillWidth: true
-        implicitHeight: iphone.implicitHeight + (nearbyDetail.visible ? 36 : 20)
+        implicitHeight: nearby.implicitHeight + (nearbyDetail.visible ? 36 : 20)
         radius: 16
         color: Theme.card
 
         RowLayout {
-            id: iphone
+            id: nearby
             anchors.fill: parent
             anchors.margins: 18
             anchors.topMargin: nearbyDetail.visible ? 18 : 10
@@ -40,7 +40,7 @@ ColumnLayout {
                 Label {
                     Layout.fillWidth: true
                     text: Texts.nearbyTitle
-                    font.pixelSize: Theme.headline
+                    font.pixelSize: Theme.heading
                     font.weight: Font.DemiBold
                 }
                 // While the LAN receiver runs, its code and address need the room more.
@@ -55,7 +55,7 @@ ColumnLayout {
                 }
             }
             Button {
-                objectName: "airDropButton"
+                objectName: "openNearbyButton"
                 text: Texts.openNearby
                 padding: 7
                 horizontalPadding: 16
@@ -83,7 +83,7 @@ ColumnLayout {
         Label {
             objectName: "recentCount"
             text: Texts.receivedCount(panel.receiver.received.length)
-            font.pixelSize: Theme.headline
+            font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }

@@ -22,14 +22,14 @@ ColumnLayout {
     Label {
         objectName: "receivedTextsTitle"
         text: Texts.receivedTexts
-        font.pixelSize: Theme.headline
+        font.pixelSize: Theme.heading
         font.weight: Font.DemiBold
     }
 
     Repeater {
         model: block.receiver.texts
 
-        delegate: Rectangle {
+        delegate: RowCard {
             id: row
             required property string modelData
             readonly property string address: block.services.webAddress(row.modelData)
@@ -38,9 +38,6 @@ ColumnLayout {
             objectName: "textRow"
             Layout.fillWidth: true
             implicitHeight: rowContent.implicitHeight + 18
-            radius: 9
-            color: Theme.card
-            Accessible.role: Accessible.ListItem
             Accessible.name: row.firstLine
 
             RowLayout {

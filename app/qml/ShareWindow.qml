@@ -67,8 +67,6 @@ ApplicationWindow {
         onDismissed: window.notice = ""
     }
 
-    onNoticeChanged: notice !== "" ? alert.open() : alert.close()
-
     ColumnLayout {
         id: content
         anchors.fill: parent
@@ -77,7 +75,7 @@ ApplicationWindow {
 
         Label {
             text: Texts.shareScan
-            font.pixelSize: 20
+            font.pixelSize: Theme.title
             font.weight: Font.DemiBold
         }
         Label {
@@ -104,48 +102,25 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 spacing: 10
 
-                RowLayout {
+                AddressLines {
                     Layout.fillWidth: true
-                    spacing: 8
-                    TextEdit {
-                        objectName: "shareAddress"
-                        Layout.fillWidth: true
-                        text: window.session.address
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.WrapAnywhere
-                        font.family: Theme.monospace
-                        font.pixelSize: Theme.caption
-                        color: Theme.secondary
-                        selectionColor: Theme.accent
-                        selectedTextColor: "white"
-                        Accessible.role: Accessible.EditableText
-                        Accessible.name: Texts.shareAddressName
-                        Accessible.readOnly: true
-                    }
+                    spacing: 10
+                    address: window.session.address
+                    addressName: Texts.shareAddressName
+                    addressObjectName: "shareAddress"
+                    services: window.services
+                    connected: window.session.connected
+                    connectedObjectName: "shareConnectedLine"
+                    firewallHint: window.firewall ? window.firewall.hint : ""
+                    firewallObjectName: "shareFirewallHint"
+                    onNotify: text => window.notice = text
+
                     AddressMenu {
                         Layout.alignment: Qt.AlignTop
                         addresses: window.session.addresses
                         current: window.session.host
                         onChosen: address => window.session.useAddress(address)
                     }
-                }
-                Label {
-                    objectName: "shareConnectedLine"
-                    visible: text !== ""
-                    Layout.fillWidth: true
-                    text: window.session.connected
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Theme.caption
-                    color: Theme.green
-                    Accessible.name: text
-                }
-                FirewallCommand {
-                    objectName: "shareFirewallHint"
-                    Layout.fillWidth: true
-                    command: window.firewall ? window.firewall.hint : ""
-                    services: window.services
-                    onNotify: text => window.notice = text
                 }
                 Button {
                     objectName: "copyAddressButton"
@@ -170,13 +145,13 @@ ApplicationWindow {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
             model: window.session.items
-            ScrollBar.vertical: ScrollBar {
-                policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            ScrollBar.vertical: ListScrollBar {
+                list: rows
             }
             Accessible.role: Accessible.List
             Accessible.name: Texts.shareRowsName
 
-            delegate: Rectangle {
+            delegate: RowCard {
                 id: row
                 required property string name
                 required property string sizeText
@@ -188,9 +163,6 @@ ApplicationWindow {
                 objectName: "shareRow"
                 width: ListView.view.width
                 implicitHeight: 46
-                radius: 9
-                color: Theme.card
-                Accessible.role: Accessible.ListItem
                 Accessible.name: row.name
                 Accessible.description: row.downloads > 0 ? row.sizeText + " · " + Texts.downloadCount(row.downloads)
                                                           : row.sizeText

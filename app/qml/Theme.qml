@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 
-// The window's colours and named text styles in one place.
+// The window's colours and named text sizes in one place.
 QtObject {
     readonly property color accent: Qt.rgba(0.29, 0.30, 0.78, 1)
     readonly property color green: "#23a24d"
@@ -16,10 +16,20 @@ QtObject {
         return Qt.rgba(color.r, color.g, color.b, opacity)
     }
 
-    // Named text styles, in pixels.
-    readonly property int body: 14
-    readonly property int callout: 13
-    readonly property int headline: 14
+    // Named text sizes, in pixels, smallest first.
     readonly property int caption: 12
+    readonly property int callout: 13
+    readonly property int body: 14
+    // A section's heading is as large as the text under it; its DemiBold weight sets it apart.
+    readonly property int heading: body
+    // The notice alert's title, a step above its message.
+    readonly property int alertTitle: 15
+    // The drop zone's call to drop files: large while the zone is empty, smaller above a list.
+    readonly property int compactCallToAction: 17
+    readonly property int callToAction: 22
+    // A card's or a window's title.
+    readonly property int title: 20
+    // The application's name in the window's header.
+    readonly property int appTitle: 25
     readonly property string monospace: "monospace"
 }

@@ -19,22 +19,21 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     interactive: contentHeight > height
     model: uploads
-    ScrollBar.vertical: ScrollBar {
-        policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    ScrollBar.vertical: ListScrollBar {
+        list: list
     }
     Accessible.role: Accessible.List
     Accessible.name: Texts.uploadRowsName
 
-    delegate: Rectangle {
+    delegate: RowCard {
         id: row
         required property var modelData
 
         objectName: "uploadRow"
         width: ListView.view.width
+        // A one-line row, rounded a little less than the taller ones.
         implicitHeight: 32
         radius: 8
-        color: Theme.card
-        Accessible.role: Accessible.ListItem
         Accessible.name: modelData.paused ? Texts.pausedDescription(modelData.name, modelData.peer)
                                           : Texts.uploadDescription(modelData.name, modelData.peer)
         Accessible.description: modelData.amount + " · " + modelData.speed

@@ -266,7 +266,7 @@ TEST(ShareInNamespace, PageLoadsFromTwoAddressesShowBothAndARefusalDoesNotCount)
             << source;
     ASSERT_TRUE(waitUntil([&] { return session->peers().size() == 2; }));
     settle();
-    EXPECT_EQ(session->peers(), (std::vector<std::string>{"192.168.77.5", "10.0.0.5"}));
+    EXPECT_EQ(session->peers(), (QStringList{"192.168.77.5", "10.0.0.5"}));
     EXPECT_EQ(session->connectedText(), "已连接：192.168.77.5、10.0.0.5");
 
     // Moving to another address starts a new session there.

@@ -28,5 +28,12 @@ TEST(Texts, SizesSayBytesInChinese) {
     EXPECT_EQ(texts::sizeText(1500), "1.5 KB");
 }
 
+// An upload row's amount and speed, in the window and the receive command's lines alike.
+TEST(Texts, UploadAmountAndSpeedUseTheSameSizes) {
+    EXPECT_EQ(texts::uploadAmount(999, 27'100'000), "999 字节 / 27.1 MB");
+    EXPECT_EQ(texts::uploadSpeed(3'200'000), "3.2 MB/s");
+    EXPECT_EQ(texts::uploadSpeed(0), "0 字节/s");
+}
+
 } // namespace
 } // namespace quindle
