@@ -13,6 +13,7 @@
 // own name, 1 a folder entered next, 2 a link whose target is the bytes, 3 back up a level)
 // followed by the name.
 
+#include "http/Decoding.h"
 #include "http/RequestHead.h"
 #include "net/UniqueFd.h"
 #include "share/DownloadPage.h"

@@ -16,15 +16,17 @@
 // starts with one more byte, whose low bit keeps the commits under way held while it runs
 // (otherwise they end first).
 
+#include "files/FileName.h"
+#include "files/FreeName.h"
 #include "http/Decoding.h"
 #include "http/Limits.h"
 #include "http/RequestHead.h"
 #include "net/Connection.h"
 #include "net/WorkQueue.h"
 #include "upload/Admission.h"
-#include "upload/FileSink.h"
 #include "upload/Route.h"
 #include "upload/SysCalls.h"
+#include "upload/TemporaryFile.h"
 #include "upload/UnfinishedUploads.h"
 #include "upload/UploadConnection.h"
 #include "upload/UploadLimits.h"
