@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "net/Result.h"
+#include "upload/DiskError.h"
 #include "upload/SysCalls.h"
 
 // The bytes of an upload on their way into its temporary file, through sys(), so tests can make

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/Result.h"
+#include "upload/DiskError.h"
 #include "upload/SysCalls.h"
 
 // The commit of a written upload under its final name. The calls that stamp, sync, close and

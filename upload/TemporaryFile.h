@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "net/Result.h"
+#include "upload/DiskError.h"
 #include "upload/SysCalls.h"
 
 // The file an upload is written to before it has its name. Its creation and release go through
