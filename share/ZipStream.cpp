@@ -121,7 +121,7 @@ Result<std::vector<ZipStream::Entry>> storedNames(std::vector<std::string> names
     for (ZipStream::Entry& entry : entries) {
         if (entry.stored == entry.name) continue;
         const std::string base = std::move(entry.stored);
-        // The base is in stored form already; every other candidate is taken in it.
+        // The base is already in stored form; the others are compared as the writer will store them.
         claimFreeName(base, std::numeric_limits<int>::max(), [&](const std::string& candidate) {
             entry.stored = candidate == base ? base : storedForm(candidate);
             return taken.count(entry.stored) != 0 ? NameClaim::taken : NameClaim::claimed;
