@@ -13,6 +13,8 @@
 // own name, 1 a folder entered next, 2 a link whose target is the bytes, 3 back up a level)
 // followed by the name.
 
+#include "files/FolderEntries.h"
+#include "http/Decoding.h"
 #include "http/RequestHead.h"
 #include "net/UniqueFd.h"
 #include "share/DownloadPage.h"
@@ -23,7 +25,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,16 +88,11 @@ int lowestFreeDescriptor() {
 
 // Removes everything below the open folder, whatever the names.
 void clear(int folder) {
-    int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    CHECK(copy >= 0);
-    DIR* stream = fdopendir(copy);
-    CHECK(stream != nullptr);
+    FolderEntries entries(folder);
+    CHECK(entries.error() == 0);
     std::vector<std::string> names;
-    while (dirent* entry = readdir(stream)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    closedir(stream);
+    while (const char* name = entries.next())
+        names.emplace_back(name);
     for (const std::string& name : names) {
         struct stat info;
         CHECK(fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0);

@@ -16,15 +16,19 @@
 // starts with one more byte, whose low bit keeps the commits under way held while it runs
 // (otherwise they end first).
 
+#include "files/FileName.h"
+#include "files/FolderEntries.h"
+#include "files/FreeName.h"
 #include "http/Decoding.h"
 #include "http/Limits.h"
 #include "http/RequestHead.h"
 #include "net/Connection.h"
+#include "net/UniqueFd.h"
 #include "net/WorkQueue.h"
 #include "upload/Admission.h"
-#include "upload/FileSink.h"
 #include "upload/Route.h"
 #include "upload/SysCalls.h"
+#include "upload/TemporaryFile.h"
 #include "upload/UnfinishedUploads.h"
 #include "upload/UploadConnection.h"
 #include "upload/UploadLimits.h"
@@ -33,7 +37,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -210,13 +213,11 @@ std::string messageOf(const std::string& body) {
 
 std::vector<std::string> entries(const std::string& directory) {
     std::vector<std::string> names;
-    DIR* dir = opendir(directory.c_str());
-    CHECK(dir != nullptr);
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
+    UniqueFd folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FolderEntries listed(folder.get());
+    CHECK(listed.error() == 0);
+    while (const char* name = listed.next())
+        names.push_back(name);
     return names;
 }
 

@@ -9,8 +9,37 @@ namespace quindle {
 
 std::size_t nextCodePoint(std::string_view text, std::size_t at, std::int32_t& codePoint) {
     auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at);
-    utf8proc_ssize_t length = utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
+    utf8proc_ssize_t length =
+        utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
     return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+bool isUtf8(std::string_view bytes) {
+    std::int32_t point = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = nextCodePoint(bytes, at, point);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
 }
 
 std::optional<std::vector<std::int32_t>> codePoints(std::string_view text) {

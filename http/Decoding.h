@@ -12,6 +12,10 @@ namespace quindle {
 // The code point that begins at `at`, and its length in bytes; 0 where the bytes there are not
 // strict UTF-8 (malformed, overlong, a surrogate, or past U+10FFFF).
 std::size_t nextCodePoint(std::string_view text, std::size_t at, std::int32_t& codePoint);
+// Whether the bytes are strict UTF-8 throughout, as nextCodePoint reads it.
+bool isUtf8(std::string_view bytes);
+// The code point's UTF-8 bytes put at the end of out.
+void appendUtf8(std::string& out, char32_t codePoint);
 // Strict UTF-8 to code points; nullopt for any sequence nextCodePoint refuses.
 std::optional<std::vector<std::int32_t>> codePoints(std::string_view text);
 // Unicode's Cc and Cf: characters that show nothing, or steer how the text around them shows.

@@ -23,18 +23,6 @@ constexpr Refusal linkInvalid{403, messages::linkInvalid};
 constexpr std::string_view tokenCharacters =
     "!#$%&'*+-.^_`|~0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// utf8proc refuses overlong forms, surrogates and code points past U+10FFFF,
-// so a head that survives this is exactly what a strict decoder accepts.
-bool isStrictUtf8WithoutNul(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        std::int32_t codePoint;
-        std::size_t length = nextCodePoint(text, at, codePoint);
-        if (length == 0 || codePoint == 0) return false;
-        at += length;
-    }
-    return true;
-}
-
 bool isWhitespace(std::int32_t codePoint) {
     return codePoint == 0x09 || utf8proc_category(codePoint) == UTF8PROC_CATEGORY_ZS;
 }
@@ -105,7 +93,9 @@ bool splitTarget(RequestHead& head) {
 
 std::variant<Refusal, RequestHead> validateHead(std::string_view text, std::string_view authority,
                                                 std::string_view prefix) {
-    if (!isStrictUtf8WithoutNul(text)) return badHeader;
+    // Strict UTF-8 refuses overlong forms, surrogates and code points past U+10FFFF, so a head that
+    // passes is exactly what a strict decoder accepts.
+    if (!isUtf8(text) || text.find('\0') != std::string_view::npos) return badHeader;
 
     std::vector<std::string_view> lines = split(text, "\r\n");
 

@@ -1,15 +1,18 @@
 #include "share/SharedItem.h"
 
+#include "files/FileName.h"
+#include "files/FolderEntries.h"
+#include "files/SameFile.h"
+#include "files/Shortage.h"
+#include "http/Decoding.h"
 #include "http/Limits.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace quindle {
@@ -27,25 +30,21 @@ struct SizeLevel {
 // Adds the sizes of the open folder's regular files to total and lists its folders; false on a
 // shortage or a stop. A folder that cannot be listed adds nothing, as the zip leaves it out.
 bool sumFiles(int folder, SizeLevel& level, std::int64_t& total, const std::stop_token& stop) {
-    UniqueFd copy(fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    DIR* stream = copy ? fdopendir(copy.get()) : nullptr;
-    if (stream == nullptr) return !isShortage(errno);
-    copy.release();
-    std::unique_ptr<DIR, int (*)(DIR*)> closing(stream, closedir);
-    // errno tells a failed readdir from the end of the folder.
-    for (errno = 0; dirent* entry = readdir(stream); errno = 0) {
+    FolderEntries entries(folder);
+    if (entries.error() != 0) return !isShortage(entries.error());
+    for (;;) {
         if (stop.stop_requested()) return false;
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        const char* name = entries.next();
+        if (name == nullptr) break;
         struct stat info;
-        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (isShortage(errno)) return false;
             continue;
         }
         if (S_ISREG(info.st_mode)) total += info.st_size;
         if (S_ISDIR(info.st_mode)) level.folders.emplace_back(name);
     }
-    return !isShortage(errno);
+    return !isShortage(entries.error());
 }
 
 // The walk of folderSize() below an open folder. One folder is open at a time and the way back
@@ -69,8 +68,7 @@ std::optional<std::int64_t> sumFolder(UniqueFd folder, const std::stop_token& st
                 UniqueFd parent(openat(folder.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
                 // A folder moved meanwhile: its parent is no longer the one walked, nor the size.
                 if (!parent || fstat(parent.get(), &info) != 0 ||
-                    static_cast<std::uint64_t>(info.st_dev) != levels.back().device ||
-                    static_cast<std::uint64_t>(info.st_ino) != levels.back().inode)
+                    !isSameFile(info, levels.back().device, levels.back().inode))
                     return std::nullopt;
                 folder = std::move(parent);
                 continue;
@@ -89,83 +87,10 @@ std::optional<std::int64_t> sumFolder(UniqueFd folder, const std::stop_token& st
 
 bool isItem(const SharedItem& item, const struct stat& info) {
     const bool rightKind = item.isFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
-    return rightKind && static_cast<std::uint64_t>(info.st_dev) == item.device &&
-           static_cast<std::uint64_t>(info.st_ino) == item.inode;
+    return rightKind && isSameFile(info, item.device, item.inode);
 }
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Windows-1252 from 0x80 to 0x9F; 0 where the byte is unassigned.
-constexpr char16_t windows1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 } // namespace
-
-bool isShortage(int number) {
-    return number == EMFILE || number == ENFILE || number == ENOMEM;
-}
-
-bool isUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length;
-        char32_t value;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            value = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            value = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            value = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            value = value << 6 | (next & 0x3F);
-        }
-        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string readableName(std::string_view bytes) {
-    if (isUtf8(bytes)) return std::string(bytes);
-    std::string name;
-    name.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        char32_t mapped = byte;
-        if (byte >= 0x80 && byte < 0xA0 && windows1252[byte - 0x80] != 0) mapped = windows1252[byte - 0x80];
-        appendUtf8(name, mapped);
-    }
-    return name;
-}
 
 std::optional<std::int64_t> folderSize(const std::string& path, std::stop_token stop) {
     UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -42,10 +42,6 @@ SharedItem textItem(std::string text, std::size_t number);
 // readable folder. Sizes a folder only when asked, since that walks the whole tree.
 std::optional<SharedItem> describeItem(const std::string& path, bool sizeFolder = true);
 
-// Whether a failure is running out of descriptors or memory: no reason to leave an entry out
-// of a folder's zip or size, which would then look complete without it.
-bool isShortage(int number);
-
 // The bytes of the regular files under the folder, links never followed. An entry that cannot
 // be looked at is left out, as the folder's zip leaves it out; nothing when the folder itself
 // cannot be read, descriptors or memory run out, a folder moves during the walk, or the walk is
@@ -55,14 +51,6 @@ std::optional<std::int64_t> folderSize(const std::string& path, std::stop_token 
 // Opens the very file or folder the item was when the share began, for reading; an error when
 // its path now leads anywhere else (a link, a swapped parent folder, another file).
 Result<UniqueFd> openItem(const SharedItem& item);
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isUtf8(std::string_view bytes);
-
-// A file name as UTF-8: unchanged when it already is, otherwise every byte read as Windows-1252
-// (its five unassigned bytes as the C1 controls of the same value). Each byte stands for one
-// character, so distinct names stay distinct and a name from an old archive stays recognisable.
-std::string readableName(std::string_view bytes);
 
 // The name the phone saves the item under: a folder arrives as a zip archive.
 std::string downloadName(const SharedItem& item);

@@ -1,12 +1,16 @@
 #include "share/ZipStream.h"
 
-#include "http/CandidateName.h"
+#include "files/FileName.h"
+#include "files/FolderEntries.h"
+#include "files/FreeName.h"
+#include "files/SameFile.h"
+#include "files/Shortage.h"
+#include "http/Decoding.h"
 #include "share/ShareLimits.h"
 #include "share/SharedItem.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <cerrno>
 #include <clocale>
 #include <functional>
+#include <limits>
 #include <locale.h>
 #include <set>
 
@@ -61,27 +66,18 @@ struct Listing {
 
 Result<Listing> listFolder(int fd, std::size_t budget) {
     Listing listing;
-    UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    DIR* stream = copy ? fdopendir(copy.get()) : nullptr;
-    if (stream == nullptr) return errorOf(errno);
-    copy.release();
-    errno = 0;
-    while (dirent* entry = readdir(stream)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            const std::size_t cost = listingCost(name);
-            if (listing.left == 0 && listing.bytes + cost <= budget) {
-                listing.names.emplace_back(name);
-                listing.bytes += cost;
-            } else {
-                ++listing.left;
-            }
+    FolderEntries entries(fd);
+    while (const char* entry = entries.next()) {
+        const std::string_view name = entry;
+        const std::size_t cost = listingCost(name);
+        if (listing.left == 0 && listing.bytes + cost <= budget) {
+            listing.names.emplace_back(name);
+            listing.bytes += cost;
+        } else {
+            ++listing.left;
         }
-        errno = 0;
     }
-    const int number = errno;
-    closedir(stream);
-    if (number != 0) return errorOf(number);
+    if (entries.error() != 0) return errorOf(entries.error());
     std::sort(listing.names.begin(), listing.names.end());
     return listing;
 }
@@ -103,7 +99,7 @@ std::string writerName(archive_entry* scratch, const std::string& name) {
 std::string zipName(std::string_view name) {
     std::string readable = readableName(name);
     for (std::size_t at = readable.find('\\'); at != std::string::npos; at = readable.find('\\', at))
-        readable.replace(at, 1, "\uFF3C");
+        readable.replace(at, 1, fullWidthForm('\\'));
     return readable;
 }
 
@@ -125,11 +121,12 @@ Result<std::vector<ZipStream::Entry>> storedNames(std::vector<std::string> names
     for (ZipStream::Entry& entry : entries) {
         if (entry.stored == entry.name) continue;
         const std::string base = std::move(entry.stored);
-        std::string stored = base;
-        for (int n = 2; taken.count(stored) != 0; ++n)
-            stored = storedForm(candidateName(base, n));
-        taken.insert(stored);
-        entry.stored = std::move(stored);
+        // The base is already in stored form; the others are compared as the writer will store them.
+        claimFreeName(base, std::numeric_limits<int>::max(), [&](const std::string& candidate) {
+            entry.stored = candidate == base ? base : storedForm(candidate);
+            return taken.count(entry.stored) != 0 ? NameClaim::taken : NameClaim::claimed;
+        });
+        taken.insert(entry.stored);
     }
     return entries;
 }
@@ -151,8 +148,7 @@ bool configureWriter(archive* writer) {
 }
 
 bool sameFolder(const struct stat& info, std::uint64_t device, std::uint64_t inode) {
-    return S_ISDIR(info.st_mode) && static_cast<std::uint64_t>(info.st_dev) == device &&
-           static_cast<std::uint64_t>(info.st_ino) == inode;
+    return S_ISDIR(info.st_mode) && isSameFile(info, device, inode);
 }
 
 } // namespace

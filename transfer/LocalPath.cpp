@@ -1,10 +1,13 @@
 #include "transfer/LocalPath.h"
 
-#include "share/SharedItem.h"
+#include "files/FileName.h"
+#include "files/FolderEntries.h"
+#include "http/Decoding.h"
+#include "net/UniqueFd.h"
 
 #include <QFile>
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,11 +56,12 @@ QByteArray encodedPath(const QString& path) {
     for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         QByteArray next = found + '/' + QFile::encodeName(name);
         if (::lstat(next.constData(), &info) != 0) {
-            std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(found.isEmpty() ? "/" : found.constData()),
-                                                       closedir);
+            UniqueFd folder(
+                ::open(found.isEmpty() ? "/" : found.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            FolderEntries entries(folder.get());
             QList<QByteArray> matches;
-            while (dirent* entry = folder ? ::readdir(folder.get()) : nullptr)
-                if (QFile::decodeName(entry->d_name) == name) matches.append(entry->d_name);
+            while (const char* entry = entries.next())
+                if (QFile::decodeName(entry) == name) matches.append(entry);
             if (matches.size() != 1) return plain;
             next = found + '/' + matches.first();
         }

@@ -1,6 +1,7 @@
 #include "upload/UnfinishedUploads.h"
 
-#include "upload/FileSink.h"
+#include "upload/DriveRoom.h"
+#include "upload/TemporaryFile.h"
 #include "upload/UploadMessages.h"
 
 #include <utility>

@@ -4,9 +4,10 @@
 #include "http/RequestConnection.h"
 #include "net/Result.h"
 #include "upload/BodyPipe.h"
-#include "upload/FileSink.h"
+#include "upload/FinalName.h"
 #include "upload/ReceivedFile.h"
 #include "upload/SysCalls.h"
+#include "upload/TemporaryFile.h"
 #include "upload/UploadProgress.h"
 
 #include <chrono>

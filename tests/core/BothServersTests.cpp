@@ -13,7 +13,7 @@
 #include "tests/support/Requests.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UploadServer.h"
-#include "upload/FileSink.h"
+#include "upload/TemporaryFile.h"
 #include "upload/UploadMessages.h"
 #include "upload/UploadPage.h"
 

@@ -1,3 +1,5 @@
+#include "files/FileName.h"
+#include "http/Decoding.h"
 #include "http/Limits.h"
 #include "http/Messages.h"
 #include "http/RequestHead.h"

@@ -7,8 +7,9 @@
 #include "tests/support/Requests.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UploadServer.h"
-#include "upload/FileSink.h"
+#include "upload/StaleTemporaryFiles.h"
 #include "upload/SysCalls.h"
+#include "upload/TemporaryFile.h"
 #include "upload/UnfinishedUploads.h"
 #include "upload/UploadMessages.h"
 

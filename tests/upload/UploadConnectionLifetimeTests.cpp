@@ -1,6 +1,6 @@
 #include "net/Connection.h"
 #include "net/WorkQueue.h"
-#include "upload/FileSink.h"
+#include "upload/TemporaryFile.h"
 #include "upload/UploadConnection.h"
 
 #include <gtest/gtest.h>
