@@ -75,7 +75,7 @@ describe(`the upload page in ${engineName}`, () => {
     if (receiver) assert.deepEqual(await receiver.stop(), { code: 0, signal: null });
   });
 
-  test('loads quietly at a phone width, and the watch hears a refusal and a console error', async () => {
+  test('loads quietly at a phone width, and the watch hears a refusal, a console error and an uncaught one', async () => {
     const page = await engine.newPage();
     await page.goto(receiver.url);
     assert.equal(await textOf(page, 'upload'), '开始上传');
@@ -90,8 +90,14 @@ describe(`the upload page in ${engineName}`, () => {
       document.body.append(probe);
     });
     await waitFor(async () => (await page.complaints()).some((line) => /probe\.gif/.test(line)), 'the refused image');
-    await page.evaluate(() => console.error('a probe of the watch'));
-    await waitFor(async () => (await page.complaints()).some((line) => /a probe of the watch/.test(line)), 'the console error');
+    await page.evaluate(() => {
+      console.error('a probe of the watch');
+      setTimeout(() => {
+        throw new Error('an uncaught probe');
+      });
+    });
+    for (const probe of [/a probe of the watch/, /an uncaught probe/])
+      await waitFor(async () => (await page.complaints()).some((line) => probe.test(line)), `${probe}`);
     await page.close();
   });
 
@@ -148,8 +154,8 @@ describe(`the upload page in ${engineName}`, () => {
       assert.deepEqual(sent, ['PUT 0', 'GET', 'PUT 1000']);
       assert.ok((await fs.readFile(path.join(folder, 'broken.txt'))).equals(content));
       await fs.rm(path.join(folder, 'broken.txt'));
-      // The requests the cut line refused, in each engine's words.
-      await assertQuiet(page, [/ERR_CONNECTION_REFUSED|Could not connect to the server/]);
+      // The request the cut line refused: chromium says so on the console, the others do not.
+      await assertQuiet(page, [/^console error: Failed to load resource: net::ERR_CONNECTION_REFUSED$/]);
     } finally {
       await page.close();
       await relay.close();
