@@ -76,7 +76,10 @@ async function firefoxEngine() {
     protocolTimeout: 60000,
     extraPrefsFirefox: {
       // Whatever the browser would fetch of its own goes to a port on this machine that answers
-      // nothing; the pages under test are on 127.0.0.1, which is never sent through a proxy.
+      // nothing, and every name it would look up is taken for this machine without asking a
+      // server; the pages under test are on 127.0.0.1, which is never sent through a proxy.
+      'network.dns.forceResolve': '127.0.0.1',
+      'services.settings.server': 'http://127.0.0.1:9/v1',
       'network.proxy.type': 1,
       'network.proxy.http': '127.0.0.1',
       'network.proxy.http_port': 9,
@@ -88,6 +91,10 @@ async function firefoxEngine() {
       'network.trr.mode': 5,
       'network.connectivity-service.enabled': false,
       'network.captive-portal-service.enabled': false,
+      'network.dns.disablePrefetch': true,
+      'network.prefetch-next': false,
+      'network.predictor.enabled': false,
+      'network.http.speculative-parallel-limit': 0,
       // Downloads straight into our folder, without asking.
       'browser.download.dir': downloads,
       'browser.download.folderList': 2,
@@ -171,6 +178,7 @@ async function webkitEngine() {
     XDG_RUNTIME_DIR: runtime,
     DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/quindle-test-bus',
     QUINDLE_DOWNLOADS: downloads,
+    GDK_BACKEND: 'x11',
     GTK_A11Y: 'none',
     NO_AT_BRIDGE: '1',
   };
