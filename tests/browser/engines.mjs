@@ -204,14 +204,29 @@ async function webkitEngine() {
     if (!response.ok) throw new Error(`${method} ${route}: ${value.error}: ${value.message}`);
     return value;
   }
-  await waitFor(() => command('GET', '/status').then(() => true, () => false), 'WebKitWebDriver', 30000);
-  const { sessionId, capabilities } = await command('POST', '/session', {
-    capabilities: {
-      alwaysMatch: {
-        'webkitgtk:browserOptions': { binary: '/usr/bin/python3', args: [path.join(here, 'webkit-window.py'), '--automation'] },
+  const ended = async () => {
+    driver.kill('SIGTERM');
+    xvfb.kill('SIGTERM');
+    await fs.rm(scratch, { recursive: true, force: true });
+  };
+  let sessionId;
+  let capabilities;
+  try {
+    await waitFor(() => command('GET', '/status').then(() => true, () => false), 'WebKitWebDriver', 30000);
+    ({ sessionId, capabilities } = await command('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': {
+            binary: '/usr/bin/python3',
+            args: [path.join(here, 'webkit-window.py'), '--automation'],
+          },
+        },
       },
-    },
-  });
+    }));
+  } catch (error) {
+    await ended();
+    throw new Error(`${error.message}; the driver said: ${output}`);
+  }
   const session = (method, route, body) => command(method, `/session/${sessionId}${route}`, body);
   const element = async (selector, index = 0) => {
     const found = await session('POST', '/elements', { using: 'css selector', value: selector });
@@ -270,7 +285,9 @@ async function webkitEngine() {
             let text = '';
             reader.stdout.setEncoding('utf8');
             reader.stdout.on('data', (part) => (text += part));
-            reader.on('exit', (code) => (code === 0 ? resolve(text) : reject(new Error(`clipboard reader ended with ${code}`))));
+            reader.on('exit', (code) =>
+              code === 0 ? resolve(text) : reject(new Error(`clipboard reader ended with ${code}`)),
+            );
           }),
         async screenshot(file) {
           await fs.writeFile(file, Buffer.from(await session('GET', '/screenshot'), 'base64'));
@@ -280,9 +297,7 @@ async function webkitEngine() {
     },
     async close() {
       await session('DELETE', '').catch(() => {});
-      driver.kill('SIGTERM');
-      xvfb.kill('SIGTERM');
-      await fs.rm(scratch, { recursive: true, force: true });
+      await ended();
     },
   };
 }

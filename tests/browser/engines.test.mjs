@@ -48,7 +48,8 @@ async function until(page, probe, what, ...args) {
   return waitFor(() => page.evaluate(probe, ...args), what, 60000);
 }
 
-const finished = (page) => until(page, () => document.getElementById('status').textContent.startsWith('完成：'), 'the end');
+const finished = (page) =>
+  until(page, () => document.getElementById('status').textContent.startsWith('完成：'), 'the end');
 
 // The window is as wide as a phone and nothing is wider than what it shows (less a scroll bar where
 // the engine draws one beside the page rather than over it).
@@ -212,12 +213,16 @@ describe(`the download page in ${engineName}`, () => {
     await fs.writeFile(path.join(album, '第一天', '海边.jpg'), randomBytes(90000));
     await fs.writeFile(path.join(album, '空.txt'), '');
     await fs.symlink('cover.jpg', path.join(album, '封面'));
-    const share = await startQuindle(['send', '--bind', '127.0.0.1', ...['report.pdf', '会议 记录.txt', '旅行 照片'].map((name) => path.join(source, name))]);
+    const offered = ['report.pdf', '会议 记录.txt', '旅行 照片'].map((name) => path.join(source, name));
+    const share = await startQuindle(['send', '--bind', '127.0.0.1', ...offered]);
     const page = await engine.newPage();
     try {
       await page.goto(share.url);
       const listed = await page.evaluate(() =>
-        [...document.querySelectorAll('.name')].map((name, index) => [name.textContent, document.querySelectorAll('.size')[index].textContent]),
+        [...document.querySelectorAll('.name')].map((name, index) => [
+          name.textContent,
+          document.querySelectorAll('.size')[index].textContent,
+        ]),
       );
       assert.deepEqual(listed, [
         ['report.pdf', '1.5 MB'],
