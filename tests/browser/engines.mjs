@@ -4,7 +4,7 @@
 // (webkit-window.py) through WebKitWebDriver on an X screen of the test's own. Each page keeps the
 // console errors and warnings, uncaught errors and policy violations the engine lets us see.
 
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
@@ -16,8 +16,8 @@ import { launchBrowser, waitFor, watchedPage } from './harness.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const phone = { width: 390, height: 844 };
 
-// Serialised as a function body, so the same probe runs in every engine: it returns a value, or a
-// promise of one, that survives JSON.
+// A probe and its arguments as one expression, so the same probe runs in every engine: it returns
+// a value, or a promise of one, that survives JSON.
 const expression = (probe, args) => `(${probe}).apply(null, ${JSON.stringify(args)})`;
 
 // Registered before any page script runs, where the engine lets us, so violations during load count.
@@ -28,18 +28,11 @@ function recordViolations() {
   );
 }
 
-// Downloads that the engine saves by itself into folder: resolves once name is there whole.
-async function savedAs(folder, name, finished) {
-  const file = path.join(folder, name);
-  await waitFor(finished, `the download of ${name}`, 60000);
-  return file;
-}
-
 async function chromiumEngine() {
   const browser = await launchBrowser();
   return {
     name: 'chromium',
-    version: browser.context.browser()?.version() ?? '',
+    version: execFileSync(process.env.QUINDLE_CHROMIUM ?? '/usr/bin/chromium', ['--version'], { encoding: 'utf8' }).trim(),
     async newPage() {
       const { page, problems } = await watchedPage(browser.context);
       return {
@@ -131,7 +124,7 @@ async function firefoxEngine() {
             const now = await fs.readdir(downloads);
             return now.includes(name) && !before.has(name) && !now.some((entry) => entry.endsWith('.part'));
           };
-          await savedAs(downloads, name, whole);
+          await waitFor(whole, `the download of ${name}`, 60000);
           await fs.rename(path.join(downloads, name), path.join(folder, name));
           return path.join(folder, name);
         },
@@ -270,8 +263,9 @@ async function webkitEngine() {
           await this.click(selector, index);
           await waitFor(() => downloaded().length > before, `the download of ${name}`, 60000);
           const line = downloaded().at(-1);
-          if (!line.startsWith('QUINDLE DOWNLOADED ')) throw new Error(line);
-          await savedAs(downloads, name, async () => (await fs.readdir(downloads)).includes(name));
+          const prefix = 'QUINDLE DOWNLOADED ';
+          if (!line.startsWith(prefix) || fileURLToPath(line.slice(prefix.length)) !== path.join(downloads, name))
+            throw new Error(`${name}: ${line}`);
           await fs.rename(path.join(downloads, name), path.join(folder, name));
           return path.join(folder, name);
         },
