@@ -25,6 +25,8 @@ packages=(
   # the desktop's own file dialog, which the window opens under GNOME
   qt6-gtk-platformtheme
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon xdg-utils
+  # the pages in the other engines of a phone's browsers: Gecko, and WebKitGTK in a window of our own
+  firefox-esr webkit2gtk-driver gir1.2-webkit2-4.1 python3-gi
   # an exFAT drive on a loop device, as desktops mount USB sticks, for the fault tests
   exfat-fuse exfatprogs
   # the Debian package: icons rendered from the drawing, its dependencies, its checks
@@ -50,17 +52,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' playwright-core is pinned to a release that runs on Debian 12's own Node 18.
+# The browser tests' playwright-core and puppeteer-core are pinned to releases that run on Debian 12's own Node 18.
 node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
 if [ "$node_major" -lt 18 ]; then
   echo "setup: the browser tests need Node.js 18 or later; found $(node --version 2>/dev/null || echo none)" >&2
   exit 1
 fi
 
-# playwright-core drives the system chromium; it never downloads a browser.
-# Installed again when node_modules holds another version than the lock file names.
-locked=$(cd tests/browser && node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
-installed=$(cd tests/browser && node -p "try { require('./node_modules/playwright-core/package.json').version } catch { '' }")
-if [ "$installed" != "$locked" ]; then
-  (cd tests/browser && npm ci --no-audit --no-fund --silent)
-fi
+# playwright-core drives the system chromium and puppeteer-core the system firefox-esr; neither
+# downloads a browser. Installed again when node_modules holds another version than the lock names.
+for driver in playwright-core puppeteer-core; do
+  locked=$(cd tests/browser && node -p "require('./package-lock.json').packages['node_modules/$driver'].version")
+  installed=$(cd tests/browser && node -p "try { require('./node_modules/$driver/package.json').version } catch { '' }")
+  if [ "$installed" != "$locked" ]; then
+    (cd tests/browser && npm ci --no-audit --no-fund --silent)
+    break
+  fi
+done
