@@ -23,7 +23,9 @@ std::variant<Refusal, UploadRoute> judge(std::string_view head, std::string_view
                                          std::string_view prefix) {
     auto validated = validateHead(head, authority, prefix);
     if (auto* refusal = std::get_if<Refusal>(&validated)) return *refusal;
-    return routeUpload(std::get<RequestHead>(validated), prefix);
+    auto route = routeUpload(std::get<RequestHead>(validated), prefix);
+    if (auto* refusal = std::get_if<Refusal>(&route)) return *refusal;
+    return std::get<RoutedUpload>(route).route;
 }
 
 RequestHead accepted(std::string_view pattern) {
