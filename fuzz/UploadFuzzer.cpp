@@ -128,7 +128,7 @@ public:
         fail("an upload answer never sends a file"); // only downloads do
     }
     void cancel() override { cancelled = true; }
-    void finish() override {
+    void lingeringClose() override {
         CHECK(!sends.empty()); // only after an answer
         cancel();
     }

@@ -155,7 +155,7 @@ void RequestConnection::respond(int status, std::string_view message, bool html,
         if (error) {
             self->cancel();
         } else {
-            self->finish();
+            self->endAfterAnswer();
         }
     });
 }
@@ -164,7 +164,7 @@ void RequestConnection::cancel() {
     end(false);
 }
 
-void RequestConnection::finish() {
+void RequestConnection::endAfterAnswer() {
     end(true);
 }
 
@@ -177,7 +177,7 @@ void RequestConnection::end(bool graceful) {
     }
     release();
     if (graceful) {
-        connection_->finish();
+        connection_->lingeringClose();
     } else {
         connection_->cancel();
     }

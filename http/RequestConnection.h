@@ -49,7 +49,7 @@ public:
     // Ends the connection; safe to call any number of times, acts once.
     void cancel();
     // Answers once with a whole body; the connection ends when it has been sent, through
-    // Connection::finish(), so the peer reads the answer even while it is still sending.
+    // Connection::lingeringClose(), so the peer reads the answer even while it is still sending.
     void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
     void respond(const Refusal& refusal) { respond(refusal.status, refusal.message); }
 
@@ -101,7 +101,7 @@ protected:
     // Another idle period starts now, once the head has come.
     void keepAlive();
     // Ends the connection after its whole answer went out; like cancel() otherwise.
-    void finish();
+    void endAfterAnswer();
     Phase phase() const { return phase_; }
     // The answer is under way, or the connection already ended after it.
     bool isResponding() const { return phase_ >= Phase::answering; }

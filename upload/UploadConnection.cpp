@@ -142,7 +142,7 @@ bool UploadConnection::serveUpload(const RequestHead& head) {
     }
     auto created = makeTemporaryFile(admission->size);
     if (!created) return false;
-    Body& body = body_.emplace();
+    Body& body = body_.emplace(Body{});
     body.kind = Body::Kind::file;
     body.end = admission->size;
     body.name = std::move(admission->filename);
@@ -158,7 +158,7 @@ bool UploadConnection::serveText(const RequestHead& head) {
         respond(std::get<Refusal>(admitted));
         return false;
     }
-    Body& body = body_.emplace();
+    Body& body = body_.emplace(Body{});
     body.kind = Body::Kind::text;
     body.end = *length;
     body.text.reserve(static_cast<std::size_t>(*length));
@@ -204,7 +204,7 @@ bool UploadConnection::servePiece(const RequestHead& head, std::string_view id) 
     });
     // A phone back on the Wi-Fi may have another address; the row names the one sending now.
     upload->peer = peerAddress();
-    Body& body = body_.emplace();
+    Body& body = body_.emplace(Body{});
     body.kind = Body::Kind::piece;
     body.end = piece->offset + piece->length;
     body.upload = upload;
