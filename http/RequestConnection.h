@@ -56,7 +56,8 @@ public:
     bool isDone() const { return phase_ == Phase::ended; }
 
 protected:
-    // Where the request is, one step at a time, in this order; a cancel ends it from any step.
+    // Where the request is, one step at a time and in this order, but for work that hands it back
+    // to its body; a cancel ends it from any step.
     enum class Phase {
         // Nothing has come yet: the first byte's deadline runs.
         firstByte,
@@ -103,7 +104,7 @@ protected:
     // Ends the connection after its whole answer went out; like cancel() otherwise.
     void endAfterAnswer();
     Phase phase() const { return phase_; }
-    // The answer is under way, or the connection already ended after it.
+    // The answer is under way, or the connection has ended.
     bool isResponding() const { return phase_ >= Phase::answering; }
     // Work elsewhere decides the answer: reading stops and the idle timer with it, until
     // doneWaiting(). A cancel meanwhile still ends the connection.

@@ -67,11 +67,14 @@ private:
         std::int64_t end = 0;
         // The bytes a text or a whole file has so far.
         std::int64_t taken = 0;
+        // A text's bytes.
         std::string text;
+        // A whole file's name and temporary file.
         std::string name;
         SysFd fd;
         std::optional<std::string> temporary;
-        // Null once another connection took it over, or this one took it out of the registry.
+        // A piece's upload: null once another connection took it over, or this one took it out of
+        // the registry.
         UnfinishedUpload* upload = nullptr;
         // This request started the upload: a refusal of it leaves no id behind.
         bool created = false;
