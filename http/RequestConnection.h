@@ -56,23 +56,6 @@ public:
     bool isDone() const { return phase_ == Phase::ended; }
 
 protected:
-    // Where the request is, one step at a time and in this order, but for work that hands it back
-    // to its body; a cancel ends it from any step.
-    enum class Phase {
-        // Nothing has come yet: the first byte's deadline runs.
-        firstByte,
-        // The head is arriving under the whole head's deadline.
-        head,
-        // A whole head with the token waits for one of the server's places; nothing is read.
-        place,
-        // The head is the subclass's: what follows it is read under the idle timer.
-        body,
-        // Work elsewhere decides the answer: nothing is read and no timer runs.
-        working,
-        answering,
-        ended,
-    };
-
     RequestConnection(std::shared_ptr<Connection> connection, WorkQueue& queue, std::string authority,
                       std::string_view token, std::chrono::steady_clock::duration idleTimeout);
 
@@ -103,7 +86,6 @@ protected:
     void keepAlive();
     // Ends the connection after its whole answer went out; like cancel() otherwise.
     void endAfterAnswer();
-    Phase phase() const { return phase_; }
     // The answer is under way, or the connection has ended.
     bool isResponding() const { return phase_ >= Phase::answering; }
     // Work elsewhere decides the answer: reading stops and the idle timer with it, until
@@ -121,6 +103,23 @@ protected:
     const std::string& prefix() const { return prefix_; }
 
 private:
+    // Where the request is, one step at a time and in this order, but for work that hands it back
+    // to its body; a cancel ends it from any step.
+    enum class Phase {
+        // Nothing has come yet: the first byte's deadline runs.
+        firstByte,
+        // The head is arriving under the whole head's deadline.
+        head,
+        // A whole head with the token waits for one of the server's places; nothing is read.
+        place,
+        // The head is the subclass's: what follows it is read under the idle timer.
+        body,
+        // Work elsewhere decides the answer: nothing is read and no timer runs.
+        working,
+        answering,
+        ended,
+    };
+
     void readNext();
     // A fresh idle timer, due after fromNow.
     void armTimer(std::chrono::steady_clock::duration fromNow);
