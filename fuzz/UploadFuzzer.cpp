@@ -131,7 +131,7 @@ public:
         fail("an upload answer never sends a file"); // only downloads do
     }
     void cancel() override { cancelled = true; }
-    void finish() override {
+    void lingeringClose() override {
         CHECK(!sends.empty()); // only after an answer
         cancel();
     }
@@ -505,11 +505,11 @@ Classified classify(std::string_view stream) {
     const auto* head = std::get_if<RequestHead>(&validated);
     if (!head) return classified;
     auto route = routeUpload(*head, prefix);
-    const auto* chosen = std::get_if<UploadRoute>(&route);
+    const auto* chosen = std::get_if<RoutedUpload>(&route);
     if (!chosen) return classified;
-    classified.route = *chosen;
-    if (auto id = uploadIdOf(head->path, prefix)) classified.id = std::string(*id);
-    if (*chosen == UploadRoute::piece) {
+    classified.route = chosen->route;
+    classified.id = std::string(chosen->uploadId);
+    if (chosen->route == UploadRoute::piece) {
         auto admitted = admitPiece(*head);
         if (auto* piece = std::get_if<Piece>(&admitted)) classified.piece = std::move(*piece);
     }

@@ -47,7 +47,7 @@ void RequestConnection::readNext() {
         connection_->receiveToPipe(target.pipe, nextReadSize(), std::move(target.splice),
                                    [weak](std::size_t count, bool isComplete, std::error_code error) {
                                        auto self = weak.lock();
-                                       if (!self || self->done_ || self->responding_) return;
+                                       if (!self || self->isResponding()) return;
                                        self->keepAlive();
                                        if (count > 0) self->consumePiped(count);
                                        if (self->continueAfterRead(isComplete, error)) self->readNext();
@@ -57,10 +57,10 @@ void RequestConnection::readNext() {
     connection_->receive(nextReadSize(),
                          [weak](std::span<const std::uint8_t> data, bool isComplete, std::error_code error) {
                              auto self = weak.lock();
-                             if (!self || self->done_ || self->responding_) return;
+                             if (!self || self->isResponding()) return;
                              self->keepAlive();
                              if (!data.empty()) {
-                                 if (!std::exchange(self->byteCame_, true)) self->headBegan();
+                                 if (self->phase_ == Phase::firstByte) self->headBegan();
                                  self->consume(data);
                              }
                              if (self->continueAfterRead(isComplete, error)) self->readNext();
@@ -68,13 +68,14 @@ void RequestConnection::readNext() {
 }
 
 void RequestConnection::headBegan() {
+    phase_ = Phase::head;
     // Counted from the start, so bytes that trickle in never extend it.
     const auto head = std::min<std::chrono::steady_clock::duration>(limits::headTimeout, idleTimeout_);
-    if (timer_ && !headTaken_) timer_->schedule(started_ + head - std::chrono::steady_clock::now());
+    if (timer_) timer_->schedule(started_ + head - std::chrono::steady_clock::now());
 }
 
 bool RequestConnection::continueAfterRead(bool isComplete, std::error_code error) {
-    if (done_ || responding_ || waiting_ || waitingForPlace_) return false;
+    if (phase_ != Phase::firstByte && phase_ != Phase::head && phase_ != Phase::body) return false;
     if (isComplete || error) {
         cancel();
         return false;
@@ -99,18 +100,19 @@ std::optional<HeadBuffer::Split> RequestConnection::takeHead(std::span<const std
         if (placeRequest_ &&
             std::holds_alternative<RequestHead>(validateHead(heldHead_->head, authority_, prefix_)) &&
             !placeRequest_()) {
-            waitingForPlace_ = true;
+            phase_ = Phase::place;
             timer_.reset();
             return std::nullopt;
         }
     }
-    headTaken_ = true;
+    phase_ = Phase::body;
     keepAlive();
     return std::exchange(heldHead_, std::nullopt);
 }
 
 void RequestConnection::placeGranted() {
-    if (done_ || !std::exchange(waitingForPlace_, false)) return;
+    if (phase_ != Phase::place) return;
+    phase_ = Phase::head;
     armTimer(idleTimeout_);
     consume({});
     if (continueAfterRead(false, {})) readNext();
@@ -126,25 +128,26 @@ std::string RequestConnection::peerAddress() const {
 }
 
 void RequestConnection::waitForWork() {
-    waiting_ = true;
+    phase_ = Phase::working;
     timer_.reset();
 }
 
 void RequestConnection::doneWaiting() {
-    waiting_ = false;
+    if (phase_ != Phase::working) return;
+    phase_ = Phase::body;
     // A cancelled idle timer never runs again: the answer that follows gets a fresh one, so a
     // peer that stops reading it cannot hold the connection.
-    if (!done_) armTimer(idleTimeout_);
+    armTimer(idleTimeout_);
 }
 
 void RequestConnection::keepAlive() {
-    if (timer_ && headTaken_) timer_->schedule(idleTimeout_);
+    if (timer_ && phase_ >= Phase::body) timer_->schedule(idleTimeout_);
 }
 
 void RequestConnection::respond(int status, std::string_view message, bool html,
                                 std::string_view extraLines) {
-    if (responding_ || done_) return;
-    responding_ = true;
+    if (isResponding()) return;
+    phase_ = Phase::answering;
     std::weak_ptr<RequestConnection> weak = weak_from_this();
     connection_->send(buildResponse(status, message, html, extraLines), [weak](std::error_code error) {
         auto self = weak.lock();
@@ -152,7 +155,7 @@ void RequestConnection::respond(int status, std::string_view message, bool html,
         if (error) {
             self->cancel();
         } else {
-            self->finish();
+            self->endAfterAnswer();
         }
     });
 }
@@ -161,20 +164,20 @@ void RequestConnection::cancel() {
     end(false);
 }
 
-void RequestConnection::finish() {
+void RequestConnection::endAfterAnswer() {
     end(true);
 }
 
 void RequestConnection::end(bool graceful) {
-    if (done_) return;
-    done_ = true;
+    if (phase_ == Phase::ended) return;
+    phase_ = Phase::ended;
     if (timer_) {
         timer_->cancel();
         timer_.reset();
     }
     release();
     if (graceful) {
-        connection_->finish();
+        connection_->lingeringClose();
     } else {
         connection_->cancel();
     }

@@ -2,6 +2,7 @@
 
 #include "http/HeadBuffer.h"
 #include "http/Limits.h"
+#include "http/Refusal.h"
 #include "net/Connection.h"
 
 #include <chrono>
@@ -48,10 +49,11 @@ public:
     // Ends the connection; safe to call any number of times, acts once.
     void cancel();
     // Answers once with a whole body; the connection ends when it has been sent, through
-    // Connection::finish(), so the peer reads the answer even while it is still sending.
+    // Connection::lingeringClose(), so the peer reads the answer even while it is still sending.
     void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
+    void respond(const Refusal& refusal) { respond(refusal.status, refusal.message); }
 
-    bool isDone() const { return done_; }
+    bool isDone() const { return phase_ == Phase::ended; }
 
 protected:
     RequestConnection(std::shared_ptr<Connection> connection, WorkQueue& queue, std::string authority,
@@ -79,13 +81,13 @@ protected:
     std::optional<HeadBuffer::Split> takeHead(std::span<const std::uint8_t> data);
     void servePage(std::string_view page);
     // The answer goes out in pieces the subclass sends itself; reading stops.
-    void beginStreaming() { responding_ = true; }
+    void beginStreaming() { phase_ = Phase::answering; }
     // Another idle period starts now, once the head has come.
     void keepAlive();
     // Ends the connection after its whole answer went out; like cancel() otherwise.
-    void finish();
-    // The answer is under way.
-    bool isResponding() const { return responding_; }
+    void endAfterAnswer();
+    // The answer is under way, or the connection has ended.
+    bool isResponding() const { return phase_ >= Phase::answering; }
     // Work elsewhere decides the answer: reading stops and the idle timer with it, until
     // doneWaiting(). A cancel meanwhile still ends the connection.
     void waitForWork();
@@ -101,6 +103,23 @@ protected:
     const std::string& prefix() const { return prefix_; }
 
 private:
+    // Where the request is, one step at a time and in this order, but for work that hands it back
+    // to its body; a cancel ends it from any step.
+    enum class Phase {
+        // Nothing has come yet: the first byte's deadline runs.
+        firstByte,
+        // The head is arriving under the whole head's deadline.
+        head,
+        // A whole head with the token waits for one of the server's places; nothing is read.
+        place,
+        // The head is the subclass's: what follows it is read under the idle timer.
+        body,
+        // Work elsewhere decides the answer: nothing is read and no timer runs.
+        working,
+        answering,
+        ended,
+    };
+
     void readNext();
     // A fresh idle timer, due after fromNow.
     void armTimer(std::chrono::steady_clock::duration fromNow);
@@ -123,12 +142,7 @@ private:
     std::optional<HeadBuffer::Split> heldHead_;
     std::chrono::steady_clock::time_point started_;
     std::unique_ptr<IdleTimer> timer_;
-    bool done_ = false;
-    bool responding_ = false;
-    bool headTaken_ = false;
-    bool byteCame_ = false;
-    bool waiting_ = false;
-    bool waitingForPlace_ = false;
+    Phase phase_ = Phase::firstByte;
     std::chrono::steady_clock::duration idleTimeout_;
 };
 

@@ -49,10 +49,10 @@ public:
     virtual void sendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler) = 0;
     // Closes at once; also allowed before start.
     virtual void cancel() = 0;
-    // Ends after an answer has been sent: the peer reads it through to the end even while it is
+    // Closes after an answer has been sent: the peer reads it through to the end even while it is
     // still sending, which a plain close with unread bytes would cut off. Nothing is asked of the
     // connection afterwards. This form just cancels.
-    virtual void finish() { cancel(); }
+    virtual void lingeringClose() { cancel(); }
     // The peer's IP address as text, or "" where there is none (connections without a network).
     virtual std::string peerAddress() const { return {}; }
 };

@@ -188,7 +188,7 @@ void TcpConnection::cancel() {
     socket_.close(ignored);
 }
 
-void TcpConnection::finish() {
+void TcpConnection::lingeringClose() {
     if (cancelled_) return;
     failed_ = nullptr;
     std::error_code error;

@@ -13,7 +13,7 @@ namespace quindle {
 
 class TcpConnection final : public Connection, public std::enable_shared_from_this<TcpConnection> {
 public:
-    // What finish() still reads and drops of a peer that keeps sending, at most: time enough for
+    // What lingeringClose() still reads and drops of a peer that keeps sending, at most: time enough for
     // the peer to read the answer and stop, little enough that no peer holds the socket long.
     static constexpr std::chrono::seconds lingerTime{3};
     static constexpr std::size_t lingerBytes = 4 * 1024 * 1024;
@@ -34,7 +34,7 @@ public:
     // drops what the peer still sends until it ends too or lingerTime or lingerBytes have passed,
     // and closes. Linux answers a close with unread bytes with a reset, which can destroy the
     // answer before the peer has read it. Keeps itself alive until then.
-    void finish() override;
+    void lingeringClose() override;
     std::string peerAddress() const override;
 
 private:
@@ -46,7 +46,7 @@ private:
     std::error_code makeNonBlocking();
     // One sendfile call; when the socket is full, waits until it can take more and tries again.
     void trySendFile(int fd, std::uint64_t offset, std::size_t count, FileSentHandler handler);
-    // One read of finish()'s, after discarded bytes.
+    // One read of lingeringClose()'s, after discarded bytes.
     void discardNext(std::size_t discarded);
 
     asio::ip::tcp::socket socket_;

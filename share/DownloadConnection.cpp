@@ -74,17 +74,13 @@ void DownloadConnection::parse(std::string_view bytes) {
     // Known before the head is judged, so that a HEAD that is refused gets no body either.
     headOnly_ = bytes.starts_with("HEAD ");
     auto validated = validateHead(bytes, authority(), prefix());
-    if (auto* refusal = std::get_if<Refusal>(&validated)) {
-        answer(refusal->status, refusal->message);
-        return;
-    }
-    const auto& head = std::get<RequestHead>(validated);
+    const auto* requestHead = std::get_if<RequestHead>(&validated);
+    if (!requestHead) return answer(std::get<Refusal>(validated));
+    const RequestHead& head = *requestHead;
     auto route = routeDownload(head, prefix(), content_->names);
-    if (auto* refusal = std::get_if<Refusal>(&route)) {
-        answer(refusal->status, refusal->message);
-        return;
-    }
-    const auto& chosen = std::get<DownloadRoute>(route);
+    const auto* routed = std::get_if<DownloadRoute>(&route);
+    if (!routed) return answer(std::get<Refusal>(route));
+    const DownloadRoute& chosen = *routed;
     if (chosen.kind == DownloadRoute::Kind::page) {
         if (!preconditionsPass(head)) return;
         // A link checker's HEAD is no phone opening the page.
@@ -318,7 +314,7 @@ void DownloadConnection::continueBody(std::error_code error) {
     keepAlive();
     if (bodyEnded()) {
         if (wholeItem_) completedItem_ = item_;
-        finish();
+        endAfterAnswer();
         return;
     }
     if (auto* file = std::get_if<FileBody>(&body_)) {

@@ -76,6 +76,7 @@ private:
     void parse(std::string_view head);
     // Answers with a whole body, or for HEAD with its head alone.
     void answer(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
+    void answer(const Refusal& refusal) { answer(refusal.status, refusal.message); }
     // Whether the request's If-Match and If-Unmodified-Since let the item be served; answers 412
     // when they do not.
     bool preconditionsPass(const RequestHead& head, std::optional<std::string_view> entityTag = {},

@@ -3,28 +3,13 @@
 #include "http/Messages.h"
 #include "upload/UploadMessages.h"
 
+#include <optional>
+
 namespace quindle {
 
-std::variant<Refusal, UploadRoute> routeUpload(const RequestHead& head, std::string_view prefix) {
-    if (head.method == "GET" && head.path == prefix && !head.query) {
-        const std::string* length = head.header("content-length");
-        if (length != nullptr && *length != "0") return Refusal{400, messages::pageWithBody};
-        return UploadRoute::page;
-    }
-    if (head.method == "POST" && head.path == std::string(prefix) + "upload") return UploadRoute::upload;
-    if (head.method == "POST" && head.path == std::string(prefix) + "text") return UploadRoute::text;
-    if (head.path.starts_with(std::string(prefix) + "uploads/")) {
-        if (!uploadIdOf(head.path, prefix)) return Refusal{400, messages::badUploadId};
-        if (head.method == "PUT") return UploadRoute::piece;
-        if (head.method == "GET" || head.method == "DELETE") {
-            const std::string* length = head.header("content-length");
-            if (length != nullptr && *length != "0") return Refusal{400, messages::badPiece};
-            return head.method == "GET" ? UploadRoute::pieceState : UploadRoute::pieceCancel;
-        }
-    }
-    return Refusal{404, messages::noSuchRoute};
-}
+namespace {
 
+// The upload id of a path under prefix + "uploads/".
 std::optional<std::string_view> uploadIdOf(std::string_view path, std::string_view prefix) {
     constexpr std::string_view folder = "uploads/";
     if (!path.starts_with(prefix) || !path.substr(prefix.size()).starts_with(folder)) return std::nullopt;
@@ -32,6 +17,32 @@ std::optional<std::string_view> uploadIdOf(std::string_view path, std::string_vi
     if (id.size() != 32 || id.find_first_not_of("0123456789abcdef") != std::string_view::npos)
         return std::nullopt;
     return id;
+}
+
+} // namespace
+
+std::variant<Refusal, RoutedUpload> routeUpload(const RequestHead& head, std::string_view prefix) {
+    if (head.method == "GET" && head.path == prefix && !head.query) {
+        const std::string* length = head.header("content-length");
+        if (length != nullptr && *length != "0") return Refusal{400, messages::pageWithBody};
+        return RoutedUpload{UploadRoute::page, {}};
+    }
+    if (head.method == "POST" && head.path == std::string(prefix) + "upload")
+        return RoutedUpload{UploadRoute::upload, {}};
+    if (head.method == "POST" && head.path == std::string(prefix) + "text")
+        return RoutedUpload{UploadRoute::text, {}};
+    if (head.path.starts_with(std::string(prefix) + "uploads/")) {
+        auto id = uploadIdOf(head.path, prefix);
+        if (!id) return Refusal{400, messages::badUploadId};
+        if (head.method == "PUT") return RoutedUpload{UploadRoute::piece, *id};
+        if (head.method == "GET" || head.method == "DELETE") {
+            const std::string* length = head.header("content-length");
+            if (length != nullptr && *length != "0") return Refusal{400, messages::badPiece};
+            return RoutedUpload{head.method == "GET" ? UploadRoute::pieceState : UploadRoute::pieceCancel,
+                                *id};
+        }
+    }
+    return Refusal{404, messages::noSuchRoute};
 }
 
 } // namespace quindle

@@ -3,7 +3,6 @@
 #include "http/Refusal.h"
 #include "http/RequestHead.h"
 
-#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -20,11 +19,17 @@ enum class UploadRoute {
     pieceCancel,
 };
 
+// A route, with the upload id the path of a file in pieces names.
+struct RoutedUpload {
+    UploadRoute route;
+    // 32 lower-case hexadecimal digits for the routes of a file in pieces, inside the head's
+    // path; empty for the others.
+    std::string_view uploadId;
+    bool operator==(const RoutedUpload&) const = default;
+};
+
 // Chooses between the page, a file upload, a text and the routes of a file in pieces for a head
 // that already passed validateHead with the same prefix; anything else is refused.
-std::variant<Refusal, UploadRoute> routeUpload(const RequestHead& head, std::string_view prefix);
-
-// The upload id of a path under prefix + "uploads/": 32 lower-case hexadecimal digits.
-std::optional<std::string_view> uploadIdOf(std::string_view path, std::string_view prefix);
+std::variant<Refusal, RoutedUpload> routeUpload(const RequestHead& head, std::string_view prefix);
 
 } // namespace quindle

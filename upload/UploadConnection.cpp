@@ -32,38 +32,50 @@ UploadConnection::UploadConnection(std::shared_ptr<Connection> connection, WorkQ
 
 // The receiver cancels first; one dropped without that still gives its file back.
 UploadConnection::~UploadConnection() {
-    if (upload_ && unfinished_) unfinished_->pause(*upload_, true);
-    releaseTemporaryFile(fd_, temporary_);
+    if (!body_) return;
+    if (body_->upload && unfinished_) unfinished_->pause(*body_->upload, true);
+    releaseTemporaryFile(body_->fd, body_->temporary);
 }
 
-SysFd& UploadConnection::file() {
-    return upload_ ? upload_->fd : fd_;
+std::int64_t UploadConnection::Body::position() const {
+    return upload ? upload->held : taken;
+}
+
+SysFd& UploadConnection::Body::file() {
+    return upload ? upload->fd : fd;
+}
+
+void UploadConnection::Body::advance(std::int64_t count) {
+    if (upload) {
+        upload->held += count;
+    } else {
+        taken += count;
+    }
 }
 
 std::size_t UploadConnection::nextReadSize() const {
     // One byte past the body shows a body longer than its Content-Length.
     if (pipe_)
         return static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(pipe_->capacity), remaining_ + 1));
+            std::min<std::int64_t>(static_cast<std::int64_t>(pipe_->capacity), body_->remaining() + 1));
     // A body read stops at the next multiple of the read size in the file, so after
     // the bytes that came with the head every write covers whole pages.
     std::size_t maximum = limits::readSize;
-    if (parsed_) maximum -= static_cast<std::size_t>((fileStart_ + size_ - remaining_) % limits::readSize);
+    if (body_) maximum -= static_cast<std::size_t>(body_->position() % limits::readSize);
     return maximum;
 }
 
 void UploadConnection::consume(std::span<const std::uint8_t> data) {
-    if (parsed_) {
+    if (body_) {
         writeBody(data);
         return;
     }
     auto taken = takeHead(data);
     if (!taken) return;
-    auto& [head, body] = *taken;
+    auto& [head, bytes] = *taken;
     if (!parse(head)) return;
-    parsed_ = true;
-    writeBody(body);
-    if (remaining_ > 0 && !isResponding() && !isText_) {
+    writeBody(bytes);
+    if (!isResponding() && body_ && body_->kind != Body::Kind::text && body_->remaining() > 0) {
         // Without a pipe the rest comes through this process, as the head's bytes did.
         if (auto pipe = openBodyPipe()) pipe_ = std::move(*pipe);
     }
@@ -77,7 +89,7 @@ RequestConnection::PipeRead UploadConnection::nextReadPipe() const {
 
 void UploadConnection::consumePiped(std::size_t count) {
     if (!fitsBody(count)) return;
-    auto moved = moveFromPipe(file(), pipe_->readEnd.get(), count);
+    auto moved = moveFromPipe(body_->file(), pipe_->readEnd.get(), count);
     if (!moved) {
         failDisk(diskFailureMessage(moved.error()));
         return;
@@ -88,71 +100,81 @@ void UploadConnection::consumePiped(std::size_t count) {
 
 bool UploadConnection::parse(std::string_view bytes) {
     auto validated = validateHead(bytes, authority(), prefix());
-    if (auto* refusal = std::get_if<Refusal>(&validated)) {
-        respond(refusal->status, refusal->message);
+    const auto* head = std::get_if<RequestHead>(&validated);
+    if (!head) {
+        respond(std::get<Refusal>(validated));
         return false;
     }
-    const auto& head = std::get<RequestHead>(validated);
-    auto route = routeUpload(head, prefix());
-    if (auto* refusal = std::get_if<Refusal>(&route)) {
-        respond(refusal->status, refusal->message);
+    auto route = routeUpload(*head, prefix());
+    const auto* chosen = std::get_if<RoutedUpload>(&route);
+    if (!chosen) {
+        respond(std::get<Refusal>(route));
         return false;
     }
-    const auto chosen = std::get<UploadRoute>(route);
-    if (chosen == UploadRoute::page) {
+    if (!chosen->uploadId.empty() && !unfinished_) {
+        respond(404, messages::noSuchRoute);
+        return false;
+    }
+    switch (chosen->route) {
+    case UploadRoute::page:
         servePage(uploadPage());
         return false;
-    }
-    if (chosen == UploadRoute::piece || chosen == UploadRoute::pieceState ||
-        chosen == UploadRoute::pieceCancel) {
-        const std::string_view id = *uploadIdOf(head.path, prefix());
-        if (!unfinished_) {
-            respond(404, messages::noSuchRoute);
-            return false;
-        }
-        if (chosen == UploadRoute::pieceState) {
-            answerState(id);
-            return false;
-        }
-        if (chosen == UploadRoute::pieceCancel) {
-            cancelUpload(id);
-            return false;
-        }
-        return startPiece(head, id);
-    }
-    if (chosen == UploadRoute::text) {
-        auto admitted = admitText(head);
-        if (auto* refusal = std::get_if<Refusal>(&admitted)) {
-            respond(refusal->status, refusal->message);
-            return false;
-        }
-        isText_ = true;
-        size_ = remaining_ = std::get<std::int64_t>(admitted);
-        text_.reserve(static_cast<std::size_t>(size_));
-        return true;
-    }
-    auto admitted = admit(head);
-    if (auto* refusal = std::get_if<Refusal>(&admitted)) {
-        respond(refusal->status, refusal->message);
+    case UploadRoute::upload:
+        return serveUpload(*head);
+    case UploadRoute::text:
+        return serveText(*head);
+    case UploadRoute::piece:
+        return servePiece(*head, chosen->uploadId);
+    case UploadRoute::pieceState:
+        serveState(chosen->uploadId);
+        return false;
+    case UploadRoute::pieceCancel:
+        serveCancel(chosen->uploadId);
         return false;
     }
-    auto& admission = std::get<Admission>(admitted);
-    filename_ = std::move(admission.filename);
-    size_ = remaining_ = fileSize_ = admission.size;
-    auto created = makeTemporaryFile(size_);
+    return false;
+}
+
+bool UploadConnection::serveUpload(const RequestHead& head) {
+    auto admitted = admit(head);
+    auto* admission = std::get_if<Admission>(&admitted);
+    if (!admission) {
+        respond(std::get<Refusal>(admitted));
+        return false;
+    }
+    auto created = makeTemporaryFile(admission->size);
     if (!created) return false;
-    fd_ = std::move(created->fd);
-    temporary_ = std::move(created->path);
+    Body& body = body_.emplace(Body{});
+    body.kind = Body::Kind::file;
+    body.end = admission->size;
+    body.name = std::move(admission->filename);
+    body.fd = std::move(created->fd);
+    body.temporary = std::move(created->path);
     return true;
 }
 
-bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) {
-    auto admitted = admitPiece(head);
-    if (auto* refusal = std::get_if<Refusal>(&admitted)) {
-        respond(refusal->status, refusal->message);
+bool UploadConnection::serveText(const RequestHead& head) {
+    auto admitted = admitText(head);
+    const auto* length = std::get_if<std::int64_t>(&admitted);
+    if (!length) {
+        respond(std::get<Refusal>(admitted));
         return false;
     }
-    auto& piece = std::get<Piece>(admitted);
+    Body& body = body_.emplace(Body{});
+    body.kind = Body::Kind::text;
+    body.end = *length;
+    body.text.reserve(static_cast<std::size_t>(*length));
+    return true;
+}
+
+bool UploadConnection::servePiece(const RequestHead& head, std::string_view id) {
+    auto admitted = admitPiece(head);
+    const auto* piece = std::get_if<Piece>(&admitted);
+    if (!piece) {
+        respond(std::get<Refusal>(admitted));
+        return false;
+    }
+    bool created = false;
     UnfinishedUpload* upload = unfinished_->find(id);
     if (!upload) {
         if (const auto* saved = unfinished_->saved(id)) {
@@ -160,20 +182,20 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
             return false;
         }
         // Bytes past the start of a file the computer never had, or no longer has, would leave a gap.
-        if (piece.offset != 0) {
+        if (piece->offset != 0) {
             respondHeld(409, messages::unknownUpload, 0);
             return false;
         }
-        upload = createUpload(id, piece);
+        upload = createUpload(id, *piece);
         if (!upload) return false;
-        createdUpload_ = true;
+        created = true;
     } else if (upload->saving) {
         respondHeld(409, messages::uploadSaving, upload->size);
         return false;
-    } else if (upload->name != piece.filename || upload->size != piece.size) {
+    } else if (upload->name != piece->filename || upload->size != piece->size) {
         respondHeld(409, messages::otherFile, upload->held);
         return false;
-    } else if (upload->held != piece.offset) {
+    } else if (upload->held != piece->offset) {
         respondHeld(409, messages::wrongOffset, upload->held);
         return false;
     } else if (!upload->reserved && !reserveRest(*upload)) {
@@ -182,14 +204,13 @@ bool UploadConnection::startPiece(const RequestHead& head, std::string_view id) 
     unfinished_->claim(*upload, [weak = weakAs<UploadConnection>()] {
         if (auto self = weak.lock()) self->loseUpload();
     });
-    upload_ = upload;
-    pieceId_ = upload->id;
     // A phone back on the Wi-Fi may have another address; the row names the one sending now.
-    upload_->peer = peerAddress();
-    filename_ = std::move(piece.filename);
-    fileStart_ = piece.offset;
-    fileSize_ = piece.size;
-    size_ = remaining_ = piece.length;
+    upload->peer = peerAddress();
+    Body& body = body_.emplace(Body{});
+    body.kind = Body::Kind::piece;
+    body.end = piece->offset + piece->length;
+    body.upload = upload;
+    body.created = created;
     return true;
 }
 
@@ -241,7 +262,7 @@ bool UploadConnection::reserveRest(UnfinishedUpload& upload) {
 
 UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piece& piece) {
     if (auto refusal = unfinished_->refusal(piece.size)) {
-        respond(refusal->status, refusal->message);
+        respond(*refusal);
         return nullptr;
     }
     auto created = makeTemporaryFile(piece.size);
@@ -257,7 +278,7 @@ UnfinishedUpload* UploadConnection::createUpload(std::string_view id, const Piec
     return &unfinished_->add(std::move(upload));
 }
 
-void UploadConnection::answerState(std::string_view id) {
+void UploadConnection::serveState(std::string_view id) {
     auto answer = [&](std::string_view message, std::int64_t held, std::int64_t size) {
         respond(200, message, false,
                 "Upload-Offset: " + std::to_string(held) + "\r\nUpload-Length: " + std::to_string(size));
@@ -275,7 +296,7 @@ void UploadConnection::answerState(std::string_view id) {
     }
 }
 
-void UploadConnection::cancelUpload(std::string_view id) {
+void UploadConnection::serveCancel(std::string_view id) {
     switch (unfinished_->cancel(id)) {
     case UnfinishedUploads::Cancel::cancelled:
         respond(200, messages::uploadCancelled);
@@ -295,25 +316,25 @@ void UploadConnection::respondHeld(int status, std::string_view message, std::in
 }
 
 void UploadConnection::loseUpload() {
-    upload_ = nullptr;
+    if (body_) body_->upload = nullptr;
     cancel();
 }
 
 std::unique_ptr<UnfinishedUpload> UploadConnection::takeUpload() {
-    if (!upload_) return nullptr;
-    auto owned = unfinished_->take(upload_->id);
-    upload_ = nullptr;
+    if (!body_ || !body_->upload) return nullptr;
+    auto owned = unfinished_->take(body_->upload->id);
+    body_->upload = nullptr;
     return owned;
 }
 
 void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
     if (!fitsBody(data.size())) return;
-    if (isText_) {
-        text_.append(reinterpret_cast<const char*>(data.data()), data.size());
+    if (body_->kind == Body::Kind::text) {
+        body_->text.append(reinterpret_cast<const char*>(data.data()), data.size());
         advance(data.size());
         return;
     }
-    if (std::error_code error = writeChunk(file(), data)) {
+    if (std::error_code error = writeChunk(body_->file(), data)) {
         failDisk(diskFailureMessage(error));
         return;
     }
@@ -321,7 +342,7 @@ void UploadConnection::writeBody(std::span<const std::uint8_t> data) {
 }
 
 bool UploadConnection::fitsBody(std::size_t count) {
-    if (remaining_ >= static_cast<std::int64_t>(count)) return true;
+    if (body_->remaining() >= static_cast<std::int64_t>(count)) return true;
     refuseLength();
     return false;
 }
@@ -329,37 +350,37 @@ bool UploadConnection::fitsBody(std::size_t count) {
 void UploadConnection::refuseLength() {
     // The page forgets an id that was refused, so one this request started would hold its file
     // and its reserved room until the receiver stops.
-    if (createdUpload_)
+    if (body_ && body_->created)
         if (auto owned = takeUpload()) releaseTemporaryFile(owned->fd, owned->temporary);
     respond(400, messages::lengthMismatch);
 }
 
 void UploadConnection::advance(std::size_t count) {
-    std::int64_t before = fileStart_ + size_ - remaining_;
-    remaining_ -= static_cast<std::int64_t>(count);
-    if (upload_) upload_->held += static_cast<std::int64_t>(count);
-    if (remaining_ == 0) {
+    Body& body = *body_;
+    const std::int64_t before = body.position();
+    body.advance(static_cast<std::int64_t>(count));
+    if (body.remaining() == 0) {
         // A read may end exactly where the body does (the pipe full, a read size reached) with
         // more already sent behind it: one byte past the body shows a longer one.
         if (connection().hasUnreadBytes()) {
             refuseLength();
             return;
         }
-        if (isText_) {
+        if (body.kind == Body::Kind::text) {
             commitText();
-        } else if (fileStart_ + size_ == fileSize_) {
+        } else if (body.kind == Body::Kind::file || body.end == body.upload->size) {
             commit();
         } else {
-            pieceAnswered_ = true;
-            respondHeld(200, messages::pieceHeld, upload_->held);
+            body.rests = true;
+            respondHeld(200, messages::pieceHeld, body.upload->held);
         }
         return;
     }
-    if (isText_) return;
-    std::int64_t written = fileStart_ + size_ - remaining_;
+    if (body.kind == Body::Kind::text) return;
+    const std::int64_t written = body.position();
     if (written / limits::writeBehindSize > before / limits::writeBehindSize) {
         std::int64_t end = written / limits::writeBehindSize * limits::writeBehindSize;
-        startWriteBack(file(), end - limits::writeBehindSize, limits::writeBehindSize);
+        startWriteBack(body.file(), end - limits::writeBehindSize, limits::writeBehindSize);
     }
 }
 
@@ -382,66 +403,69 @@ struct CommitWork {
 } // namespace
 
 void UploadConnection::commit() {
+    Body body = std::move(*body_);
+    body_.reset();
     auto work = std::make_shared<CommitWork>();
-    std::string savedId;
-    if (upload_) {
+    Saving saving;
+    if (body.upload) {
         // The id stays in the table, saving, until the file is named or refused: asked meanwhile,
         // it answers with every byte held instead of as an upload the computer never had.
-        work->fd = std::move(upload_->fd);
-        work->temporary = std::exchange(upload_->temporary, std::nullopt);
-        savedId = upload_->id;
-        savingSerial_ = upload_->serial;
-        unfinished_->startSaving(*upload_);
-        upload_ = nullptr;
+        UnfinishedUpload& upload = *body.upload;
+        work->fd = std::move(upload.fd);
+        work->temporary = std::exchange(upload.temporary, std::nullopt);
+        saving = Saving{upload.id, upload.name, upload.size, upload.serial};
+        unfinished_->startSaving(upload);
     } else {
-        work->fd = std::move(fd_);
-        work->temporary = std::exchange(temporary_, std::nullopt);
+        work->fd = std::move(body.fd);
+        work->temporary = std::exchange(body.temporary, std::nullopt);
+        saving = Saving{{}, std::move(body.name), body.end};
     }
     work->directory = directory_;
-    work->filename = filename_;
+    work->filename = saving.name;
+    saving_ = std::move(saving);
     if (!commitQueue_) {
-        committed(work->run(), std::move(savedId));
+        committed(work->run());
         return;
     }
     // The sync of a whole file takes milliseconds to seconds; meanwhile this queue reads the next
     // file's bytes, and the two syncs share the disk's time.
-    committing_ = true;
     waitForWork();
-    commitQueue_->post([self = std::static_pointer_cast<UploadConnection>(shared_from_this()), work,
-                        savedId = std::move(savedId)]() mutable {
-        auto outcome = work->run();
-        auto& queue = self->queue_;
-        queue.post(
-            [self = std::move(self), outcome = std::move(outcome), savedId = std::move(savedId)]() mutable {
-                self->committed(std::move(outcome), std::move(savedId));
+    commitQueue_->post(
+        [self = std::static_pointer_cast<UploadConnection>(shared_from_this()), work]() mutable {
+            auto outcome = work->run();
+            auto& queue = self->queue_;
+            queue.post([self = std::move(self), outcome = std::move(outcome)]() mutable {
+                self->committed(std::move(outcome));
             });
-    });
+        });
 }
 
-void UploadConnection::committed(Result<CommittedFile> outcome, std::string savedId) {
-    committing_ = false;
-    if (!isDone()) doneWaiting();
-    if (!savedId.empty() && unfinished_)
-        unfinished_->savingEnded(savedId, savingSerial_,
+void UploadConnection::committed(Result<CommittedFile> outcome) {
+    const Saving saved = std::move(*saving_);
+    saving_.reset();
+    // Ended while the disk worked (a stop): the file is on disk all the same, and is told now.
+    const bool endWaits = isDone();
+    if (!endWaits) doneWaiting();
+    if (!saved.uploadId.empty() && unfinished_)
+        unfinished_->savingEnded(saved.uploadId, saved.serial,
                                  outcome ? std::optional(outcome->name) : std::nullopt);
     if (!outcome) {
         failDisk(diskFailureMessage(outcome.error()));
     } else {
         // Dated after the name is made and on disk.
-        completedFile_ = receivedNow(outcome->path, fileSize_);
+        completedFile_ = receivedNow(outcome->path, saved.size);
         respond(201, std::string(messages::savedPrefix) + outcome->name);
     }
-    // Ended while the disk worked (a stop): the file is on disk all the same, and is told now.
-    if (std::exchange(endWaits_, false)) reportEnd();
+    if (endWaits) reportEnd();
 }
 
 void UploadConnection::commitText() {
     // Checked whole: a read may end inside a character.
-    if (!codePoints(text_)) {
+    if (!codePoints(body_->text)) {
         respond(400, messages::textNotUtf8);
         return;
     }
-    if (auto received = std::exchange(textReceived_, nullptr)) received(std::move(text_));
+    if (auto received = std::exchange(textReceived_, nullptr)) received(std::move(body_->text));
     respond(201, messages::textReceived);
 }
 
@@ -453,30 +477,32 @@ void UploadConnection::failDisk(std::string_view message) {
 }
 
 std::optional<UploadProgress> UploadConnection::progress() const {
-    if (!parsed_ || isText_ || isDone() || isResponding()) return std::nullopt;
-    // A file in pieces keeps its row under the page's id from one connection to the next.
-    if (upload_) return UploadProgress{upload_->id, peerAddress(), filename_, upload_->held, fileSize_};
-    // Whole and being made durable.
-    if (committing_)
-        return UploadProgress{pieceId_.empty() ? id() : pieceId_, peerAddress(), filename_, fileSize_,
-                              fileSize_};
-    return UploadProgress{id(), peerAddress(), filename_, size_ - remaining_, size_};
+    if (isDone()) return std::nullopt;
+    // Whole and being made durable; a file in pieces keeps its row under the page's id.
+    if (saving_)
+        return UploadProgress{saving_->uploadId.empty() ? id() : saving_->uploadId, peerAddress(),
+                              saving_->name, saving_->size, saving_->size};
+    if (!body_ || body_->kind == Body::Kind::text || isResponding()) return std::nullopt;
+    if (body_->kind == Body::Kind::piece) {
+        const UnfinishedUpload* upload = body_->upload;
+        if (!upload) return std::nullopt;
+        return UploadProgress{upload->id, peerAddress(), upload->name, upload->held, upload->size};
+    }
+    return UploadProgress{id(), peerAddress(), body_->name, body_->taken, body_->end};
 }
 
 void UploadConnection::release() {
-    // A file in pieces stays with what arrived, for the next request to continue.
-    if (upload_) unfinished_->pause(*upload_, !pieceAnswered_);
-    upload_ = nullptr;
-    // After a commit the data keeps its final name; only the temporary one goes.
-    releaseTemporaryFile(fd_, temporary_);
+    if (body_) {
+        // A file in pieces stays with what arrived, for the next request to continue.
+        if (body_->upload) unfinished_->pause(*body_->upload, !body_->rests);
+        releaseTemporaryFile(body_->fd, body_->temporary);
+        body_.reset();
+    }
     pipe_.reset();
 }
 
 void UploadConnection::reportEnd() {
-    if (committing_) {
-        endWaits_ = true;
-        return;
-    }
+    if (saving_) return;
     auto finished = std::move(finished_);
     finished_ = nullptr;
     if (finished) finished(std::move(completedFile_), std::move(failure_));

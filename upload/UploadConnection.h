@@ -58,14 +58,60 @@ public:
     std::optional<UploadProgress> progress() const;
 
 private:
+    // What follows an admitted head and where its bytes go: a text kept here, a whole file in a
+    // temporary file of its own, or a piece of a file that waits between requests in the registry,
+    // which owns its descriptor, temporary name and the bytes it holds.
+    struct Body {
+        enum class Kind { text, file, piece };
+        Kind kind = Kind::text;
+        // Where this request's bytes end in the file or the text.
+        std::int64_t end = 0;
+        // The bytes a text or a whole file has so far.
+        std::int64_t taken = 0;
+        // A text's bytes.
+        std::string text;
+        // A whole file's name and temporary file.
+        std::string name;
+        SysFd fd;
+        std::optional<std::string> temporary;
+        // A piece's upload: null once another connection took it over, or this one took it out of
+        // the registry.
+        UnfinishedUpload* upload = nullptr;
+        // This request started the upload: a refusal of it leaves no id behind.
+        bool created = false;
+        // Every byte of the piece came and was answered: the upload rests until the next one.
+        bool rests = false;
+
+        // Where the next byte goes.
+        std::int64_t position() const;
+        std::int64_t remaining() const { return end - position(); }
+        SysFd& file();
+        void advance(std::int64_t count);
+    };
+
+    // A whole file that the disk work makes durable and names: its row meanwhile.
+    struct Saving {
+        // The upload it finishes, for a file in pieces; empty for a single upload.
+        std::string uploadId;
+        std::string name;
+        std::int64_t size = 0;
+        // Which upload of its id this is; see UnfinishedUpload::serial.
+        std::uint64_t serial = 0;
+    };
+
     void consume(std::span<const std::uint8_t> data) override;
     std::size_t nextReadSize() const override;
     PipeRead nextReadPipe() const override;
     void consumePiped(std::size_t count) override;
     void release() override;
     void reportEnd() override;
+    // True when a body follows the head; false with the answer under way.
     bool parse(std::string_view head);
-    bool startPiece(const RequestHead& head, std::string_view id);
+    bool serveUpload(const RequestHead& head);
+    bool serveText(const RequestHead& head);
+    bool servePiece(const RequestHead& head, std::string_view id);
+    void serveState(std::string_view id);
+    void serveCancel(std::string_view id);
     // False, with the refusal under way, when the folder's drive has no room for size more bytes.
     bool hasRoom(std::int64_t size);
     void refuseReservation();
@@ -76,14 +122,11 @@ private:
     bool reserveRest(UnfinishedUpload& upload);
     // The new upload a first piece starts, or null with the refusal under way.
     UnfinishedUpload* createUpload(std::string_view id, const Piece& piece);
-    void answerState(std::string_view id);
-    void cancelUpload(std::string_view id);
     void respondHeld(int status, std::string_view message, std::int64_t held);
     // Another connection took the upload over, or it was cancelled: this one ends without it.
     void loseUpload();
     // Takes the upload out of the registry: its file is this connection's to name or remove now.
     std::unique_ptr<UnfinishedUpload> takeUpload();
-    SysFd& file();
     void writeBody(std::span<const std::uint8_t> data);
     // False, with the answer under way, when count is more than the body has left.
     bool fitsBody(std::size_t count);
@@ -93,44 +136,23 @@ private:
     void advance(std::size_t count);
     void commit();
     // Back on the work queue with the outcome of the disk work.
-    void committed(Result<CommittedFile> outcome, std::string savedId);
+    void committed(Result<CommittedFile> outcome);
     void commitText();
     void failDisk(std::string_view message);
 
     Finished finished_;
     TextReceived textReceived_;
     std::string directory_;
-    bool parsed_ = false;
-    // Of this request's body.
-    std::int64_t remaining_ = 0;
-    std::int64_t size_ = 0;
-    // Where the body starts in the file, and the file's whole size: 0 and size_ for a single upload.
-    std::int64_t fileStart_ = 0;
-    std::int64_t fileSize_ = 0;
     std::shared_ptr<UnfinishedUploads> unfinished_;
-    // The file in pieces this connection writes; its descriptor and temporary name are the
-    // registry's, not fd_ and temporary_.
-    UnfinishedUpload* upload_ = nullptr;
-    bool pieceAnswered_ = false;
-    // This request's piece started its upload: a refusal of it leaves no id behind.
-    bool createdUpload_ = false;
-    // Which upload of its id this connection is saving; see UnfinishedUpload::serial.
-    std::uint64_t savingSerial_ = 0;
-    // The row's id while a file in pieces arrives: the page's upload id.
-    std::string pieceId_;
     WorkQueue* commitQueue_ = nullptr;
     WorkQueue& queue_;
-    // The disk work is under way elsewhere; an end meanwhile is told once it is back.
-    bool committing_ = false;
-    bool endWaits_ = false;
-    std::string filename_;
-    // A text's body is kept here instead of in a file.
-    bool isText_ = false;
-    std::string text_;
-    SysFd fd_;
+    // From an admitted head until its last byte.
+    std::optional<Body> body_;
+    // From the last byte until the disk work is back, even past the connection's end, which is
+    // told only then.
+    std::optional<Saving> saving_;
     // Empty before the body, where no pipe could be made, or where the file takes no spliced bytes.
     std::optional<BodyPipe> pipe_;
-    std::optional<std::string> temporary_;
     std::optional<ReceivedFile> completedFile_;
     std::optional<std::string> failure_;
 };

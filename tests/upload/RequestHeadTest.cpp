@@ -1,6 +1,7 @@
 #include "http/RequestHead.h"
 #include "tests/upload/HeadCases.h"
 #include "upload/Route.h"
+#include "upload/UploadMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@ std::variant<Refusal, UploadRoute> judge(std::string_view head, std::string_view
                                          std::string_view prefix) {
     auto validated = validateHead(head, authority, prefix);
     if (auto* refusal = std::get_if<Refusal>(&validated)) return *refusal;
-    return routeUpload(std::get<RequestHead>(validated), prefix);
+    auto route = routeUpload(std::get<RequestHead>(validated), prefix);
+    if (auto* refusal = std::get_if<Refusal>(&route)) return *refusal;
+    return std::get<RoutedUpload>(route).route;
 }
 
 RequestHead accepted(std::string_view pattern) {
@@ -112,6 +115,51 @@ TEST(ValidateHead, TrimsEverySpaceSeparatorAndNothingElse) {
         std::string pattern = std::string("GET {prefix} HTTP/1.1\r\nHost: {authority}") + other;
         EXPECT_EQ(judge(renderHead(pattern, "10.0.0.7:49152", "/t/"), "10.0.0.7:49152", "/t/"),
                   (std::variant<Refusal, UploadRoute>{expected}));
+    }
+}
+
+// The connection serves a file in pieces under the id its route read from the path, and no other.
+TEST(RouteUpload, CarriesTheUploadIdOfAFileInPieces) {
+    constexpr std::string_view prefix = "/00112233445566778899aabbccddeeff/";
+    constexpr std::string_view id = "0123456789abcdef0123456789abcdef";
+    const struct {
+        std::string_view head;
+        std::variant<Refusal, RoutedUpload> expected;
+    } rows[] = {
+        {"PUT {prefix}uploads/0123456789abcdef0123456789abcdef?name=a&size=1&offset=0 HTTP/1.1\r\n"
+         "Host: {authority}\r\nContent-Length: 1",
+         RoutedUpload{UploadRoute::piece, id}},
+        {"GET {prefix}uploads/0123456789abcdef0123456789abcdef HTTP/1.1\r\nHost: {authority}",
+         RoutedUpload{UploadRoute::pieceState, id}},
+        {"DELETE {prefix}uploads/0123456789abcdef0123456789abcdef HTTP/1.1\r\nHost: {authority}",
+         RoutedUpload{UploadRoute::pieceCancel, id}},
+        {"POST {prefix}upload?name=a HTTP/1.1\r\nHost: {authority}\r\nContent-Length: 1",
+         RoutedUpload{UploadRoute::upload, {}}},
+        {"GET {prefix}uploads/0123456789ABCDEF0123456789abcdef HTTP/1.1\r\nHost: {authority}",
+         Refusal{400, messages::badUploadId}},
+        {"GET {prefix}uploads/0123456789abcdef0123456789abcde HTTP/1.1\r\nHost: {authority}",
+         Refusal{400, messages::badUploadId}},
+        {"GET {prefix}uploads/0123456789abcdef0123456789abcdef0 HTTP/1.1\r\nHost: {authority}",
+         Refusal{400, messages::badUploadId}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.head);
+        const RequestHead head = accepted(row.head);
+        auto routed = routeUpload(head, prefix);
+        if (const auto* expected = std::get_if<Refusal>(&row.expected)) {
+            ASSERT_TRUE(std::holds_alternative<Refusal>(routed));
+            EXPECT_EQ(std::get<Refusal>(routed), *expected);
+            continue;
+        }
+        const auto* got = std::get_if<RoutedUpload>(&routed);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->route, std::get<RoutedUpload>(row.expected).route);
+        EXPECT_EQ(got->uploadId, std::get<RoutedUpload>(row.expected).uploadId);
+        // Read from the head itself, so it lives as long as the head does.
+        if (!got->uploadId.empty()) {
+            EXPECT_TRUE(got->uploadId.data() >= head.path.data() &&
+                        got->uploadId.data() + got->uploadId.size() <= head.path.data() + head.path.size());
+        }
     }
 }
 
