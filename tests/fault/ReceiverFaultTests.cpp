@@ -78,6 +78,22 @@ std::size_t openDescriptors() {
     return count;
 }
 
+// The count once it has held still a while: the server closes an answered connection's socket
+// only when it reads the client's end, which may come after the client read the answer.
+std::size_t settledDescriptors() {
+    std::size_t settled = openDescriptors();
+    auto since = std::chrono::steady_clock::now();
+    waitUntil([&] {
+        const std::size_t now = openDescriptors();
+        if (now != settled) {
+            settled = now;
+            since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= 200ms;
+    });
+    return settled;
+}
+
 struct Running {
     std::unique_ptr<LANReceiver> receiver;
     QUrl url;
@@ -270,7 +286,7 @@ TEST(ReceiverFault, FourStalledUploadsHoldTheTableOnlyUntilTheirTimeout) {
     ASSERT_TRUE(receiver->isRunning());
     // One answered request first, so whatever the first connection sets up is there at rest.
     ASSERT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
-    std::size_t atRest = openDescriptors();
+    std::size_t atRest = settledDescriptors();
 
     auto opened = std::chrono::steady_clock::now();
     auto table = test::fillConnectionTable(
