@@ -2,6 +2,7 @@
 
 #include "tests/fault/ReceiveProcess.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/Requests.h"
 
 #include <QTemporaryDir>
 
@@ -144,14 +145,11 @@ TEST(ProcessFault, AnotherReceiversStartSparesLiveFiles) {
     ReceiveProcess first(folder);
     ASSERT_TRUE(first.waitUntilListening());
     const std::string id(32, 'a');
-    auto pieceHead = [&](std::int64_t offset, std::size_t length) {
-        return "PUT " + first.path() + "uploads/" + id +
-               "?name=paused.bin&size=8&offset=" + std::to_string(offset) +
-               " HTTP/1.1\r\nHost: " + first.authority() + "\r\nContent-Length: " + std::to_string(length) +
-               "\r\n\r\n";
+    auto piece = [&](std::int64_t offset, std::string_view bytes) {
+        return quindle::test::pieceRequest(first.authority(), first.path(), id, "paused.bin", 8, offset,
+                                           bytes);
     };
-    EXPECT_NE(quindle::test::exchange(first.port(), pieceHead(0, 4) + "abcd").find("200 OK"),
-              std::string::npos);
+    EXPECT_NE(quindle::test::exchange(first.port(), piece(0, "abcd")).find("200 OK"), std::string::npos);
     LoopbackClient arriving(first.port(), 10s);
     ASSERT_TRUE(arriving.send(uploadHead(first, "single.bin", 8) + "1234"));
     ASSERT_TRUE(eventually([&] {
@@ -166,8 +164,7 @@ TEST(ProcessFault, AnotherReceiversStartSparesLiveFiles) {
 
     ASSERT_TRUE(arriving.send("5678"));
     EXPECT_NE(arriving.readAll().find("201 Created"), std::string::npos);
-    EXPECT_NE(quindle::test::exchange(first.port(), pieceHead(4, 4) + "efgh").find("201 Created"),
-              std::string::npos);
+    EXPECT_NE(quindle::test::exchange(first.port(), piece(4, "efgh")).find("201 Created"), std::string::npos);
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"paused.bin", "single.bin"}));
     for (const auto& [name, bytes] :
          {std::pair{"paused.bin", "abcdefgh"}, std::pair{"single.bin", "12345678"}}) {

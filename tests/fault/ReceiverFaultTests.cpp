@@ -78,6 +78,22 @@ std::size_t openDescriptors() {
     return count;
 }
 
+// The count once it has held still a while: the server closes an answered connection's socket
+// only when it reads the client's end, which may come after the client read the answer.
+std::size_t settledDescriptors() {
+    std::size_t settled = openDescriptors();
+    auto since = std::chrono::steady_clock::now();
+    waitUntil([&] {
+        const std::size_t now = openDescriptors();
+        if (now != settled) {
+            settled = now;
+            since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= 200ms;
+    });
+    return settled;
+}
+
 struct Running {
     std::unique_ptr<LANReceiver> receiver;
     QUrl url;
@@ -270,7 +286,7 @@ TEST(ReceiverFault, FourStalledUploadsHoldTheTableOnlyUntilTheirTimeout) {
     ASSERT_TRUE(receiver->isRunning());
     // One answered request first, so whatever the first connection sets up is there at rest.
     ASSERT_EQ(test::exchange(test::portOf(url), pageRequest(url)), buildResponse(200, uploadPage(), true));
-    std::size_t atRest = openDescriptors();
+    std::size_t atRest = settledDescriptors();
 
     auto opened = std::chrono::steady_clock::now();
     auto table = test::fillConnectionTable(
@@ -472,9 +488,10 @@ constexpr std::int64_t pageSlack = 64 << 10;
 } // namespace
 
 // A file in pieces holds the room of its whole size while a connection writes it, and only its
-// bytes while it waits for its phone: first pieces without a byte leave room for a single upload,
-// a cut gives the rest back, the next piece reserves it again and the file completes byte-exact;
-// its row stays, paused, between requests; a stop removes what phones left part-way.
+// bytes while it waits for its phone: first pieces without a byte, and one refused after its
+// admission, leave room for a single upload; a cut gives the rest back, the next piece reserves
+// it again and the file completes byte-exact; its row stays, paused, between requests; a stop
+// removes what phones left part-way.
 TEST(ReceiverFault, AFileInPiecesHoldsItsWholeRoomOnlyWhileItsBytesArrive) {
     test::TinyDisk disk = test::mountScratch("tmpfs", "size=8m,mode=0700");
     if (disk.path.empty()) GTEST_SKIP() << "no 8 MiB file system: " << disk.unavailable;
@@ -488,6 +505,11 @@ TEST(ReceiverFault, AFileInPiecesHoldsItsWholeRoomOnlyWhileItsBytesArrive) {
 
     for (const std::string& id : {std::string(32, 'a'), std::string(32, 'b')})
         EXPECT_EQ(putPiece(url, id, "never.bin", 7 << 20, 0, ""), pieceHeld(0));
+    EXPECT_NEAR(freeBytes(folder), empty, pageSlack);
+    const std::string refused(32, 'f');
+    EXPECT_EQ(test::exchange(port, pieceHead(url, refused, "refused.bin", 6 << 20, 0, 4) + "abcdef"),
+              answer(400, messages::lengthMismatch));
+    EXPECT_EQ(pieceState(url, refused), answer(404, messages::unknownUpload));
     EXPECT_NEAR(freeBytes(folder), empty, pageSlack);
     const std::string single = test::noise(6 << 20);
     EXPECT_EQ(test::exchange(port, uploadHead(url, "single.bin", single.size()) + single),
