@@ -1,6 +1,7 @@
 #include "receiver/LANReceiver.h"
 
 #include "http/Uuid.h"
+#include "net/AddressWatcher.h"
 #include "net/IdleTimer.h"
 #include "net/LocalAddress.h"
 #include "texts/Texts.h"
@@ -86,6 +87,7 @@ LANReceiver::~LANReceiver() {
         progressTimer_.reset();
         expiryTimer_.reset();
         sweepTimer_.reset();
+        arrival_.reset();
     });
 }
 
@@ -215,6 +217,7 @@ void LANReceiver::useAddress(const QString& address) {
 
 void LANReceiver::startWork() {
     if (table_.listener()) return;
+    arrival_.reset();
     std::vector<LocalAddress> candidates = candidateSource_();
     seen_.clear();
     onMain([this] {
@@ -233,6 +236,7 @@ void LANReceiver::startWork() {
     std::optional<std::string> host = bindHost_ ? bindHost_ : chosenThere ? chosenHost_ : addressSource_();
     if (!host) {
         publish(false, std::nullopt, texts::noAddress);
+        awaitAddress();
         return;
     }
     std::error_code error;
@@ -253,7 +257,9 @@ void LANReceiver::startWork() {
     }
     std::shared_ptr<Listener> listener;
     if (!error) {
-        auto created = Listener::create(queue_, *host, port_);
+        auto created = Listener::create(queue_, *host, port_ ? port_ : preferredPort_);
+        // The port asked for by preference may be another program's by now; any will do then.
+        if (!created && !port_ && preferredPort_) created = Listener::create(queue_, *host, 0);
         if (created) listener = std::move(*created);
         error = created.error();
     }
@@ -291,6 +297,7 @@ void LANReceiver::handleState(ListenerState state, std::error_code error, const 
     case ListenerState::waiting:
         shutdown();
         publish(false, std::nullopt, texts::waiting + fromStd(error.message()));
+        awaitAddress();
         break;
     case ListenerState::failed:
         shutdown();
@@ -417,9 +424,22 @@ void LANReceiver::publishUploads(std::vector<UploadProgress> uploads) {
     });
 }
 
+void LANReceiver::awaitAddress() {
+    // An address given on the command line is the only one that would do, and the terminal
+    // command ends when its address goes.
+    if (bindHost_) return;
+    auto created = AddressWatcher::createForArrival(queue_);
+    if (!created) return;
+    arrival_ = std::move(*created);
+    arrival_->start(table_.guard([this](std::error_code) { startWork(); }));
+    // Subscribed first, so an address that came while this start looked is not missed.
+    if (addressSource_()) queue_.post(table_.guard([this] { startWork(); }));
+}
+
 void LANReceiver::shutdown() {
     // What the phones left part-way goes with the run: the next start has a new address. Cleared
     // first, its writers end without pausing.
+    arrival_.reset();
     unfinished_->clear();
     table_.shutdown();
     if (expiryTimer_) expiryTimer_->cancel();
