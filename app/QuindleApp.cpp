@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/cli/SignalWatch.h"
 #include "receiver/LANReceiver.h"
+#include "receiver/PortMemory.h"
 #include "transfer/LanShareService.h"
 #include "transfer/LocalPath.h"
 #include "transfer/TransferModel.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTranslator>
 
 namespace quindle {
@@ -96,6 +98,7 @@ int QuindleApp::run(int argc, char** argv) {
     // The window's first use creates the pending list, then the receiver.
     TransferModel& transfer = delegate.transfer();
     LANReceiver& receiver = delegate.receiver();
+    rememberPort(receiver, new QSettings(QStringLiteral("quindle"), QStringLiteral("quindle"), &receiver));
     QQuickWindow* window = loadMainWindow(engine, transfer, receiver, services);
     if (!window) return 1;
 

@@ -13,6 +13,7 @@
 #include <libmnl/libmnl.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -91,7 +92,23 @@ int checkMessage(const nlmsghdr* header, void* data) {
     return search.found ? MNL_CB_STOP : MNL_CB_OK;
 }
 
+int checkArrival(const nlmsghdr* header, void* data) {
+    auto& found = *static_cast<bool*>(data);
+    if (header->nlmsg_type == RTM_NEWADDR && mnl_nlmsg_get_payload_len(header) >= sizeof(ifaddrmsg))
+        found = static_cast<const ifaddrmsg*>(mnl_nlmsg_get_payload(header))->ifa_family == AF_INET;
+    if (header->nlmsg_type == RTM_NEWLINK && mnl_nlmsg_get_payload_len(header) >= sizeof(ifinfomsg))
+        found = (static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(header))->ifi_flags & IFF_UP) != 0;
+    return found ? MNL_CB_STOP : MNL_CB_OK;
+}
+
 } // namespace
+
+bool announcesArrival(std::span<const std::uint8_t> datagram) {
+    if (reinterpret_cast<std::uintptr_t>(datagram.data()) % alignof(nlmsghdr) != 0) return false;
+    bool found = false;
+    mnl_cb_run(datagram.data(), datagram.size(), 0, 0, checkArrival, &found);
+    return found;
+}
 
 bool announcesRemoval(std::span<const std::uint8_t> datagram, const asio::ip::address_v4& address) {
     // libmnl reads the headers in place.
@@ -108,6 +125,7 @@ struct AddressWatcher::State {
     alignas(nlmsghdr) std::array<std::uint8_t, 16384> buffer;
     asio::ip::address_v4 address;
     Handler handler;
+    bool arrival = false;
     bool started = false;
     bool cancelled = false;
 };
@@ -128,7 +146,7 @@ void AddressWatcher::finish(const std::shared_ptr<State>& state) {
     state->cancelled = true;
     std::error_code ignored;
     state->socket.close(ignored);
-    if (handler) handler(addressGoneError(state->address));
+    if (handler) handler(state->arrival ? std::error_code{} : addressGoneError(state->address));
 }
 
 // A pending read shares the state, so one that completes after the watcher is gone
@@ -139,7 +157,7 @@ void AddressWatcher::receiveNext(const std::shared_ptr<State>& state) {
             if (state->cancelled) return;
             if (error == asio::error::no_buffer_space) {
                 // Notifications overflowed and some were lost: ask the system directly.
-                if (!stillLocal(state->address)) return finish(state);
+                if (state->arrival || !stillLocal(state->address)) return finish(state);
                 return receiveNext(state);
             }
             // Any other failure of the notification socket ends the watch; the listener
@@ -147,8 +165,9 @@ void AddressWatcher::receiveNext(const std::shared_ptr<State>& state) {
             if (error) return;
             // Only the kernel speaks for the system's addresses; other processes could
             // send to this socket too.
+            const std::span datagram(state->buffer.data(), size);
             if (fromKernel(state->sender) &&
-                announcesRemoval(std::span(state->buffer.data(), size), state->address))
+                (state->arrival ? announcesArrival(datagram) : announcesRemoval(datagram, state->address)))
                 return finish(state);
             receiveNext(state);
         });
@@ -156,13 +175,24 @@ void AddressWatcher::receiveNext(const std::shared_ptr<State>& state) {
 
 Result<std::unique_ptr<AddressWatcher>> AddressWatcher::create(WorkQueue& queue,
                                                                const asio::ip::address_v4& address) {
+    return subscribe(std::make_shared<State>(queue.context(), address), RTMGRP_IPV4_IFADDR);
+}
+
+Result<std::unique_ptr<AddressWatcher>> AddressWatcher::createForArrival(WorkQueue& queue) {
+    auto state = std::make_shared<State>(queue.context(), asio::ip::address_v4());
+    state->arrival = true;
+    // An interface that comes up keeps the addresses it had, and announces only itself.
+    return subscribe(std::move(state), RTMGRP_IPV4_IFADDR | RTMGRP_LINK);
+}
+
+Result<std::unique_ptr<AddressWatcher>> AddressWatcher::subscribe(std::shared_ptr<State> state,
+                                                                  unsigned groups) {
     std::error_code error;
-    auto state = std::make_shared<State>(queue.context(), address);
     state->socket.open(asio::generic::raw_protocol(AF_NETLINK, NETLINK_ROUTE), error);
     if (error) return error;
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_IPV4_IFADDR;
+    local.nl_groups = groups;
     state->socket.bind(asio::generic::raw_protocol::endpoint(&local, sizeof local, NETLINK_ROUTE), error);
     if (error) return error;
     return std::unique_ptr<AddressWatcher>(new AddressWatcher(std::move(state)));

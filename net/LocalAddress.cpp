@@ -5,10 +5,12 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <ifaddrs.h>
 #include <memory>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sstream>
 #include <string_view>
 #include <sys/socket.h>
 #include <utility>
@@ -17,9 +19,19 @@ namespace quindle {
 
 namespace {
 
-// Linux names its wired interfaces en* or eth*, its wireless ones wl*.
-bool isWiredOrWireless(std::string_view name) {
-    return name.starts_with("en") || name.starts_with("eth") || name.starts_with("wl");
+// Bridges and veth ends that Docker, Podman, LXC/LXD, libvirt, VirtualBox and VMware make for
+// their guests: their addresses lead into this computer, never to a phone.
+bool leadsOnlyInward(std::string_view name) {
+    for (std::string_view prefix :
+         {"docker", "br-", "virbr", "veth", "lxcbr", "lxdbr", "podman", "vboxnet", "vmnet"})
+        if (name.starts_with(prefix)) return true;
+    return false;
+}
+
+// A tunnel reaches a far network, not the room the phone is in; it stays on offer, last.
+bool isTunnel(std::string_view name, unsigned flags) {
+    return (flags & IFF_POINTOPOINT) || name.starts_with("tun") || name.starts_with("wg") ||
+           name.starts_with("tailscale");
 }
 
 // The text split at "." without empty pieces, each piece read as a decimal integer;
@@ -81,12 +93,17 @@ bool naturalLess(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::vector<LocalAddress> rankLocalIPv4(const std::vector<InterfaceEntry>& entries) {
-    std::vector<LocalAddress> ranked;
+std::vector<LocalAddress> rankLocalIPv4(const std::vector<InterfaceEntry>& entries,
+                                        std::string_view defaultRoute) {
+    struct Ranked {
+        int group; // 0 the default route's interface, 1 any other, 2 a tunnel
+        LocalAddress candidate;
+    };
+    std::vector<Ranked> ranked;
     for (const auto& entry : entries) {
         if (entry.family != AF_INET) continue;
         if (!(entry.flags & IFF_UP) || (entry.flags & IFF_LOOPBACK)) continue;
-        if (!isWiredOrWireless(entry.name)) continue;
+        if (leadsOnlyInward(entry.name)) continue;
         in_addr address{};
         std::memcpy(&address, entry.ipv4.data(), sizeof address);
         char buffer[INET_ADDRSTRLEN] = {};
@@ -94,18 +111,64 @@ std::vector<LocalAddress> rankLocalIPv4(const std::vector<InterfaceEntry>& entri
         std::string text(buffer);
         auto numbers = dottedNumbers(text);
         if (numbers.size() != 4 || !isPrivate(numbers)) continue;
-        ranked.push_back({std::move(text), entry.name});
+        // A full tunnel may carry the default route, yet the phone still cannot reach its address.
+        const int group = isTunnel(entry.name, entry.flags) ? 2 : entry.name == defaultRoute ? 0 : 1;
+        ranked.push_back({group, {std::move(text), entry.name}});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return naturalLess(a.interfaceName, b.interfaceName);
+        if (a.group != b.group) return a.group < b.group;
+        return naturalLess(a.candidate.interfaceName, b.candidate.interfaceName);
     });
-    return ranked;
+    std::vector<LocalAddress> candidates;
+    for (auto& item : ranked)
+        candidates.push_back(std::move(item.candidate));
+    return candidates;
 }
 
-std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& entries) {
-    auto ranked = rankLocalIPv4(entries);
+std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& entries,
+                                           std::string_view defaultRoute) {
+    auto ranked = rankLocalIPv4(entries, defaultRoute);
     if (ranked.empty()) return std::nullopt;
     return ranked.front().address;
+}
+
+std::string defaultRouteInterface(std::string_view routeTable) {
+    constexpr unsigned routeUp = 0x1; // RTF_UP
+    std::string best;
+    std::optional<unsigned long> bestMetric;
+    bool heading = true;
+    while (!routeTable.empty()) {
+        auto end = routeTable.find('\n');
+        std::string_view line = routeTable.substr(0, end);
+        routeTable = end == std::string_view::npos ? std::string_view{} : routeTable.substr(end + 1);
+        if (std::exchange(heading, false)) continue;
+        // Iface Destination Gateway Flags RefCnt Use Metric Mask …, the numbers in hexadecimal
+        // but for the counters and the metric.
+        std::vector<std::string_view> fields;
+        for (std::size_t at = 0; at < line.size();) {
+            auto start = line.find_first_not_of(" \t", at);
+            if (start == std::string_view::npos) break;
+            auto stop = line.find_first_of(" \t", start);
+            if (stop == std::string_view::npos) stop = line.size();
+            fields.push_back(line.substr(start, stop - start));
+            at = stop;
+        }
+        if (fields.size() < 8) continue;
+        auto number = [](std::string_view field, int base) -> std::optional<unsigned long> {
+            unsigned long value = 0;
+            auto [stop, error] = std::from_chars(field.data(), field.data() + field.size(), value, base);
+            if (error != std::errc{} || stop != field.data() + field.size()) return std::nullopt;
+            return value;
+        };
+        auto destination = number(fields[1], 16), flags = number(fields[3], 16),
+             metric = number(fields[6], 10), mask = number(fields[7], 16);
+        if (!destination || !flags || !metric || !mask) continue;
+        if (*destination != 0 || *mask != 0 || !(*flags & routeUp)) continue;
+        if (bestMetric && *metric >= *bestMetric) continue;
+        bestMetric = metric;
+        best = std::string(fields[0]);
+    }
+    return best;
 }
 
 namespace {
@@ -127,14 +190,22 @@ std::vector<InterfaceEntry> systemInterfaces() {
     return entries;
 }
 
+// The main routing table of this process's network namespace.
+std::string systemDefaultRoute() {
+    std::ifstream file("/proc/net/route");
+    std::ostringstream table;
+    table << file.rdbuf();
+    return defaultRouteInterface(table.str());
+}
+
 } // namespace
 
 std::optional<std::string> localIPv4() {
-    return chooseLocalIPv4(systemInterfaces());
+    return chooseLocalIPv4(systemInterfaces(), systemDefaultRoute());
 }
 
 std::vector<LocalAddress> localIPv4Candidates() {
-    return rankLocalIPv4(systemInterfaces());
+    return rankLocalIPv4(systemInterfaces(), systemDefaultRoute());
 }
 
 } // namespace quindle

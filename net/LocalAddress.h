@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quindle {
@@ -23,16 +24,23 @@ struct LocalAddress {
     bool operator==(const LocalAddress&) const = default;
 };
 
-// Every private-range IPv4 address of an up, non-loopback wired or wireless interface, in
-// natural name order (en2 before en10; same names keep list order).
-std::vector<LocalAddress> rankLocalIPv4(const std::vector<InterfaceEntry>& entries);
+// Every private-range IPv4 address of an up, non-loopback interface a phone on the same network
+// could reach, best first: the interface that carries the default route (named by
+// defaultRoute, empty when there is none), then the others, then tunnels; natural name order
+// within each (en2 before en10; same names keep list order). Interfaces that only lead into
+// this computer (container and virtual-machine bridges, veth ends) are left out.
+std::vector<LocalAddress> rankLocalIPv4(const std::vector<InterfaceEntry>& entries,
+                                        std::string_view defaultRoute = {});
 
-// The private-range IPv4 address of an up, non-loopback wired or wireless interface,
-// the first in natural name order (en2 before en10; same names keep list order), as
-// inet_ntop writes it. Nothing when no entry qualifies.
-std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& entries);
+// The first address of that ranking, as inet_ntop writes it; nothing when no entry qualifies.
+std::optional<std::string> chooseLocalIPv4(const std::vector<InterfaceEntry>& entries,
+                                           std::string_view defaultRoute = {});
 
-// The same choice over the system's interface list as it is now.
+// The interface of the lowest-metric default route in a routing table as /proc/net/route
+// prints it; empty when the table has none.
+std::string defaultRouteInterface(std::string_view routeTable);
+
+// The same choice over the system's interface list and default route as they are now.
 std::optional<std::string> localIPv4();
 
 // The whole ranking over the system's interface list as it is now; the first is localIPv4().

@@ -2,6 +2,7 @@
 
 #include "bridge/AddressRows.h"
 #include "http/Uuid.h"
+#include "net/AddressWatcher.h"
 #include "net/IdleTimer.h"
 #include "net/LocalAddress.h"
 #include "texts/Texts.h"
@@ -76,6 +77,7 @@ LANReceiver::~LANReceiver() {
         progressTimer_.reset();
         expiryTimer_.reset();
         sweepTimer_.reset();
+        arrival_.reset();
     });
 }
 
@@ -175,6 +177,7 @@ void LANReceiver::startWork() {
     const std::optional<std::string> host = chooseHost(candidates);
     if (!host) {
         publish(false, std::nullopt, texts::noAddress);
+        awaitAddress();
         return;
     }
     std::error_code error = prepareFolder();
@@ -189,6 +192,7 @@ void LANReceiver::startWork() {
 }
 
 void LANReceiver::beginRun(const std::vector<LocalAddress>& candidates) {
+    arrival_.reset();
     seen_.clear();
     onMain([this] {
         if (peers_.clear()) emit peersChanged();
@@ -229,7 +233,9 @@ std::error_code LANReceiver::prepareFolder() {
 }
 
 std::shared_ptr<Listener> LANReceiver::openListener(const std::string& host, std::error_code& error) {
-    auto created = Listener::create(queue_, host, port_);
+    auto created = Listener::create(queue_, host, port_ ? port_ : preferredPort_);
+    // The port asked for by preference may be another program's by now; any will do then.
+    if (!created && !port_ && preferredPort_) created = Listener::create(queue_, host, 0);
     error = created.error();
     if (!created) return nullptr;
     return std::move(*created);
@@ -271,6 +277,7 @@ void LANReceiver::handleState(ListenerState state, std::error_code error, const 
     case ListenerState::waiting:
         shutdown();
         publish(false, std::nullopt, texts::waiting + fromStd(error.message()));
+        awaitAddress();
         break;
     case ListenerState::failed:
         shutdown();
@@ -394,9 +401,22 @@ void LANReceiver::publishUploads(std::vector<UploadProgress> uploads) {
     });
 }
 
+void LANReceiver::awaitAddress() {
+    // An address given on the command line is the only one that would do, and the terminal
+    // command ends when its address goes.
+    if (bindHost_) return;
+    auto created = AddressWatcher::createForArrival(queue_);
+    if (!created) return;
+    arrival_ = std::move(*created);
+    arrival_->start(table_.guard([this](std::error_code) { startWork(); }));
+    // Subscribed first, so an address that came while this start looked is not missed.
+    if (addressSource_()) queue_.post(table_.guard([this] { startWork(); }));
+}
+
 void LANReceiver::shutdown() {
     // What the phones left part-way goes with the run: the next start has a new address. Cleared
     // first, its writers end without pausing.
+    arrival_.reset();
     unfinished_->clear();
     table_.shutdown();
     generation_.clear();

@@ -31,6 +31,7 @@
 
 namespace quindle {
 
+class AddressWatcher;
 class IdleTimer;
 class UnfinishedUploads;
 struct UnfinishedUploadCaps;
@@ -99,6 +100,8 @@ public:
     void setUnfinishedCaps(const UnfinishedUploadCaps& caps);
     // The port to bind on the next start; 0 lets the system choose.
     void setPort(std::uint16_t port) { port_ = port; }
+    // Asked for first when no port is set; when another program holds it, the system chooses.
+    void setPreferredPort(std::uint16_t port) { preferredPort_ = port; }
     // Why the last start failed, set as its status is published; empty while none has failed.
     std::error_code startError() const { return startError_; }
     // Tests stand in for the machine's interfaces; the product asks the system.
@@ -139,6 +142,8 @@ private:
     void failStart(std::error_code error);
     void listen(const std::shared_ptr<Listener>& listener, const std::string& host);
 
+    // Starts again by itself once an address appears; for a receiver that found none or lost its own.
+    void awaitAddress();
     void publish(bool running, std::optional<QUrl> url, QString status);
     void onMain(std::function<void()> block) { toMain_.post(std::move(block)); }
     void handleState(ListenerState state, std::error_code error, const std::string& host,
@@ -170,6 +175,7 @@ private:
     QString directory_;
     std::optional<std::string> bindHost_;
     std::uint16_t port_ = 0;
+    std::uint16_t preferredPort_ = 0;
     std::error_code startError_;
     std::chrono::steady_clock::duration idleTimeout_ = limits::idleTimeout;
     std::function<std::optional<std::string>()> addressSource_;
@@ -191,6 +197,7 @@ private:
     std::shared_ptr<UnfinishedUploads> unfinished_;
     std::unique_ptr<IdleTimer> expiryTimer_;
     std::unique_ptr<IdleTimer> sweepTimer_;
+    std::unique_ptr<AddressWatcher> arrival_;
     bool sampling_ = false;
     UploadRates rates_;
     std::vector<UploadProgress> uploadsPosted_;

@@ -6,16 +6,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(QuindlePlugin)
 
 // Prints, in window coordinates, the centre of a named control of the window at its opening size
-// with COUNT files pending: `app_item_point NAME COUNT`. Run on the same screen as the real
+// with COUNT files pending: `app_item_point NAME COUNT`; `app_item_point NAME COUNT receive`
+// measures it on the receive tab. Run on the same screen as the real
 // application, it tells a test that drives that application from outside where to click.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: app_item_point NAME COUNT\n");
+    const bool receiveTab = argc == 4 && std::strcmp(argv[3], "receive") == 0;
+    if (argc != 3 && !receiveTab) {
+        std::fprintf(stderr, "usage: app_item_point NAME COUNT [receive]\n");
         return 2;
     }
     quindle::test::WindowHarness ui;
@@ -24,6 +27,10 @@ int main(int argc, char** argv) {
     for (int i = 0, count = std::atoi(argv[2]); i < count; ++i)
         files.append(ui.file(QStringLiteral("file %1.txt").arg(i)));
     ui.transfer->add(files);
+    if (receiveTab) {
+        QQuickItem* tabs = ui.item(QStringLiteral("directionPicker"));
+        if (!tabs || !tabs->setProperty("currentIndex", 1)) return 1;
+    }
     if (!QQuickTest::qWaitForPolish(ui.window())) return 1;
     QQuickItem* item = ui.item(QString::fromLocal8Bit(argv[1]));
     if (!item || !item->isVisible()) return 1;

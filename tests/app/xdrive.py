@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Drives top-level windows of an X display from outside, as a user would.
 
-  xdrive.py wait TITLE [SECONDS]   prints the id of the first mapped window named TITLE
+  xdrive.py wait TITLE [SECONDS [PID]]
+                                   prints the id of the first mapped window named TITLE (of PID, where
+                                   given: a window of a process that just ended may linger a moment)
   xdrive.py count-mapped PID       prints how many mapped top-level windows PID shows
   xdrive.py roles PID              prints the window role (WM_WINDOW_ROLE, or -) of each mapped
                                    top-level window PID shows, a line each
@@ -53,7 +55,7 @@ def main(argv):
         deadline = time.monotonic() + (float(argv[3]) if len(argv) > 3 else 20)
         while time.monotonic() < deadline:
             for window in top_levels(d):
-                if name_of(d, window) == argv[2]:
+                if name_of(d, window) == argv[2] and (len(argv) < 5 or pid_of(d, window) == int(argv[4])):
                     print(window.id)
                     return 0
             time.sleep(0.1)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -103,6 +104,44 @@ TEST(AnnouncesRemoval, LengthFieldsBeyondTheDatagramAreNotFollowed) {
     attribute.rta_len += 64;
     std::memcpy(attributeTooLong.data() + at, &attribute, sizeof attribute);
     EXPECT_FALSE(announcesRemoval(attributeTooLong, asio::ip::address_v4(watched)));
+}
+
+// One notification about an interface, its flags as given.
+Bytes linkNotice(unsigned short type, unsigned flags) {
+    ifinfomsg info{};
+    info.ifi_family = AF_UNSPEC;
+    info.ifi_index = 3;
+    info.ifi_flags = flags;
+    nlmsghdr header{};
+    header.nlmsg_type = type;
+    header.nlmsg_len = NLMSG_LENGTH(sizeof info);
+    Bytes message(NLMSG_ALIGN(header.nlmsg_len));
+    std::memcpy(message.data(), &header, sizeof header);
+    std::memcpy(message.data() + NLMSG_HDRLEN, &info, sizeof info);
+    return message;
+}
+
+TEST(AnnouncesArrival, RecognisesANewIPv4AddressOrAnInterfaceComingUp) {
+    const Bytes added = notice(RTM_NEWADDR, AF_INET, {{IFA_ADDRESS, ip(other)}, {IFA_LOCAL, ip(other)}});
+    struct Case {
+        const char* label;
+        Bytes datagram;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"an address added", added, true},
+        {"an address removed", notice(RTM_DELADDR, AF_INET, {{IFA_LOCAL, ip(other)}}), false},
+        {"an IPv6 address added", notice(RTM_NEWADDR, AF_INET6, {{IFA_ADDRESS, ip(other)}}), false},
+        {"an interface up", linkNotice(RTM_NEWLINK, IFF_UP | IFF_BROADCAST), true},
+        {"an interface down", linkNotice(RTM_NEWLINK, IFF_BROADCAST), false},
+        {"an interface gone", linkNotice(RTM_DELLINK, IFF_UP), false},
+        {"an addition after a removal", notice(RTM_DELADDR, AF_INET, {{IFA_LOCAL, ip(watched)}}) + added,
+         true},
+        {"cut short", Bytes(added.begin(), added.begin() + NLMSG_HDRLEN + 2), false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(announcesArrival(c.datagram), c.expected) << c.label;
 }
 
 TEST(AddressGoneError, NamesTheAddress) {

@@ -18,8 +18,11 @@
 #include <cstring>
 #include <mutex>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace quindle {
 namespace {
@@ -111,6 +114,47 @@ TEST_F(Namespace, DiscoveryFindsTheAddressOfEn0AndNothingOnceItIsGone) {
 
     ASSERT_TRUE(ip({"link", "set", "en1", "down"}));
     EXPECT_EQ(localIPv4(), std::nullopt);
+}
+
+// A bridge, USB tethering, Docker's bridge and a WireGuard tunnel beside en0, as on a
+// computer that runs containers; veth ends stand in where the real driver is not needed.
+TEST_F(Namespace, DiscoveryRanksEveryReachableAdapterAndFollowsTheDefaultRoute) {
+    struct Remove {
+        ~Remove() {
+            for (const char* name : {"br0", "usb0", "docker0", "wg0"})
+                ip({"link", "del", name}, true);
+        }
+    } remove;
+    const bool made = ip({"link", "add", "br0", "type", "bridge"}) &&
+                      ip({"link", "add", "docker0", "type", "bridge"}) &&
+                      ip({"link", "add", "usb0", "type", "veth", "peer", "name", "usbp0"}) &&
+                      ip({"link", "add", "wg0", "type", "veth", "peer", "name", "wgp0"});
+    if (!made) GTEST_SKIP() << "cannot create bridges and veth pairs in the namespace";
+    for (const auto& [name, cidr] :
+         std::vector<std::pair<std::string, std::string>>{{"br0", "192.168.1.20/24"},
+                                                          {"usb0", "192.168.42.129/24"},
+                                                          {"docker0", "172.17.0.1/16"},
+                                                          {"wg0", "10.8.0.2/24"}}) {
+        ASSERT_TRUE(ip({"link", "set", name, "up"}));
+        ASSERT_TRUE(ip({"address", "add", cidr, "dev", name}));
+    }
+    const LocalAddress br0{"192.168.1.20", "br0"}, en0{address, "en0"}, usb0{"192.168.42.129", "usb0"},
+        wg0{"10.8.0.2", "wg0"};
+
+    // No default route: natural order, the tunnel last, Docker's bridge nowhere.
+    EXPECT_EQ(localIPv4Candidates(), (std::vector<LocalAddress>{br0, en0, usb0, wg0}));
+
+    ASSERT_TRUE(ip({"route", "add", "default", "via", "192.168.42.1", "dev", "usb0", "metric", "600"}));
+    EXPECT_EQ(localIPv4Candidates(), (std::vector<LocalAddress>{usb0, br0, en0, wg0}));
+    EXPECT_EQ(localIPv4(), usb0.address);
+
+    // A second default route with a lower metric is the one the system uses.
+    ASSERT_TRUE(ip({"route", "add", "default", "via", "192.168.77.1", "dev", "en0", "metric", "100"}));
+    EXPECT_EQ(localIPv4Candidates(), (std::vector<LocalAddress>{en0, br0, usb0, wg0}));
+
+    // A full tunnel's default route leaves the tunnel last all the same.
+    ASSERT_TRUE(ip({"route", "add", "default", "dev", "wg0", "metric", "50"}));
+    EXPECT_EQ(localIPv4Candidates(), (std::vector<LocalAddress>{br0, en0, usb0, wg0}));
 }
 
 class Removal : public Namespace, public testing::WithParamInterface<std::vector<std::string>> {};

@@ -1,3 +1,4 @@
+#include "receiver/PortMemory.h"
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,47 @@ TEST_F(Fixture, StartPublishesRunningAddressAndStatusInOrder) {
     EXPECT_NE(
         test::exchange(test::portOf(receiver->url()), pageRequest(receiver->url())).find("HTTP/1.1 200 OK"),
         std::string::npos);
+}
+
+TEST_F(Fixture, ANewRunAsksForThePortTheLastOneServedOnAndAHeldPortGetsAnother) {
+    const QString settingsFile = temp.filePath("quindle.conf");
+    auto remembering = [&] {
+        auto receiver = make();
+        rememberPort(*receiver, new QSettings(settingsFile, QSettings::IniFormat, receiver.get()));
+        receiver->start();
+        EXPECT_TRUE(waitUntil([&] { return receiver->isRunning(); })) << receiver->status().toStdString();
+        return receiver;
+    };
+    auto stored = [&] {
+        return QSettings(settingsFile, QSettings::IniFormat).value("receiver/port").toInt();
+    };
+
+    auto first = remembering();
+    const int port = first->url().port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(stored(), port);
+    first.reset();
+
+    auto second = remembering();
+    EXPECT_EQ(second->url().port(), port);
+
+    // The second still holds the port: the third is given another, and that one is kept next.
+    auto third = remembering();
+    ASSERT_TRUE(third->isRunning());
+    EXPECT_NE(third->url().port(), port);
+    EXPECT_EQ(stored(), third->url().port());
+    EXPECT_NE(test::exchange(test::portOf(third->url()), pageRequest(third->url())).find("HTTP/1.1 200 OK"),
+              std::string::npos);
+
+    // A port given outright decides over the one remembered.
+    const auto given = test::portOf(third->url());
+    third.reset();
+    auto fourth = make();
+    fourth->setPreferredPort(static_cast<std::uint16_t>(port));
+    fourth->setPort(given);
+    fourth->start();
+    ASSERT_TRUE(waitUntil([&] { return fourth->isRunning(); })) << fourth->status().toStdString();
+    EXPECT_EQ(fourth->url().port(), given);
 }
 
 TEST_F(Fixture, StopWhenStoppedStillSaysTheAddressIsDead) {

@@ -22,12 +22,13 @@
 #include <sched.h>
 
 using namespace quindle;
-using test::ip;
-using test::waitUntil;
 using test::authorityOf;
+using test::ip;
 using test::pathOf;
 using test::portOf;
 using test::settle;
+using test::waitUntil;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -77,9 +78,9 @@ std::string pageRequest(const QUrl& url) {
 // wireless adapter would.
 bool makeTwoAdapters() {
     return ip({"link", "add", "en0", "type", "veth", "peer", "name", "en1"}) &&
-           ip({"link", "add", "wl0", "type", "veth", "peer", "name", "wl1"}) && ip({"link", "set", "lo", "up"}) &&
-           ip({"link", "set", "en0", "up"}) && ip({"link", "set", "wl0", "up"}) &&
-           ip({"address", "add", "192.168.77.5/24", "dev", "en0"}) &&
+           ip({"link", "add", "wl0", "type", "veth", "peer", "name", "wl1"}) &&
+           ip({"link", "set", "lo", "up"}) && ip({"link", "set", "en0", "up"}) &&
+           ip({"link", "set", "wl0", "up"}) && ip({"address", "add", "192.168.77.5/24", "dev", "en0"}) &&
            ip({"address", "add", "10.0.0.5/24", "dev", "wl0"});
 }
 
@@ -124,6 +125,60 @@ TEST(ReceiverInNamespace, ServesTheDiscoveredAddressAndStopsWhenItGoes) {
     receiver.start();
     ASSERT_TRUE(waitUntil([&] { return receiver.status() == "未找到局域网 IPv4，请连接 Wi-Fi 后重试"; }));
     ip({"link", "del", "en0"}, true);
+}
+
+TEST(ReceiverInNamespace, StartsByItselfWhenAReachableAddressAppears) {
+    if (!namespaceProblem.empty()) GTEST_SKIP() << namespaceProblem;
+    struct Remove {
+        ~Remove() {
+            for (const char* name : {"docker0", "usb0", "br0"})
+                ip({"link", "del", name}, true);
+        }
+    } remove;
+    if (!ip({"link", "set", "lo", "up"}) || !ip({"link", "add", "docker0", "type", "bridge"}) ||
+        !ip({"link", "add", "usb0", "type", "veth", "peer", "name", "usbp0"}) ||
+        !ip({"link", "add", "br0", "type", "bridge"}))
+        GTEST_SKIP() << "cannot create bridges and veth pairs in the namespace";
+    const QString noAddress = "未找到局域网 IPv4，请连接 Wi-Fi 后重试";
+    QTemporaryDir temp;
+    LANReceiver receiver(temp.filePath("Quindle"));
+    receiver.start();
+    ASSERT_TRUE(waitUntil([&] { return receiver.status() == noAddress; })) << receiver.status().toStdString();
+
+    // Docker's bridge, and an address on an interface that is still down, are nothing to serve on.
+    ASSERT_TRUE(ip({"link", "set", "docker0", "up"}));
+    ASSERT_TRUE(ip({"address", "add", "172.17.0.1/16", "dev", "docker0"}));
+    ASSERT_TRUE(ip({"address", "add", "192.168.42.129/24", "dev", "usb0"}));
+    settle(300ms);
+    EXPECT_FALSE(receiver.isRunning());
+    EXPECT_EQ(receiver.status(), noAddress);
+
+    // The interface coming up brings its address back without a new one being added.
+    ASSERT_TRUE(ip({"link", "set", "usb0", "up"}));
+    ASSERT_TRUE(waitUntil([&] { return receiver.isRunning(); })) << receiver.status().toStdString();
+    EXPECT_EQ(receiver.url().host(), "192.168.42.129");
+    const QUrl first = receiver.url();
+
+    // Gone, then back: a new start there, with a new token.
+    ASSERT_TRUE(ip({"address", "del", "192.168.42.129/24", "dev", "usb0"}));
+    ASSERT_TRUE(waitUntil([&] { return !receiver.isRunning(); }));
+    EXPECT_EQ(receiver.status(), "网络暂不可用：地址 192.168.42.129 已从本机移除");
+    ASSERT_TRUE(ip({"address", "add", "192.168.42.129/24", "dev", "usb0"}));
+    ASSERT_TRUE(waitUntil([&] { return receiver.isRunning(); })) << receiver.status().toStdString();
+    EXPECT_EQ(receiver.url().host(), "192.168.42.129");
+    EXPECT_NE(pathOf(receiver.url()), pathOf(first));
+    auto page = fetch("192.168.42.129", portOf(receiver.url()), pageRequest(receiver.url()));
+    ASSERT_TRUE(page.has_value());
+    EXPECT_NE(page->find("200 OK"), std::string::npos) << *page;
+
+    // A receiver the user stopped stays stopped.
+    receiver.stop();
+    ASSERT_TRUE(waitUntil([&] { return !receiver.isRunning(); }));
+    ASSERT_TRUE(ip({"link", "set", "br0", "up"}));
+    ASSERT_TRUE(ip({"address", "add", "192.168.1.20/24", "dev", "br0"}));
+    settle(300ms);
+    EXPECT_FALSE(receiver.isRunning());
+    EXPECT_EQ(receiver.status(), "接收已关闭，原二维码已失效");
 }
 
 TEST(ReceiverInNamespace, ChoosingAnotherAddressStartsOverThere) {
@@ -281,7 +336,8 @@ TEST(ShareInNamespace, PageLoadsFromTwoAddressesShowBothAndARefusalDoesNotCount)
 int main(int argc, char** argv) {
     // Before any thread exists: with threads around, only the calling thread would move.
     if (unshare(CLONE_NEWNET) != 0)
-        namespaceProblem = std::string("cannot make a network namespace (needs root): ") + std::strerror(errno);
+        namespaceProblem =
+            std::string("cannot make a network namespace (needs root): ") + std::strerror(errno);
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return quindle::test::runAllTests();
