@@ -103,6 +103,10 @@ export const chromiumArguments = [
   '--disable-component-update',
   '--no-first-run',
   '--disable-sync',
+  // What the browser asks for on its own (its update service) goes to a proxy that refuses, so it
+  // never looks a name up; the pages' own addresses, loopback and the test's LAN, go direct.
+  '--proxy-server=127.0.0.1:9',
+  '--proxy-bypass-list=127.0.0.0/8;10.0.0.0/8;172.16.0.0/12;192.168.0.0/16',
 ];
 
 export async function launchBrowser() {
