@@ -360,7 +360,7 @@ void LANReceiver::sweepLeftovers() {
     removeStaleTemporaryFiles(directory_.toStdString());
     if (!sweepTimer_)
         sweepTimer_ = std::make_unique<IdleTimer>(queue_, table_.guard([this] { sweepLeftovers(); }));
-    sweepTimer_->schedule(limits::leftoverSweepInterval);
+    sweepTimer_->schedule(sweepInterval_);
 }
 
 void LANReceiver::sampleUploads() {

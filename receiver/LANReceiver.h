@@ -11,6 +11,7 @@
 #include "net/WorkQueue.h"
 #include "receiver/FirewallCheck.h"
 #include "upload/ReceivedFile.h"
+#include "upload/UploadLimits.h"
 #include "upload/UploadProgress.h"
 
 #include <QList>
@@ -98,6 +99,8 @@ public:
     void setIdleTimeout(std::chrono::steady_clock::duration timeout) { idleTimeout_ = timeout; }
     // Tests shorten how long files in pieces wait; the product keeps the limits' caps.
     void setUnfinishedCaps(const UnfinishedUploadCaps& caps);
+    // Tests shorten how often the folder is swept of files no live receiver holds.
+    void setLeftoverSweepInterval(std::chrono::steady_clock::duration interval) { sweepInterval_ = interval; }
     // The port to bind on the next start; 0 lets the system choose.
     void setPort(std::uint16_t port) { port_ = port; }
     // Asked for first when no port is set; when another program holds it, the system chooses.
@@ -197,6 +200,7 @@ private:
     std::shared_ptr<UnfinishedUploads> unfinished_;
     std::unique_ptr<IdleTimer> expiryTimer_;
     std::unique_ptr<IdleTimer> sweepTimer_;
+    std::chrono::steady_clock::duration sweepInterval_ = limits::leftoverSweepInterval;
     std::unique_ptr<AddressWatcher> arrival_;
     bool sampling_ = false;
     UploadRates rates_;

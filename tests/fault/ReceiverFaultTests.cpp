@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -606,6 +607,30 @@ TEST(ReceiverFault, AStopRemovesThePausedUploadsBytes) {
     EXPECT_EQ(temporaries(folder), 2u);
     receiver->stop();
     EXPECT_EQ(entries(folder), std::vector<std::string>{});
+}
+
+// A running receiver sweeps its folder again and again, not only when it starts: what a receiver
+// killed meanwhile left goes without a restart, while a file another receiver holds stays.
+TEST(ReceiverFault, TheReceiverSweepsLeftoversWhileItRuns) {
+    QTemporaryDir temp;
+    const std::string folder = temp.filePath("Quindle").toStdString();
+    auto receiver =
+        std::make_unique<LANReceiver>(QString::fromStdString(folder), QStringLiteral("127.0.0.1"));
+    receiver->setLeftoverSweepInterval(200ms);
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    const std::string left = ".quindle-upload-0F0A4C36-0E5B-4B8A-9D43-8C2D2A7E1F10";
+    const std::string held = ".quindle-upload-6B1E2F3D-8C4A-4F9E-B2D3-4E5F60718293";
+    for (const std::string& name : {left, held})
+        std::ofstream(folder + "/" + name) << "partial";
+    const int holder = ::open((folder + "/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(waitUntil([&] { return entries(folder) == std::vector<std::string>{held}; }))
+        << "left in the folder: " << testing::PrintToString(entries(folder));
+    ::close(holder);
+    EXPECT_TRUE(waitUntil([&] { return entries(folder).empty(); }));
+    receiver->stop();
 }
 
 // The receiver's own timer forgets an id that never received a byte after the short lifetime its
