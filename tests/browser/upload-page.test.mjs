@@ -16,7 +16,9 @@ import {
   contentSecurityPolicy,
   openReceiver,
   pageSettled,
+  pausedPattern,
   platform,
+  startQuindle,
   startRelay,
   watchedPage,
 } from './harness.mjs';
@@ -187,6 +189,37 @@ describe('upload page', () => {
       assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
       await fs.rm(path.join(folder, 'broken.txt'));
       await assertNoComplaints(watched, [/net::ERR_CONNECTION_REFUSED/]);
+    } finally {
+      await page.close();
+      await relay.close();
+    }
+  });
+
+  // The receiver stopped while a file was on its way: the page, shown and online, says that the
+  // computer does not answer, not that the user left the page.
+  test('a receiver that stops mid-file leaves the page saying the computer does not answer', async () => {
+    const gone = await startQuindle(['receive', '--bind', '127.0.0.1', '--dir', folder]);
+    const relay = await startRelay(gone.url);
+    relay.bodyLimit = 1000;
+    const watched = await watchedPage(browser.context);
+    const { page } = watched;
+    try {
+      await page.goto(relay.url, { waitUntil: 'load' });
+      await page.setInputFiles('#files', [
+        { name: 'stopped.txt', mimeType: 'text/plain', buffer: randomBytes(2000) },
+      ]);
+      await page.click('#upload');
+      await page.waitForFunction(() => document.getElementById('progress').value === 100, null, { polling: 50 });
+      assert.deepEqual(await gone.stop(), { code: 0, signal: null });
+      await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('已暂停：'), null, {
+        polling: 50,
+      });
+      assert.match(
+        await page.evaluate(() => document.getElementById('status').textContent),
+        pausedPattern('stopped.txt', '2 KB', 'unanswered'),
+      );
+      // The stop took what had arrived with it.
+      assert.deepEqual(await fs.readdir(folder), []);
     } finally {
       await page.close();
       await relay.close();
