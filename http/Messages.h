@@ -14,5 +14,7 @@ inline constexpr std::string_view pageWithBody = "页面请求不应包含正文
 inline constexpr std::string_view originRefused = "来源未获允许";
 inline constexpr std::string_view linkInvalid = "接收链接无效或已失效";
 inline constexpr std::string_view noSuchRoute = "没有此接口";
+// The word for a size below a thousand bytes, wherever one is shown: answers, pages and window.
+inline constexpr std::string_view bytesWord = "字节";
 
 } // namespace quindle::messages

@@ -8,6 +8,7 @@
 #include "net/WorkQueue.h"
 #include "receiver/FirewallCheck.h"
 #include "upload/ReceivedFile.h"
+#include "upload/UploadLimits.h"
 #include "upload/UploadProgress.h"
 
 #include <QList>
@@ -193,10 +194,11 @@ private:
     std::deque<std::function<void()>> toMain_;
 
     WorkQueue queue_{"app.quindle.receiver"};
-    // Sync and name whole files while queue_ reads the next ones; two, taken in turn, so that the
-    // syncs of two files share the disk's journal. Declared after queue_ so they go first: their
-    // work posts its outcomes there.
-    WorkQueue commitQueues_[2] = {WorkQueue{"app.quindle.commit1"}, WorkQueue{"app.quindle.commit2"}};
+    // Sync and name whole files while queue_ reads the next ones; one for each file the page sends
+    // at once, taken in turn, so that the syncs of those files share the disk's journal. Declared after
+    // queue_ so they go first: their work posts its outcomes there.
+    WorkQueue commitQueues_[limits::filesAtOnce] = {WorkQueue{"app.quindle.commit1"},
+                                                    WorkQueue{"app.quindle.commit2"}};
     // Work queue only: the one the next connection uses.
     std::size_t nextCommitQueue_ = 0;
 };

@@ -53,10 +53,13 @@ if [ "$node_major" -lt 18 ]; then
   exit 1
 fi
 
-# playwright-core drives the system chromium; it never downloads a browser.
-# Installed again when node_modules holds another version than the lock file names.
-locked=$(cd tests/browser && node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
-installed=$(cd tests/browser && node -p "try { require('./node_modules/playwright-core/package.json').version } catch { '' }")
-if [ "$installed" != "$locked" ]; then
-  (cd tests/browser && npm ci --no-audit --no-fund --silent)
-fi
+# playwright-core drives the system chromium; it never downloads a browser. ESLint checks the
+# pages' scripts. Installed again when node_modules holds another version than the lock file names.
+for package in playwright-core eslint; do
+  locked=$(cd tests/browser && node -p "require('./package-lock.json').packages['node_modules/$package'].version")
+  installed=$(cd tests/browser && node -p "try { require('./node_modules/$package/package.json').version } catch { '' }")
+  if [ "$installed" != "$locked" ]; then
+    (cd tests/browser && npm ci --no-audit --no-fund --silent)
+    break
+  fi
+done

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/Messages.h"
 #include "http/SizeText.h"
 
 #include <QString>
@@ -109,7 +110,7 @@ inline QString progressName(const QString& name) {
 // Lines with a count or a name in them.
 // A size in the share's rows and the upload rows, as the download page writes it.
 inline QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(humanSize(bytes, "字节"));
+    return QString::fromStdString(humanSize(bytes, messages::bytesWord));
 }
 // Who opened a page: "已连接：" and at most three addresses, then "等 N 台" with N the whole
 // count; "" for none.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/Messages.h"
+
 #include <string_view>
 
 // The texts the upload server answers with; the head texts are in http/Messages.h.
@@ -43,7 +45,5 @@ inline constexpr std::string_view noSpaceFree = "，剩余 ";
 // "电脑磁盘存不下这么大的单个文件：文件 4.5 GB，这个磁盘最多 4.3 GB".
 inline constexpr std::string_view fileTooLargePrefix = "电脑磁盘存不下这么大的单个文件：文件 ";
 inline constexpr std::string_view fileTooLargeLimit = "，这个磁盘最多 ";
-// The word for a size below a thousand bytes in the answers above.
-inline constexpr std::string_view bytesWord = "字节";
 
 } // namespace quindle::messages
