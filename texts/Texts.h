@@ -2,6 +2,7 @@
 
 #include "http/Messages.h"
 #include "http/SizeText.h"
+#include "upload/UploadMessages.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,7 +61,9 @@ inline const QString stopReceiving = QStringLiteral("关闭接收");
 inline const QString startReceiving = QStringLiteral("开启局域网接收");
 inline const QString lanSafety =
     QStringLiteral("仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。"
-                   "网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 2 GB，需去掉 Expect 请求头："
+                   "网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 ") +
+    QString::fromUtf8(messages::largestBody.data(), messages::largestBody.size()) +
+    QStringLiteral("，需去掉 Expect 请求头："
                    "curl -H 'Expect:' -T 文件 -X POST '地址upload?name=文件名'。"
                    "关闭窗口会退出并停止接收。");
 inline const QString saveFolder = QStringLiteral("保存到 下载 / Quindle");
