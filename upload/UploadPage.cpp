@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::string_view title = "Quindle · 发到电脑";
 
-// What the page must write or check as the server does, so that each lives here once.
+// What the page must write or check as the server does, so that each lives here once, and the
+// page's own texts (upload/page/texts.json), so that its script holds none.
 std::string values() {
     const nlohmann::json values = {
         {"textLimit", limits::maxTextBytes},
@@ -29,6 +30,7 @@ std::string values() {
           {"wholeAt", sizeFormat::wholeAt}}},
         {"savedPrefix", messages::savedPrefix},
         {"textTooLarge", messages::textTooLarge},
+        {"texts", nlohmann::json::parse(web::upload::texts)},
     };
     return values.dump();
 }

@@ -2,15 +2,15 @@ import { begin, decide } from "./decide.js";
 import { sizeText } from "./size.js";
 
 // What the computer hands the page: its limits, the form of an upload id, how it writes sizes,
-// and the words of its answers the page looks for or repeats.
+// the words of its answers the page looks for or repeats, and the page's own texts.
 const values = JSON.parse(document.getElementById("values").textContent);
 const size = (bytes) => sizeText(bytes, values.size);
+// The page's own text of this name, each {field} in it filled from fields.
+const say = (name, fields = {}) => values.texts[name].replace(/{(\w+)}/g, (slot, field) => String(fields[field]));
 
 // A request whose body has not moved for this long is taken as lost; waiting for the
 // answer after the last byte is not timed, since the computer syncs the file first.
 const stallTime = 20000;
-const hiddenNote = "已暂停，回到此页后自动继续";
-const unansweredNote = "电脑没有响应，恢复后自动继续";
 const byId = (id) => document.getElementById(id);
 const photos = byId("photos");
 const files = byId("files");
@@ -35,7 +35,7 @@ function messageOf(request) {
   } catch {
     // Not JSON: something between phone and computer answered; keep the status text.
   }
-  return "服务器返回 " + request.status;
+  return say("serverStatus", { status: request.status });
 }
 
 // The id of a file survives a reload: the same receiver, name, size and time mean the same file.
@@ -152,8 +152,8 @@ function select(list) {
   if (!list || list.length === 0) return;
   selected = Array.from(list);
   upload.disabled = false;
-  upload.textContent = "开始上传";
-  status.textContent = "已选 " + selected.length + " 项，点击开始上传\n" + selected.map((f) => f.name).join("\n");
+  upload.textContent = say("start");
+  status.textContent = [say("chosen", { count: selected.length }), ...selected.map((f) => f.name)].join("\n");
   progress.value = 0;
 }
 
@@ -164,7 +164,7 @@ function setBusy(busy) {
 // What a failed request means to the one who reads the page: hidden or offline, the page waits
 // to be back; shown and online, the computer did not answer, and the page keeps asking.
 function pausedNote() {
-  return document.visibilityState === "visible" && navigator.onLine ? unansweredNote : hiddenNote;
+  return say(document.visibilityState === "visible" && navigator.onLine ? "pausedUnanswered" : "pausedHidden");
 }
 
 const sleep = (delay) => new Promise((resolve) => setTimeout(resolve, delay));
@@ -183,8 +183,8 @@ async function send(file, sending, onHeld) {
     if (state.newId) id = newId(file);
     const base = "uploads/" + id;
     if (state.step === "pause") {
-      status.textContent =
-        "已暂停：" + file.name + "（" + size(reached) + " / " + size(file.size) + "）\n" + pausedNote();
+      const paused = say("paused", { name: file.name, held: size(reached), size: size(file.size) });
+      status.textContent = paused + "\n" + pausedNote();
       await resumable(state.wait);
     } else if (state.step === "wait") {
       status.textContent = sending;
@@ -227,7 +227,7 @@ async function run() {
     while (next < selected.length) {
       const i = next++;
       const file = selected[i];
-      const sending = "正在上传 " + (i + 1) + " / " + selected.length + "：" + file.name;
+      const sending = say("sending", { number: i + 1, count: selected.length, name: file.name });
       outcomes[i] = await send(file, sending, (bytes) => {
         held[i] = bytes;
         showHeld();
@@ -239,17 +239,17 @@ async function run() {
   selected.forEach((file, i) => {
     if (outcomes[i].ok) {
       successes++;
-      lines.push("✓ " + outcomes[i].text);
+      lines.push(say("fileSaved", { text: outcomes[i].text }));
     } else {
       failures++;
-      lines.push("✕ " + file.name + "：" + outcomes[i].text);
+      lines.push(say("fileFailed", { name: file.name, text: outcomes[i].text }));
     }
   });
   progress.value = failures > 0 ? 0 : 100;
-  status.textContent =
-    "完成：" + successes + " 个成功" + (failures > 0 ? "，" + failures + " 个失败" : "") + "\n" + lines.join("\n");
+  const finished = say("finished", { successes }) + (failures > 0 ? say("finishedFailures", { failures }) : "");
+  status.textContent = [finished, ...lines].join("\n");
   setBusy(false);
-  upload.textContent = "再次上传所选文件";
+  upload.textContent = say("again");
 }
 
 function textDone(line) {
@@ -263,12 +263,12 @@ function postText() {
   const value = text.value;
   if (value.length === 0) return;
   if (new TextEncoder().encode(value).length > values.textLimit) {
-    textDone("✕ " + values.textTooLarge);
+    textDone(say("textFailed", { text: values.textTooLarge }));
     return;
   }
   sendingText = true;
   sendText.disabled = true;
-  textStatus.textContent = "正在发送文字…";
+  textStatus.textContent = say("textSending");
   const request = new XMLHttpRequest();
   request.open("POST", "text");
   request.setRequestHeader("Content-Type", "text/plain;charset=utf-8");
@@ -276,10 +276,10 @@ function postText() {
   request.onload = () => {
     const ok = request.status === 201;
     if (ok) text.value = "";
-    textDone((ok ? "✓ " : "✕ ") + messageOf(request));
+    textDone(say(ok ? "textSent" : "textFailed", { text: messageOf(request) }));
   };
-  request.onerror = () => textDone("✕ 网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到");
-  request.ontimeout = () => textDone("✕ 发送超时；重试前查看电脑是否已收到");
+  request.onerror = () => textDone(say("textCut"));
+  request.ontimeout = () => textDone(say("textTimedOut"));
   request.send(value);
 }
 
