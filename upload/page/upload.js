@@ -190,25 +190,30 @@ async function send(file, sending, onHeld) {
       status.textContent = sending;
       await sleep(state.wait);
     }
-    if (state.step !== "put") {
+    if (state.step === "put") {
+      status.textContent = sending;
+      state = decide(state, await putFrom(file, base, state.offset, show));
+    } else {
       state = decide(state, answerOf(await exchange("GET", base, null)));
-      continue;
     }
-    status.textContent = sending;
-    show(state.offset);
-    const from = state.offset;
-    const query = "?name=" + encodeURIComponent(file.name) + "&size=" + file.size + "&offset=" + from;
-    let sentAll = false;
-    let moved = false;
-    const put = await exchange("PUT", base + query, file.slice(from), (loaded) => {
-      show(from + loaded);
-      if (from + loaded === file.size) sentAll = true;
-      moved = true;
-    });
-    state = decide(state, { ...answerOf(put), sentAll, moved });
   }
   forget(file);
   return { ok: state.ok, text: state.text };
+}
+
+// Sends file from offset under base, showing the bytes as they go; the answer as decide() reads
+// it, with whether its last byte went out and whether any did.
+async function putFrom(file, base, from, show) {
+  show(from);
+  const query = "?name=" + encodeURIComponent(file.name) + "&size=" + file.size + "&offset=" + from;
+  let sentAll = false;
+  let moved = false;
+  const put = await exchange("PUT", base + query, file.slice(from), (loaded) => {
+    show(from + loaded);
+    if (from + loaded === file.size) sentAll = true;
+    moved = true;
+  });
+  return { ...answerOf(put), sentAll, moved };
 }
 
 async function run() {
