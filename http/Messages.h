@@ -1,9 +1,24 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 // The texts both servers answer a malformed or unknown request with.
 namespace quindle::messages {
+
+// Texts joined when compiled, so that a text shown inside others is written once.
+template <const std::string_view&... parts>
+inline constexpr auto joinedText = [] {
+    std::array<char, (parts.size() + ...)> text{};
+    std::size_t at = 0;
+    for (std::string_view part : {parts...})
+        for (char c : part)
+            text[at++] = c;
+    return text;
+}();
+template <const std::string_view&... parts>
+inline constexpr std::string_view joined{joinedText<parts...>.data(), joinedText<parts...>.size()};
 
 inline constexpr std::string_view headTooLarge = "请求头过大";
 inline constexpr std::string_view badRequestLine = "请求格式无效";
@@ -14,5 +29,7 @@ inline constexpr std::string_view pageWithBody = "页面请求不应包含正文
 inline constexpr std::string_view originRefused = "来源未获允许";
 inline constexpr std::string_view linkInvalid = "接收链接无效或已失效";
 inline constexpr std::string_view noSuchRoute = "没有此接口";
+// The word for a size below a thousand bytes, wherever one is shown: answers, pages and window.
+inline constexpr std::string_view bytesWord = "字节";
 
 } // namespace quindle::messages

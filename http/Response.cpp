@@ -1,16 +1,23 @@
 #include "http/Response.h"
 
+#include "http/page/ScriptSources.h"
+
 #include <nlohmann/json.hpp>
 
 namespace quindle {
 
 namespace {
 
-constexpr std::string_view fixedLines =
-    "\r\nConnection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
-    "Referrer-Policy: no-referrer\r\nContent-Security-Policy: default-src 'none'; style-src "
-    "'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; connect-src 'self'; frame-ancestors 'none'; "
-    "base-uri 'none'; form-action 'none'";
+// The pages' scripts run by their hashes alone, so nothing that reaches a page as data can run.
+const std::string& fixedLines() {
+    static const std::string lines =
+        std::string("\r\nConnection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+                    "Referrer-Policy: no-referrer\r\nContent-Security-Policy: default-src 'none'; style-src "
+                    "'unsafe-inline'; script-src ") +
+        std::string(web::scriptSources) +
+        "; img-src data:; connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+    return lines;
+}
 
 } // namespace
 
@@ -85,7 +92,7 @@ std::string buildHead(int status, std::string_view contentType, std::optional<st
         head += "\r\nContent-Length: ";
         head += std::to_string(*contentLength);
     }
-    head += fixedLines;
+    head += fixedLines();
     if (!extraLines.empty()) {
         head += "\r\n";
         head += extraLines;

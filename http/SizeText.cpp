@@ -7,19 +7,17 @@ namespace quindle {
 
 namespace {
 
-constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
-
 std::string plainBytes(std::int64_t bytes, std::string_view bytesWord) {
     return std::to_string(bytes < 0 ? 0 : bytes) + " " + std::string(bytesWord);
 }
 
 // The unit humanSize shows a size of at least a thousand bytes in, and the value in it.
 std::size_t unitOf(std::int64_t bytes, double& value) {
-    value = static_cast<double>(bytes) / 1000;
+    value = static_cast<double>(bytes) / sizeFormat::step;
     std::size_t unit = 0;
     // What would be shown as 1000 of a unit is shown as 1 of the next.
-    while (unit + 1 < std::size(units) && value >= 999.5) {
-        value /= 1000;
+    while (unit + 1 < sizeFormat::units.size() && value >= sizeFormat::nextUnitAt) {
+        value /= sizeFormat::step;
         ++unit;
     }
     return unit;
@@ -27,9 +25,9 @@ std::size_t unitOf(std::int64_t bytes, double& value) {
 
 // bytes in the unit with this many decimals, rounded half up in whole numbers.
 std::string withDecimals(std::int64_t bytes, std::size_t unit, int decimals) {
-    std::int64_t perUnit = 1000;
+    std::int64_t perUnit = sizeFormat::step;
     for (std::size_t i = 0; i < unit; ++i)
-        perUnit *= 1000;
+        perUnit *= sizeFormat::step;
     // At most three decimals: the unit is at least a thousand bytes, so step stays whole.
     std::int64_t step = perUnit, scale = 1;
     for (int i = 0; i < decimals; ++i) {
@@ -39,20 +37,22 @@ std::string withDecimals(std::int64_t bytes, std::size_t unit, int decimals) {
     const std::int64_t scaled = bytes / step + ((bytes % step) * 2 >= step ? 1 : 0);
     std::string fraction = std::to_string(scaled % scale);
     fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    return std::to_string(scaled / scale) + "." + fraction + " " + units[unit];
+    return std::to_string(scaled / scale) + "." + fraction + " " + std::string(sizeFormat::units[unit]);
 }
 
 } // namespace
 
 std::string humanSize(std::int64_t bytes, std::string_view bytesWord) {
-    if (bytes < 1000) return plainBytes(bytes, bytesWord);
+    if (bytes < sizeFormat::step) return plainBytes(bytes, bytesWord);
     double value = 0;
     const std::size_t unit = unitOf(bytes, value);
     char text[32];
-    if (value >= 99.95) {
-        std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
+    // The units are literals, so each view ends where its text does.
+    const char* unitText = sizeFormat::units[unit].data();
+    if (value >= sizeFormat::wholeAt) {
+        std::snprintf(text, sizeof text, "%.0f %s", value, unitText);
     } else {
-        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+        std::snprintf(text, sizeof text, "%.1f %s", value, unitText);
         // "2.0 MB" says no more than "2 MB".
         std::string_view shown = text;
         if (auto dot = shown.find(".0 "); dot != std::string_view::npos) {

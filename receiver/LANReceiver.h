@@ -210,10 +210,11 @@ private:
     MainThreadQueue toMain_;
 
     WorkQueue queue_{"app.quindle.receiver"};
-    // Sync and name whole files while queue_ reads the next ones; two, taken in turn, so that the
-    // syncs of two files share the disk's journal. Declared after queue_ so they go first: their
-    // work posts its outcomes there.
-    WorkQueue commitQueues_[2] = {WorkQueue{"app.quindle.commit1"}, WorkQueue{"app.quindle.commit2"}};
+    // Sync and name whole files while queue_ reads the next ones; one for each file the page sends
+    // at once, taken in turn, so that the syncs of those files share the disk's journal. Declared after
+    // queue_ so they go first: their work posts its outcomes there.
+    WorkQueue commitQueues_[limits::filesAtOnce] = {WorkQueue{"app.quindle.commit1"},
+                                                    WorkQueue{"app.quindle.commit2"}};
     // Work queue only: the one the next connection uses.
     std::size_t nextCommitQueue_ = 0;
 };

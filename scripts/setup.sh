@@ -60,10 +60,11 @@ if [ "$node_major" -lt 18 ]; then
 fi
 
 # playwright-core drives the system chromium and puppeteer-core the system firefox-esr; neither
-# downloads a browser. Installed again when node_modules holds another version than the lock names.
-for driver in playwright-core puppeteer-core; do
-  locked=$(cd tests/browser && node -p "require('./package-lock.json').packages['node_modules/$driver'].version")
-  installed=$(cd tests/browser && node -p "try { require('./node_modules/$driver/package.json').version } catch { '' }")
+# downloads a browser. ESLint checks the pages' scripts. Installed again when node_modules holds
+# another version than the lock names.
+for package in playwright-core puppeteer-core eslint; do
+  locked=$(cd tests/browser && node -p "require('./package-lock.json').packages['node_modules/$package'].version")
+  installed=$(cd tests/browser && node -p "try { require('./node_modules/$package/package.json').version } catch { '' }")
   if [ "$installed" != "$locked" ]; then
     (cd tests/browser && npm ci --no-audit --no-fund --silent)
     break

@@ -7,9 +7,10 @@
 
 namespace quindle {
 
-// The one document a phone's browser gets for a share: every item as a link that downloads
-// it, with its name and size; markup and style in one piece, under the same strict policy as
-// every other answer. Its links are relative to the share's address.
+// The one document a phone's browser gets for a share (share/page/): every item as a link that
+// downloads it, with its name and size; markup, style and, for texts, their data and the script
+// that shows them in one piece, under the same strict policy as every other answer. Its links are
+// relative to the share's address.
 std::string downloadPage(std::span<const SharedItem> items);
 
 } // namespace quindle

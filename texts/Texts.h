@@ -1,6 +1,8 @@
 #pragma once
 
+#include "http/Messages.h"
 #include "http/SizeText.h"
+#include "upload/UploadMessages.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,7 +62,9 @@ inline const QString stopReceiving = QStringLiteral("关闭接收");
 inline const QString startReceiving = QStringLiteral("开启局域网接收");
 inline const QString lanSafety =
     QStringLiteral("仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。"
-                   "网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 2 GB，需去掉 Expect 请求头："
+                   "网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 ") +
+    QString::fromUtf8(messages::largestBody.data(), messages::largestBody.size()) +
+    QStringLiteral("，需去掉 Expect 请求头："
                    "curl -H 'Expect:' -T 文件 -X POST '地址upload?name=文件名'。"
                    "关闭窗口会退出并停止接收。");
 inline const QString saveFolder = QStringLiteral("保存到 下载 / Quindle");
@@ -110,7 +114,7 @@ inline QString progressName(const QString& name) {
 // Lines with a count or a name in them.
 // A size in the share's rows and the upload rows, as the download page writes it.
 inline QString sizeText(std::int64_t bytes) {
-    return QString::fromStdString(humanSize(bytes, "字节"));
+    return QString::fromStdString(humanSize(bytes, messages::bytesWord));
 }
 // How far an upload has come and how fast, as the window and the terminal show it:
 // "12.3 MB / 27.1 MB", "3.2 MB/s".

@@ -1,6 +1,7 @@
 #include "upload/Route.h"
 
 #include "http/Messages.h"
+#include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
 
 #include <optional>
@@ -14,7 +15,8 @@ std::optional<std::string_view> uploadIdOf(std::string_view path, std::string_vi
     constexpr std::string_view folder = "uploads/";
     if (!path.starts_with(prefix) || !path.substr(prefix.size()).starts_with(folder)) return std::nullopt;
     std::string_view id = path.substr(prefix.size() + folder.size());
-    if (id.size() != 32 || id.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    if (id.size() != limits::uploadIdLength ||
+        id.find_first_not_of(limits::uploadIdDigits) != std::string_view::npos)
         return std::nullopt;
     return id;
 }

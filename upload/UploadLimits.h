@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quindle::limits {
 
@@ -11,6 +12,12 @@ inline constexpr std::int64_t writeBehindSize = 8 * 1024 * 1024;
 // The pipe a body passes through; the most one read moves.
 inline constexpr std::size_t pipeSize = 1024 * 1024;
 inline constexpr std::int64_t maxBodySize = 2147483648;
+// Files the page sends at a time, and the queues that make whole files durable: while the
+// computer syncs one, the next one's bytes are already arriving.
+inline constexpr std::size_t filesAtOnce = 2;
+// An upload id: this many of these digits, drawn by the page.
+inline constexpr std::size_t uploadIdLength = 32;
+inline constexpr std::string_view uploadIdDigits = "0123456789abcdef";
 inline constexpr std::size_t maxFileNameBytes = 200;
 inline constexpr int maxNameCandidates = 10000;
 // Room kept free beside a body: the file system's own records for it, and a drive never left at

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/Messages.h"
+
 #include <string_view>
 
 // The texts the upload server answers with; the head texts are in http/Messages.h.
@@ -9,7 +11,10 @@ inline constexpr std::string_view badLength = "缺少有效文件大小";
 inline constexpr std::string_view badFileName = "文件名无效，请更名后重试";
 inline constexpr std::string_view lengthMismatch = "文件长度与声明不一致";
 
-inline constexpr std::string_view tooLarge = "单个文件不能超过 2 GB";
+// The most one request's body may hold (limits::maxBodySize), as the answers and the window say it.
+inline constexpr std::string_view largestBody = "2 GB";
+inline constexpr std::string_view tooLargeStart = "单个文件不能超过 ";
+inline constexpr std::string_view tooLarge = joined<tooLargeStart, largestBody>;
 inline constexpr std::string_view cannotCreate = "无法创建文件，请检查下载文件夹权限或剩余空间";
 inline constexpr std::string_view writeFailed = "写入失败，请检查磁盘空间与文件夹权限";
 inline constexpr std::string_view quarantineFailed = "无法设置文件来源标记，本次接收已取消";
@@ -43,7 +48,5 @@ inline constexpr std::string_view noSpaceFree = "，剩余 ";
 // "电脑磁盘存不下这么大的单个文件：文件 4.5 GB，这个磁盘最多 4.3 GB".
 inline constexpr std::string_view fileTooLargePrefix = "电脑磁盘存不下这么大的单个文件：文件 ";
 inline constexpr std::string_view fileTooLargeLimit = "，这个磁盘最多 ";
-// The word for a size below a thousand bytes in the answers above.
-inline constexpr std::string_view bytesWord = "字节";
 
 } // namespace quindle::messages

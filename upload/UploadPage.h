@@ -4,8 +4,8 @@
 
 namespace quindle {
 
-// The one document a phone's browser receives: markup, style and script in one
-// piece, so the strict content security policy of every answer lets it run.
+// The one document a phone's browser receives (upload/page/): markup, style, the server's values
+// as data and the script in one piece, which the content policy of every answer names by hash.
 // Built once; it holds nothing that depends on a connection.
 const std::string& uploadPage();
 

@@ -5,6 +5,7 @@
 import { chromium } from 'playwright-core';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import fs from 'node:fs/promises';
 import net from 'node:net';
@@ -17,9 +18,20 @@ export const platform = JSON.parse(
   readFileSync(new URL('../support/platform-texts.json', import.meta.url), 'utf8'),
 );
 
+// A page's script as served, each module it imports in place of its import line, and the policy
+// that lets the pages run only those scripts, by hashes worked out here from their files.
+export function servedScript(file) {
+  const folder = new URL('.', file);
+  return readFileSync(file, 'utf8').replace(/import {[^}]*} from "\.\/([^"]+)";\n/g, (line, module) =>
+    readFileSync(new URL(module, folder), 'utf8'),
+  );
+}
+const scriptSources = ['upload/page/upload.js', 'share/page/download.js']
+  .map((file) => servedScript(new URL(`../../${file}`, import.meta.url)))
+  .map((script) => `'sha256-${createHash('sha256').update(script).digest('base64')}'`);
 export const contentSecurityPolicy =
-  "default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; connect-src 'self'; " +
-  "frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+  `default-src 'none'; style-src 'unsafe-inline'; script-src ${scriptSources.join(' ')}; img-src data:; ` +
+  "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
 
 // The page's two-line status of a paused file: its name, some bytes held of total, and why it
 // waits: 'hidden' (the page was away or offline), 'unanswered' (the computer did not answer),

@@ -79,7 +79,8 @@ describe('sending text', () => {
     assert.ok(receiver.lines().includes('已收到文字'));
     assert.ok(!receiver.lines().join('\n').includes('\x1b'), 'an escape reached the terminal');
     assert.deepEqual(dialogs, [], 'a sent script ran');
-    assert.equal(await page.evaluate(() => document.querySelectorAll('script, img').length), 1);
+    // The page's own two: its values and its script.
+    assert.equal(await page.evaluate(() => document.querySelectorAll('script, img').length), 2);
     const posts = requests.filter((line) => line.startsWith('POST '));
     assert.deepEqual(posts, rows.map(() => `POST ${receiver.url}text`));
     assert.deepEqual(await fs.readdir(folder), [], 'a text was stored as a file');

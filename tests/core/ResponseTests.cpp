@@ -1,25 +1,42 @@
 #include "http/Response.h"
+#include "http/page/ScriptSources.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 using quindle::buildResponse;
 
 namespace {
 
-std::string bodyOf(const std::string& response) { return response.substr(response.find("\r\n\r\n") + 4); }
+std::string bodyOf(const std::string& response) {
+    return response.substr(response.find("\r\n\r\n") + 4);
+}
 
-const std::string fixedLines = "Connection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
-                               "Referrer-Policy: no-referrer\r\nContent-Security-Policy: default-src 'none'; "
-                               "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:; connect-src 'self'; "
-                               "frame-ancestors 'none'; base-uri 'none'; form-action 'none'\r\n\r\n";
+// Scripts run only by the hashes of the two pages' scripts (checked against the served scripts in
+// the browser tests), never inline at large.
+const std::string fixedLines =
+    "Connection: close\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+    "Referrer-Policy: no-referrer\r\nContent-Security-Policy: default-src 'none'; "
+    "style-src 'unsafe-inline'; script-src " +
+    std::string(quindle::web::scriptSources) +
+    "; img-src data:; connect-src 'self'; "
+    "frame-ancestors 'none'; base-uri 'none'; form-action 'none'\r\n\r\n";
 
 } // namespace
 
+TEST(Response, ScriptsRunByHashOnly) {
+    const std::regex twoHashes("'sha256-[A-Za-z0-9+/]{43}=' 'sha256-[A-Za-z0-9+/]{43}='");
+    EXPECT_TRUE(std::regex_match(std::string(quindle::web::scriptSources), twoHashes))
+        << quindle::web::scriptSources;
+}
+
 TEST(Response, HeadTooLargeIsExactBytes) {
-    EXPECT_EQ(buildResponse(431, "请求头过大"),
-              "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: application/json; charset=utf-8\r\n"
-              "Content-Length: 29\r\n" +
-                  fixedLines + "{\"message\":\"请求头过大\"}");
+    EXPECT_EQ(
+        buildResponse(431, "请求头过大"),
+        "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: application/json; charset=utf-8\r\n"
+        "Content-Length: 29\r\n" +
+            fixedLines + "{\"message\":\"请求头过大\"}");
 }
 
 TEST(Response, BodyLengthCountsBytes) {
@@ -50,14 +67,17 @@ TEST(Response, BodyLengthCountsBytes) {
 }
 
 TEST(Response, JsonEscapesQuotesAndKeepsUtf8) {
-    EXPECT_EQ(bodyOf(buildResponse(201, "已保存：say \"hi\".txt")), "{\"message\":\"已保存：say \\\"hi\\\".txt\"}");
+    EXPECT_EQ(bodyOf(buildResponse(201, "已保存：say \"hi\".txt")),
+              "{\"message\":\"已保存：say \\\"hi\\\".txt\"}");
     EXPECT_EQ(bodyOf(buildResponse(400, "a\\b")), "{\"message\":\"a\\\\b\"}");
 }
 
 TEST(Response, PageIsHtmlEverythingElseJson) {
     auto page = buildResponse(200, "<!doctype html><p>页</p>", true);
-    EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 25\r\n", 0),
-              0u);
+    EXPECT_EQ(
+        page.rfind("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 25\r\n", 0),
+        0u);
     EXPECT_EQ(bodyOf(page), "<!doctype html><p>页</p>");
-    EXPECT_NE(buildResponse(200, "x").find("Content-Type: application/json; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_NE(buildResponse(200, "x").find("Content-Type: application/json; charset=utf-8\r\n"),
+              std::string::npos);
 }
