@@ -19,7 +19,7 @@ point=$("$probe" chooseButton 0) || fail "cannot place the choose button"
 open_panel() {
     XDG_CURRENT_DESKTOP=$1 "$quindle" >"$scratch/log" 2>&1 &
     pid=$!
-    window=$(drive wait Quindle 30) || fail "$1: no main window"
+    window=$(drive wait Quindle 30 "$pid") || fail "$1: no main window"
     for _ in $(seq 100); do
         [ "$(drive count-mapped "$pid")" -ge 2 ] && break
         drive click "$window" $point

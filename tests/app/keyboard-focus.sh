@@ -17,7 +17,7 @@ for i in $(seq "$files"); do echo "$i" >"$scratch/files/file $i.txt"; done
 
 "$quindle" "$scratch"/files/* >"$scratch/log" 2>&1 &
 pid=$!
-window=$(drive wait Quindle 30) || fail "no main window"
+window=$(drive wait Quindle 30 "$pid") || fail "no main window"
 # A click on bare background, as a person does to bring a window forward; no window manager
 # here hands it the keyboard otherwise.
 drive click "$window" 4 200

@@ -40,7 +40,7 @@ answers() {
 for ending in TERM INT close; do
     "$quindle" "$scratch/photo.jpg" >"$scratch/log" 2>&1 &
     pid=$!
-    window=$(drive wait Quindle 30) || fail "$ending: no main window"
+    window=$(drive wait Quindle 30 "$pid") || fail "$ending: no main window"
     port=
     for _ in $(seq 100); do
         drive click "$window" $point
