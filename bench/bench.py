@@ -159,13 +159,16 @@ class QuindleProcess:
         return self.process.pid
 
     def stop(self):
-        self.process.send_signal(signal.SIGINT)
+        self.ask_to_stop()
         try:
             self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
         self.output.close()
+
+    def ask_to_stop(self):
+        self.process.send_signal(signal.SIGINT)
 
 
 class Quindle(QuindleProcess):
@@ -729,7 +732,7 @@ class XScreen:
         self.process.wait()
 
 
-class ReceivingWindow:
+class ReceivingWindow(QuindleProcess):
     """The real window with its receiver started from its own button, on loopback; it runs until
     its standard input closes."""
 
@@ -745,18 +748,8 @@ class ReceivingWindow:
         if not self.address.startswith("http://"):
             raise RuntimeError(f"the window printed no address (exit {self.process.poll()})")
 
-    @property
-    def pid(self):
-        return self.process.pid
-
-    def stop(self):
+    def ask_to_stop(self):
         self.process.stdin.close()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.output.close()
 
 
 def throttled_upload(address, path, name, rate):

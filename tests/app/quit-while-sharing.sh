@@ -17,11 +17,7 @@ test_name=app_quit_while_sharing
 enter_netns "$@"
 . "$here/xscreen.sh"
 
-ip link set lo up
-ip link add en0 type veth peer name en1
-ip address add "$lan/24" dev en0
-ip link set en0 up
-ip link set en1 up
+lan_adapter "$lan"
 
 start_x_screen quit 1280x1024
 echo hello >"$scratch/photo.jpg"

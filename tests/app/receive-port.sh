@@ -17,11 +17,7 @@ test_name=app_receive_port
 enter_netns "$@"
 . "$here/xscreen.sh"
 
-ip link set lo up
-ip link add en0 type veth peer name en1
-ip address add "$lan/24" dev en0
-ip link set en0 up
-ip link set en1 up
+lan_adapter "$lan"
 
 start_x_screen port 1280x1024
 tab=$("$probe" receiveTab 0) || fail "cannot place the receive tab"

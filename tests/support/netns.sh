@@ -16,3 +16,13 @@ enter_netns() {
     unshare --net true 2>/dev/null || skip "cannot create a network namespace"
     QUINDLE_IN_NETNS=1 exec unshare --net sh "$0" "$@"
 }
+
+# Inside the namespace: loopback up and a wired LAN adapter en0 (a veth pair with en1) holding
+# ADDRESS/24, the only LAN address the program can find.
+lan_adapter() {
+    ip link set lo up
+    ip link add en0 type veth peer name en1
+    ip address add "$1/24" dev en0
+    ip link set en0 up
+    ip link set en1 up
+}
