@@ -7,6 +7,7 @@ ApplicationWindow {
     required property TransferModel transfer
     required property LANReceiver receiver
     required property DesktopServices services
+    required property ArrivalNotifier notifier
 
     objectName: "mainWindow"
     title: Texts.appName
@@ -30,6 +31,35 @@ ApplicationWindow {
                 shortcut: "Ctrl+O"
                 onTriggered: window.transfer.choose()
             }
+            MenuSeparator {}
+            Action {
+                objectName: "notificationsAction"
+                text: Texts.notificationsSetting
+                checkable: true
+                checked: window.notifier.enabled
+                onTriggered: window.notifier.enabled = checked
+            }
+        }
+    }
+
+    // Closing while something is under way asks first; once "退出" is chosen it closes.
+    property bool quitChosen: false
+    onClosing: close => {
+        const uploads = window.receiver.uploads
+        const paused = uploads.filter(upload => upload.paused).length
+        if (window.quitChosen || (uploads.length === 0 && !window.transfer.sharing))
+            return
+        close.accepted = false
+        closeGuard.message = Texts.closeWarning(uploads.length - paused, paused, window.transfer.sharing)
+        closeGuard.open()
+    }
+
+    CloseGuard {
+        id: closeGuard
+        onQuitChosen: {
+            window.quitChosen = true
+            closeGuard.close()
+            window.close()
         }
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/ArrivalNotifier.h"
 #include "app/DesktopServices.h"
 #include "receiver/LANReceiver.h"
 #include "transfer/TransferModel.h"
 
 #include <QList>
-#include <QStringList>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -85,6 +85,7 @@ public:
     std::unique_ptr<LANReceiver> receiver;
     std::unique_ptr<TransferModel> transfer;
     DesktopServices services;
+    std::unique_ptr<ArrivalNotifier> notifier;
     OpenedUrls opened;
 
 private:
