@@ -1,75 +1,86 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
+import QtQuick.Layouts
 import Quindle
 
-// Asked when the window is closed while files arrive, wait paused or go to a phone: going on is
-// the default (its button has the keyboard, Escape chooses it), quitting takes a deliberate choice.
-Dialog {
+// Asked when the window is closed while files arrive, wait paused or go to a phone. A window of
+// its own, so the share window, which stays above the main one, never hides it. Going on is the
+// default: its button has the keyboard and Escape chooses it; quitting takes a deliberate choice.
+Window {
     id: guard
     property string message
     signal quitChosen
 
     objectName: "closeGuard"
-    // A screen reader names the dialog by what it asks.
+    // The title is the question, so a screen reader says it as the dialog comes up.
     title: guard.message
-    modal: true
-    closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: parent
-    width: Math.min(440, parent ? parent.width - 80 : 440)
-    padding: 22
-    topPadding: 10
-    bottomPadding: 6
+    flags: Qt.Dialog
+    modality: Qt.ApplicationModal
+    width: 440
+    height: content.implicitHeight + 2 * 22
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    color: Theme.palette.window
 
-    header: Label {
-        text: Texts.appName
-        padding: 22
-        bottomPadding: 0
-        font.pixelSize: Theme.headline + 1
-        font.weight: Font.DemiBold
+    function ask(text) {
+        guard.message = text
+        // Centred on the window it belongs to, where no window manager places it.
+        if (guard.transientParent) {
+            guard.x = guard.transientParent.x + (guard.transientParent.width - guard.width) / 2
+            guard.y = guard.transientParent.y + (guard.transientParent.height - guard.height) / 3
+        }
+        guard.show()
+        guard.requestActivate()
+        keepButton.forceActiveFocus()
     }
 
-    Label {
-        objectName: "closeGuardMessage"
-        width: parent.width
-        text: guard.message
-        wrapMode: Text.Wrap
-        font.pixelSize: Theme.body
-    }
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 22
+        spacing: 18
+        Accessible.role: Accessible.Dialog
+        Accessible.name: guard.message
+        // What the buttons leave: Return presses the one that has the keyboard, Escape goes on.
+        Keys.onReturnPressed: pressFocused()
+        Keys.onEnterPressed: pressFocused()
+        Keys.onEscapePressed: guard.close()
+        function pressFocused() {
+            const focused = guard.activeFocusItem
+            if (focused instanceof T.AbstractButton)
+                focused.clicked()
+        }
 
-    footer: DialogButtonBox {
-        padding: 16
-        spacing: 10
-        alignment: Qt.AlignRight
-        background: null
-        Button {
-            id: quitButton
-            objectName: "quitAnywayButton"
-            text: Texts.quitAnyway
+        Label {
+            objectName: "closeGuardMessage"
+            Layout.fillWidth: true
+            text: guard.message
+            wrapMode: Text.Wrap
             font.pixelSize: Theme.body
-            horizontalPadding: 16
-            onClicked: guard.quitChosen()
-            Keys.onReturnPressed: guard.quitChosen()
-            Keys.onEnterPressed: guard.quitChosen()
         }
-        ProminentButton {
-            id: keepButton
-            objectName: "keepTransferringButton"
-            text: Texts.keepTransferring
-            onClicked: guard.close()
-            Keys.onReturnPressed: guard.close()
-            Keys.onEnterPressed: guard.close()
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: 10
+            Button {
+                objectName: "quitAnywayButton"
+                text: Texts.quitAnyway
+                font.pixelSize: Theme.body
+                horizontalPadding: 16
+                Accessible.description: guard.message
+                onClicked: guard.quitChosen()
+            }
+            ProminentButton {
+                id: keepButton
+                objectName: "keepTransferringButton"
+                text: Texts.keepTransferring
+                focus: true
+                Accessible.description: guard.message
+                onClicked: guard.close()
+            }
         }
     }
-
-    background: Rectangle {
-        radius: 12
-        color: Theme.palette.window
-        border.color: Qt.darker(Theme.palette.window, 1.25)
-    }
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.22)
-    }
-
-    onOpened: keepButton.forceActiveFocus()
 }

@@ -50,12 +50,12 @@ ApplicationWindow {
         if (window.quitChosen || (uploads.length === 0 && !window.transfer.sharing))
             return
         close.accepted = false
-        closeGuard.message = Texts.closeWarning(uploads.length - paused, paused, window.transfer.sharing)
-        closeGuard.open()
+        closeGuard.ask(Texts.closeWarning(uploads.length - paused, paused, window.transfer.sharing))
     }
 
     CloseGuard {
         id: closeGuard
+        transientParent: window
         onQuitChosen: {
             window.quitChosen = true
             closeGuard.close()

@@ -904,7 +904,7 @@ TEST_F(WindowTest, ClosingWhileSomethingIsUnderWayAsksAndOnlyQuitClosesTheWindow
     } restore;
     showReceivePanel();
     startReceiver();
-    QObject* guard = ui.find("closeGuard");
+    auto* guard = qobject_cast<QQuickWindow*>(ui.find("closeGuard"));
     ASSERT_TRUE(guard);
     const QUrl url = ui.receiver->url();
     test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
@@ -917,17 +917,25 @@ TEST_F(WindowTest, ClosingWhileSomethingIsUnderWayAsksAndOnlyQuitClosesTheWindow
 
     // Alt+F4 or the title bar's button: the window stays and asks, going on has the keyboard.
     ui.window()->close();
-    ASSERT_TRUE(waitUntil([&] { return guard->property("opened").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return guard->isVisible() && guard->isActive(); }));
     EXPECT_TRUE(ui.window()->isVisible());
     EXPECT_EQ(text(ui.find("closeGuardMessage")), "正在接收 1 个文件，退出会中断传输。");
-    EXPECT_EQ(guard->property("title").toString(), "正在接收 1 个文件，退出会中断传输。");
+    // Its title is the question, what a screen reader says first, and its buttons say it too.
+    EXPECT_EQ(guard->title(), "正在接收 1 个文件，退出会中断传输。");
+    for (const char* button : {"keepTransferringButton", "quitAnywayButton"}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ui.find(button));
+        ASSERT_TRUE(accessible) << button;
+        EXPECT_EQ(accessible->text(QAccessible::Description), "正在接收 1 个文件，退出会中断传输。")
+            << button;
+    }
     EXPECT_EQ(text(ui.find("keepTransferringButton")), "继续传输");
     EXPECT_EQ(text(ui.find("quitAnywayButton")), "退出");
-    EXPECT_TRUE(ui.find("keepTransferringButton")->property("activeFocus").toBool());
+    EXPECT_TRUE(
+        waitUntil([&] { return ui.find("keepTransferringButton")->property("activeFocus").toBool(); }));
 
     // Escape goes on: the dialog goes, and the upload comes whole.
-    QTest::keyClick(ui.window(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !guard->property("visible").toBool(); }));
+    QTest::keyClick(guard, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !guard->isVisible(); }));
     EXPECT_TRUE(ui.window()->isVisible());
     ASSERT_TRUE(phone.send(std::string(3000, 'v')));
     EXPECT_NE(phone.readAll().find("201 Created"), std::string::npos);
@@ -936,10 +944,15 @@ TEST_F(WindowTest, ClosingWhileSomethingIsUnderWayAsksAndOnlyQuitClosesTheWindow
     // The mouse on "继续传输" goes on as well.
     ASSERT_NO_FATAL_FAILURE(pauseUpload(ui, "paused.mov"));
     ui.window()->close();
-    ASSERT_TRUE(waitUntil([&] { return guard->property("opened").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return guard->isVisible() && guard->isActive(); }));
     EXPECT_EQ(text(ui.find("closeGuardMessage")), "1 个文件已暂停接收，退出会中断传输。");
-    ASSERT_TRUE(ui.click(ui.item("keepTransferringButton")));
-    ASSERT_TRUE(waitUntil([&] { return !guard->property("visible").toBool(); }));
+    {
+        QQuickItem* keep = ui.item("keepTransferringButton");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(guard));
+        QTest::mouseClick(guard, Qt::LeftButton, {},
+                          keep->mapToScene(QPointF(keep->width() / 2, keep->height() / 2)).toPoint());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !guard->isVisible(); }));
     EXPECT_TRUE(ui.window()->isVisible());
 
     // With a share open too; Tab reaches "退出" and Return chooses it: the window closes.
@@ -947,11 +960,11 @@ TEST_F(WindowTest, ClosingWhileSomethingIsUnderWayAsksAndOnlyQuitClosesTheWindow
     ui.transfer->send();
     ASSERT_TRUE(ui.transfer->sharing());
     ui.window()->close();
-    ASSERT_TRUE(waitUntil([&] { return guard->property("opened").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return guard->isVisible() && guard->isActive(); }));
     EXPECT_EQ(text(ui.find("closeGuardMessage")), "1 个文件已暂停接收，正在发送到手机，退出会中断传输。");
-    QTest::keyClick(ui.window(), Qt::Key_Tab);
+    QTest::keyClick(guard, Qt::Key_Tab);
     ASSERT_TRUE(waitUntil([&] { return ui.find("quitAnywayButton")->property("activeFocus").toBool(); }));
-    QTest::keyClick(ui.window(), Qt::Key_Return);
+    QTest::keyClick(guard, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !ui.window()->isVisible(); }));
 }
 } // namespace

@@ -1,21 +1,25 @@
 #include "WindowHarness.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(QuindlePlugin)
 
 // Prints, in window coordinates, the centre of a named control of the window at its opening size
-// with COUNT files pending: `app_item_point NAME COUNT`. Run on the same screen as the real
-// application, it tells a test that drives that application from outside where to click.
+// with COUNT files pending: `app_item_point NAME COUNT`; with `closing` after them, of the dialog
+// that closing the window raises while those files are being sent. Run on the same screen as the
+// real application, it tells a test that drives that application from outside where to click.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: app_item_point NAME COUNT\n");
+    const bool closing = argc == 4 && std::strcmp(argv[3], "closing") == 0;
+    if (argc != 3 && !closing) {
+        std::fprintf(stderr, "usage: app_item_point NAME COUNT [closing]\n");
         return 2;
     }
     quindle::test::WindowHarness ui;
@@ -24,6 +28,13 @@ int main(int argc, char** argv) {
     for (int i = 0, count = std::atoi(argv[2]); i < count; ++i)
         files.append(ui.file(QStringLiteral("file %1.txt").arg(i)));
     ui.transfer->add(files);
+    if (closing) {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        ui.transfer->send();
+        ui.window()->close();
+        QObject* guard = ui.find(QStringLiteral("closeGuard"));
+        if (!guard || !QTest::qWaitFor([&] { return qobject_cast<QWindow*>(guard)->isVisible(); })) return 1;
+    }
     if (!QQuickTest::qWaitForPolish(ui.window())) return 1;
     QQuickItem* item = ui.item(QString::fromLocal8Bit(argv[1]));
     if (!item || !item->isVisible()) return 1;

@@ -5,7 +5,8 @@
   xdrive.py count-mapped PID       prints how many mapped top-level windows PID shows
   xdrive.py click WINDOW X Y       a real left click (XTest) at X,Y inside the window
   xdrive.py close WINDOW           asks the window to close (WM_DELETE_WINDOW), as a window manager does
-  xdrive.py key WINDOW KEY         a real key press and release (XTest), the pointer resting inside the window
+  xdrive.py key WINDOW KEY [X Y]   a real key press and release (XTest), the pointer resting inside the window
+                                   (at X,Y when given)
   xdrive.py picture WINDOW [OLD]   prints a digest of what the window shows, once it holds still and
                                    (given OLD) differs from OLD; prints the last one seen after 5 seconds
 """
@@ -74,7 +75,8 @@ def main(argv):
     if command == 'key':
         # Without a window manager the keyboard follows the pointer.
         geometry = window.get_geometry()
-        at = d.screen().root.translate_coords(window, geometry.width // 2, geometry.height - 2)
+        x, y = (int(argv[4]), int(argv[5])) if len(argv) > 5 else (geometry.width // 2, geometry.height - 2)
+        at = d.screen().root.translate_coords(window, x, y)
         xtest.fake_input(d, X.MotionNotify, x=at.x, y=at.y)
         code = d.keysym_to_keycode(XK.string_to_keysym(argv[3]))
         xtest.fake_input(d, X.KeyPress, code)
