@@ -21,6 +21,8 @@ packages=(
   # tests
   libgtest-dev zbar-tools xvfb curl attr chromium
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon xdg-utils
+  # a real notification daemon for the window's notifications; dunstctl asks it with dbus-send and busctl
+  dunst dbus-bin systemd
   # an exFAT drive on a loop device, as desktops mount USB sticks, for the fault tests
   exfat-fuse exfatprogs
   # the Debian package: icons rendered from the drawing, its dependencies, its checks
