@@ -135,6 +135,30 @@ private:
     bool registered_ = false;
 };
 
+// Watches from outside, as the window manager would, whether the window asks for attention.
+class AttentionWatch {
+public:
+    AttentionWatch(QWindow* window, int seconds) {
+        watch_.start(qEnvironmentVariable("XDRIVE_PYTHON"),
+                     {qEnvironmentVariable("XDRIVE_SCRIPT"), QStringLiteral("demands-attention"),
+                      QString::number(window->winId()), QString::number(seconds)});
+        ready_ = watch_.waitForReadyRead(10000) && watch_.readLine() == "ready\n";
+    }
+    ~AttentionWatch() {
+        watch_.kill();
+        watch_.waitForFinished(2000);
+    }
+    bool ready() const { return ready_; }
+    bool asked() {
+        return waitUntil([&] { return watch_.state() == QProcess::NotRunning; }, std::chrono::seconds(15)) &&
+               watch_.exitStatus() == QProcess::NormalExit && watch_.exitCode() == 0;
+    }
+
+private:
+    QProcess watch_;
+    bool ready_ = false;
+};
+
 std::string send(WindowHarness& ui, const std::string& target, const std::string& body) {
     const QUrl address = ui.receiver->url();
     const std::string authority = "127.0.0.1:" + std::to_string(address.port());
@@ -178,9 +202,13 @@ TEST_F(NotificationTest, AFileATextAndAPauseInTheBackgroundAreNotifiedAndTheirAc
     FileManagerOnTheBus files;
     ASSERT_TRUE(files.registered());
     ASSERT_NO_FATAL_FAILURE(workElsewhere());
+    AttentionWatch attention(ui.window(), 10);
+    ASSERT_TRUE(attention.ready());
 
     ASSERT_NO_FATAL_FAILURE(receiveFile("photo.jpg"));
     ASSERT_TRUE(waitUntil([&] { return daemon->displayed() == 1; })) << daemon->log().constData();
+    // The taskbar entry asks for attention as well.
+    EXPECT_TRUE(attention.asked());
     // Its menu: the file selected in its folder by the file manager, or opened.
     daemon->choose(QStringLiteral("reveal"));
     ASSERT_TRUE(waitUntil([&] { return !files.manager.shownItems.isEmpty(); }));
@@ -263,9 +291,14 @@ TEST_F(NotificationTest, ManyFilesInAShortTimeAreOneNotificationThatCountsThem) 
 
 TEST_F(NotificationTest, NothingWhileTheWindowIsActiveOrNotificationsAreOff) {
     ASSERT_TRUE(ui.window()->isActive());
-    ASSERT_NO_FATAL_FAILURE(receiveFile("seen.jpg"));
-    ASSERT_NE(send(ui, "text", "看得见").find(" 201 "), std::string::npos);
-    ASSERT_TRUE(waitUntil([&] { return ui.receiver->texts().size() == 1; }));
+    {
+        AttentionWatch attention(ui.window(), 2);
+        ASSERT_TRUE(attention.ready());
+        ASSERT_NO_FATAL_FAILURE(receiveFile("seen.jpg"));
+        ASSERT_NE(send(ui, "text", "看得见").find(" 201 "), std::string::npos);
+        ASSERT_TRUE(waitUntil([&] { return ui.receiver->texts().size() == 1; }));
+        EXPECT_FALSE(attention.asked());
+    }
 
     // Turned off in the 文件 menu, and remembered.
     QObject* action = ui.find(QStringLiteral("notificationsAction"));

@@ -7,6 +7,8 @@ tests=${NOTIFICATION_TESTS:?NOTIFICATION_TESTS must name the app_notification_te
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xscreen.sh"
 start_x_screen notify 1280x1024
+# The tests watch the window's requests to the window manager with the X driver.
+export XDRIVE_PYTHON="$py" XDRIVE_SCRIPT="$here/xdrive.py"
 status=0
 "$tests" "$@" || status=$?
 exit "$status"

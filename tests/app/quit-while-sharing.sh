@@ -44,7 +44,8 @@ answers() {
 for ending in TERM INT close; do
     "$quindle" "$scratch/photo.jpg" >"$scratch/log" 2>&1 &
     pid=$!
-    window=$(drive wait Quindle 30) || fail "$ending: no main window"
+    # This run's window, not one of a probe that may still be going.
+    window=$(drive wait Quindle 30 "$pid") || fail "$ending: no main window"
     port=
     for _ in $(seq 100); do
         drive click "$window" $point
@@ -67,13 +68,18 @@ for ending in TERM INT close; do
     close)
         # Closing asks first, in a window of its own: "继续传输" goes on with the share, "退出" quits.
         drive close "$window"
-        guard=$(drive wait "$question" 10) || fail "close: quit or closed without asking"
+        guard=$(drive wait "$question" 10 "$pid") || fail "close: quit or closed without asking"
         drive click "$guard" $keep
         sleep 0.5
         kill -0 "$pid" 2>/dev/null || fail "close: quit after going on"
         answers "$port" || fail "close: the share ended after going on"
-        drive close "$window"
-        guard=$(drive wait "$question" 10) || fail "close: did not ask again"
+        # Asked again; a close that comes while the question is still going away is blocked by it.
+        guard=
+        for _ in $(seq 5); do
+            drive close "$window"
+            guard=$(drive wait "$question" 2 "$pid") && break
+        done
+        [ -n "$guard" ] || fail "close: did not ask again"
         drive click "$guard" $quit
         ;;
     *) kill -"$ending" "$pid" ;;

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Drives top-level windows of an X display from outside, as a user would.
 
-  xdrive.py wait TITLE [SECONDS]   prints the id of the first mapped window named TITLE
+  xdrive.py wait TITLE [SECONDS [PID]]
+                                   prints the id of the first mapped window named TITLE (of process PID)
   xdrive.py count-mapped PID       prints how many mapped top-level windows PID shows
   xdrive.py click WINDOW X Y       a real left click (XTest) at X,Y inside the window
   xdrive.py close WINDOW           asks the window to close (WM_DELETE_WINDOW), as a window manager does
+  xdrive.py demands-attention WINDOW SECONDS
+                                   prints "ready", then waits for the window to ask the window manager for
+                                   attention (_NET_WM_STATE_DEMANDS_ATTENTION); fails once the time is up
   xdrive.py key WINDOW KEY [X Y]   a real key press and release (XTest), the pointer resting inside the window
                                    (at X,Y when given)
   xdrive.py picture WINDOW [OLD]   prints a digest of what the window shows, once it holds still and
@@ -52,7 +56,7 @@ def main(argv):
         deadline = time.monotonic() + (float(argv[3]) if len(argv) > 3 else 20)
         while time.monotonic() < deadline:
             for window in top_levels(d):
-                if name_of(d, window) == argv[2]:
+                if name_of(d, window) == argv[2] and (len(argv) < 5 or pid_of(d, window) == int(argv[4])):
                     print(window.id)
                     return 0
             time.sleep(0.1)
@@ -60,6 +64,23 @@ def main(argv):
     if command == 'count-mapped':
         print(sum(1 for window in top_levels(d) if pid_of(d, window) == int(argv[2])))
         return 0
+    if command == 'demands-attention':
+        # What the application sends the window manager reaches whoever watches the root window.
+        root = d.screen().root
+        root.change_attributes(event_mask=X.StructureNotifyMask)
+        state = d.intern_atom('_NET_WM_STATE')
+        attention = d.intern_atom('_NET_WM_STATE_DEMANDS_ATTENTION')
+        d.sync()
+        print('ready', flush=True)
+        deadline = time.monotonic() + float(argv[3])
+        while time.monotonic() < deadline:
+            while d.pending_events():
+                event = d.next_event()
+                if (event.type == X.ClientMessage and event.client_type == state and event.window.id == int(argv[2])
+                        and event.data[1][0] == 1 and attention in event.data[1][1:3]):
+                    return 0
+            time.sleep(0.02)
+        return 1
     window = d.create_resource_object('window', int(argv[2]))
     if command == 'click':
         at = d.screen().root.translate_coords(window, int(argv[3]), int(argv[4]))
