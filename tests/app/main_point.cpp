@@ -12,14 +12,16 @@
 Q_IMPORT_QML_PLUGIN(QuindlePlugin)
 
 // Prints, in window coordinates, the centre of a named control of the window at its opening size
-// with COUNT files pending: `app_item_point NAME COUNT`; with `closing` after them, of the dialog
-// that closing the window raises while those files are being sent. Run on the same screen as the
+// with COUNT files pending: `app_item_point NAME COUNT`; with `receive` after them, on the receive
+// panel; with `closing`, of the dialog that closing the window raises while those files are being
+// sent. Run on the same screen as the
 // real application, it tells a test that drives that application from outside where to click.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool closing = argc == 4 && std::strcmp(argv[3], "closing") == 0;
-    if (argc != 3 && !closing) {
-        std::fprintf(stderr, "usage: app_item_point NAME COUNT [closing]\n");
+    const bool receive = argc == 4 && std::strcmp(argv[3], "receive") == 0;
+    if (argc != 3 && !closing && !receive) {
+        std::fprintf(stderr, "usage: app_item_point NAME COUNT [closing|receive]\n");
         return 2;
     }
     quindle::test::WindowHarness ui;
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
     for (int i = 0, count = std::atoi(argv[2]); i < count; ++i)
         files.append(ui.file(QStringLiteral("file %1.txt").arg(i)));
     ui.transfer->add(files);
+    if (receive) ui.find(QStringLiteral("mainView"))->setProperty("tab", 1);
     if (closing) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         ui.transfer->send();

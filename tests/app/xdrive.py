@@ -6,6 +6,7 @@
   xdrive.py count-mapped PID       prints how many mapped top-level windows PID shows
   xdrive.py click WINDOW X Y       a real left click (XTest) at X,Y inside the window
   xdrive.py close WINDOW           asks the window to close (WM_DELETE_WINDOW), as a window manager does
+  xdrive.py png WINDOW FILE         writes what the window shows to FILE as a PNG image
   xdrive.py demands-attention WINDOW SECONDS
                                    prints "ready", then waits for the window to ask the window manager for
                                    attention (_NET_WM_STATE_DEMANDS_ATTENTION); fails once the time is up
@@ -15,8 +16,10 @@
                                    (given OLD) differs from OLD; prints the last one seen after 5 seconds
 """
 import hashlib
+import struct
 import sys
 import time
+import zlib
 
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
@@ -123,6 +126,24 @@ def main(argv):
                 break
             last = now
         print(last)
+        return 0
+    if command == 'png':
+        geometry = window.get_geometry()
+        width, height = geometry.width, geometry.height
+        data = window.get_image(0, 0, width, height, X.ZPixmap, 0xffffffff).data
+        rows = bytearray()
+        for y in range(height):
+            rows.append(0)
+            line = data[y * width * 4:(y + 1) * width * 4]
+            for x in range(width):
+                rows += bytes((line[x * 4 + 2], line[x * 4 + 1], line[x * 4]))
+
+        def chunk(kind, body):
+            return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+
+        with open(argv[3], 'wb') as out:
+            out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+                      + chunk(b'IDAT', zlib.compress(bytes(rows))) + chunk(b'IEND', b''))
         return 0
     if command == 'close':
         protocols = d.intern_atom('WM_PROTOCOLS')
