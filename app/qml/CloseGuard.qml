@@ -32,9 +32,18 @@ Window {
             guard.x = guard.transientParent.x + (guard.transientParent.width - guard.width) / 2
             guard.y = guard.transientParent.y + (guard.transientParent.height - guard.height) / 3
         }
+        guard.asked = true
         guard.show()
         guard.requestActivate()
-        keepButton.forceActiveFocus()
+    }
+    // Set by ask() until the window has the keyboard: then going on takes it, ringed from the
+    // start so the keyboard shows where Return goes, and keeps any later Tab of the user's.
+    property bool asked: false
+    onActiveChanged: {
+        if (guard.active && guard.asked) {
+            guard.asked = false
+            keepButton.forceActiveFocus(Qt.TabFocusReason)
+        }
     }
 
     ColumnLayout {
@@ -77,7 +86,6 @@ Window {
                 id: keepButton
                 objectName: "keepTransferringButton"
                 text: Texts.keepTransferring
-                focus: true
                 Accessible.description: guard.message
                 onClicked: guard.close()
             }

@@ -932,6 +932,7 @@ TEST_F(WindowTest, ClosingWhileSomethingIsUnderWayAsksAndOnlyQuitClosesTheWindow
     EXPECT_EQ(text(ui.find("quitAnywayButton")), "退出");
     EXPECT_TRUE(
         waitUntil([&] { return ui.find("keepTransferringButton")->property("activeFocus").toBool(); }));
+    EXPECT_TRUE(ui.find("keepTransferringButton")->property("visualFocus").toBool());
 
     // Escape goes on: the dialog goes, and the upload comes whole.
     QTest::keyClick(guard, Qt::Key_Escape);
