@@ -54,14 +54,27 @@ send() {
     curl -s -o /dev/null -w '%{http_code}' --max-time 60 --limit-rate 2M -H 'Expect:' -T "$scratch/clip.mov" \
         -X POST "${address}upload?name=clip-$1.mov" >"$scratch/status-$1" 2>/dev/null || true
 }
+# Waits until the phone's upload is under way: its connection is up and a moment has passed
+# for the window to show its row.
+under_way() {
+    port=${address#http://$lan:}
+    port=${port%%/*}
+    for _ in $(seq 100); do
+        [ -n "$(ss -Htn state established "( sport = :$port )")" ] && break
+        sleep 0.1
+    done
+    sleep 1
+}
 ask() {
     drive close "$window"
-    drive wait "$question" 10 "$pid"
+    drive wait "$question" 10 "$pid" && return 0
+    kill -0 "$pid" 2>/dev/null && echo "no question came up" >&2 || echo "the window quit without asking" >&2
+    return 1
 }
 
 send 1 &
 phone=$!
-sleep 1
+under_way
 guard=$(ask) || fail "closing in the middle of an upload did not ask"
 drive click "$guard" $keep
 sleep 0.5
@@ -73,7 +86,7 @@ echo "ok: 继续传输 keeps the upload going to its end"
 
 send 2 &
 phone=$!
-sleep 1
+under_way
 guard=$(ask) || fail "closing in the middle of the second upload did not ask"
 drive click "$guard" $quit
 await_exit "$pid" || fail "still running 15 seconds after 退出"
