@@ -58,8 +58,9 @@ std::optional<QString> DesktopServices::defaultFolderHandler() {
     return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }
 
-void DesktopServices::reveal(const QUrl& file) {
-    const QUrl folder = containingFolder(file);
+void DesktopServices::reveal(const QList<QUrl>& files) {
+    if (files.isEmpty()) return;
+    const QUrl folder = containingFolder(files.first());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         QDesktopServices::openUrl(folder);
@@ -68,7 +69,10 @@ void DesktopServices::reveal(const QUrl& file) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{file.toString(QUrl::FullyEncoded)} << QString();
+    QStringList uris;
+    for (const QUrl& file : files)
+        uris.append(file.toString(QUrl::FullyEncoded));
+    call << uris << QString();
     // A desktop without a file manager on the bus still gets the folder opened.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* finished) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -25,7 +26,9 @@ public:
     // Creates the folder with its missing parents, then opens it in the file browser.
     Q_INVOKABLE QString openFolder(const QUrl& folder);
     // Shows the file selected in the file browser, or at least its folder. Reports nothing.
-    Q_INVOKABLE void reveal(const QUrl& file);
+    Q_INVOKABLE void reveal(const QUrl& file) { reveal(QList<QUrl>{file}); }
+    // The same for several files, all selected where the file browser can; the first one's folder else.
+    void reveal(const QList<QUrl>& files);
     // Starts the desktop's nearby-device app (KDE Connect), the stand-in for the AirDrop window.
     Q_INVOKABLE QString openNearbyApp();
     Q_INVOKABLE void copyText(const QString& text);

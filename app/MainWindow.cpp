@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ArrivalNotifier.h"
 #include "app/DesktopServices.h"
 #include "app/FileIconProvider.h"
 #include "app/Symbols.h"
@@ -19,7 +20,7 @@ const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
 }
 
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& transfer, LANReceiver& receiver,
-                             DesktopServices& services) {
+                             DesktopServices& services, ArrivalNotifier& notifier) {
     // Fusion takes the window's accent as the fill of prominent buttons. The style is fixed once
     // per process, before the first window.
     static const bool styled = [] {
@@ -43,10 +44,13 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& trans
         {QStringLiteral("transfer"), QVariant::fromValue<QObject*>(&transfer)},
         {QStringLiteral("receiver"), QVariant::fromValue<QObject*>(&receiver)},
         {QStringLiteral("services"), QVariant::fromValue<QObject*>(&services)},
+        {QStringLiteral("notifier"), QVariant::fromValue<QObject*>(&notifier)},
     });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quindle/qml/QuindleWindow.qml")));
     const QList<QObject*> roots = engine.rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
+    QQuickWindow* window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
+    notifier.setWindow(window);
+    return window;
 }
 
 } // namespace quindle

@@ -1,5 +1,6 @@
 #include "app/QuindleApp.h"
 
+#include "app/ArrivalNotifier.h"
 #include "app/DesktopServices.h"
 #include "app/FileDialogOpenPanel.h"
 #include "app/MainWindow.h"
@@ -93,13 +94,15 @@ int QuindleApp::run(int argc, char** argv) {
     // window a share still holds never outlive the window system.
     AppDelegate delegate;
     DesktopServices services;
-    QQmlApplicationEngine engine;
-    delegate.setSharePresenter(shareWindowPresenter(engine, services));
     // The window's first use creates the pending list, then the receiver.
     TransferModel& transfer = delegate.transfer();
     LANReceiver& receiver = delegate.receiver();
     rememberPort(receiver, new QSettings(QStringLiteral("quindle"), QStringLiteral("quindle"), &receiver));
-    QQuickWindow* window = loadMainWindow(engine, transfer, receiver, services);
+    // Before the engine, so the window that reads it goes first.
+    ArrivalNotifier notifier(receiver, services);
+    QQmlApplicationEngine engine;
+    delegate.setSharePresenter(shareWindowPresenter(engine, services));
+    QQuickWindow* window = loadMainWindow(engine, transfer, receiver, services, notifier);
     if (!window) return 1;
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);

@@ -25,6 +25,9 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString receiveTab MEMBER receiveTab CONSTANT)
     Q_PROPERTY(QString footer MEMBER footer CONSTANT)
     Q_PROPERTY(QString noticeOk MEMBER noticeOk CONSTANT)
+    Q_PROPERTY(QString notificationsSetting MEMBER notificationsSetting CONSTANT)
+    Q_PROPERTY(QString keepTransferring MEMBER keepTransferring CONSTANT)
+    Q_PROPERTY(QString quitAnyway MEMBER quitAnyway CONSTANT)
     // The send panel.
     Q_PROPERTY(QString dropTitle MEMBER dropTitle CONSTANT)
     Q_PROPERTY(QString dropDetail MEMBER dropDetail CONSTANT)
@@ -90,6 +93,9 @@ public:
     const QString receiveTab = texts::receiveTab;
     const QString footer = texts::footer;
     const QString noticeOk = texts::noticeOk;
+    const QString notificationsSetting = texts::notificationsSetting;
+    const QString keepTransferring = texts::keepTransferring;
+    const QString quitAnyway = texts::quitAnyway;
     const QString dropTitle = texts::dropTitle;
     const QString dropDetail = texts::dropDetail;
     const QString chooseFiles = texts::chooseFiles;
@@ -136,6 +142,9 @@ public:
     const QString uploadRowsName = texts::uploadRowsName;
     const QString shareRowsName = texts::shareRowsName;
 
+    Q_INVOKABLE static QString closeWarning(int receiving, int paused, bool sharing) {
+        return texts::closeWarning(receiving, paused, sharing);
+    }
     Q_INVOKABLE static QString pendingHeader(int count) { return texts::pendingHeader(count); }
     Q_INVOKABLE static QString removeFile(const QString& name) { return texts::removeFile(name); }
     Q_INVOKABLE static QString receivedCount(int count) { return texts::receivedCount(count); }

@@ -304,17 +304,18 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
         });
     }));
     upload->setFinished(
-        table_.guard([this, id = upload->id(), generation](std::optional<ReceivedFile> file,
-                                                           std::optional<std::string> failure) {
+        table_.guard([this, id = upload->id(), generation, peer = connection->peerAddress()](
+                         std::optional<ReceivedFile> file, std::optional<std::string> failure) {
             table_.remove(id);
             const bool current = generation_.isCurrent(generation);
             // A file stored just before a stop or a move is on disk all the same: it is listed,
             // and only the status line of a run that ended stays as that end left it.
             if (file) {
-                onMain([this, current, file = std::move(*file)] {
+                onMain([this, current, peer, file = std::move(*file)] {
                     received_.prepend(file);
                     if (received_.size() > maxReceived) received_.resize(maxReceived);
                     emit receivedChanged();
+                    emit fileReceived(QUrl::fromLocalFile(fromStd(file.path)), fromStd(peer));
                     if (current) setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
                 });
             } else if (failure && current) {

@@ -125,6 +125,8 @@ signals:
     void peersChanged();
     void uploadsChanged();
     void textsChanged();
+    // A phone at peer sent this file; emitted after received() holds it.
+    void fileReceived(const QUrl& file, const QString& peer);
     // A phone sent this text; emitted after texts() holds it.
     void textReceived(const QString& text);
     // An upload's phone went away part-way with held bytes of the file in; and one came back.

@@ -18,6 +18,7 @@ allowed=(
   "browser_copy_lan|veth pair|a container whose kernel has no veth"
   "browser_link_down|network namespace|a container without the right to make network namespaces"
   "app_quit_while_sharing|network namespace|a container without the right to make network namespaces"
+  "app_close_while_receiving|network namespace|a container without the right to make network namespaces"
   "fault_tests|no 1 MiB file system to fill|a container without the right to mount a tmpfs"
   "fault_tests|no ramfs to receive into|a container without the right to mount a ramfs"
   "fault_tests|tmpfs cannot be mounted|a container without the right to mount a tmpfs"

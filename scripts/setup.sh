@@ -27,6 +27,8 @@ packages=(
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon xdg-utils
   # the pages in the other engines of a phone's browsers: Gecko, and WebKitGTK in a window of our own
   firefox-esr webkit2gtk-driver gir1.2-webkit2-4.1 python3-gi
+  # a real notification daemon for the window's notifications; dunstctl asks it with dbus-send and busctl
+  dunst dbus-bin systemd
   # an exFAT drive on a loop device, as desktops mount USB sticks, for the fault tests
   exfat-fuse exfatprogs
   # the Debian package: icons rendered from the drawing, its dependencies, its checks

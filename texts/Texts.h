@@ -185,6 +185,30 @@ inline const QString nearbyFailed = QStringLiteral("无法打开 KDE Connect："
 inline const QString nearbyMissing = QStringLiteral("没有安装 KDE Connect，可在系统的软件中心安装");
 inline const QString nearbyNotStarted = QStringLiteral("kdeconnect-app 未能启动");
 
+// The desktop's notifications of what arrived while the window was in the background, and the
+// 文件 menu's switch for them.
+inline const QString notificationsSetting = QStringLiteral("收到文件或文字时通知");
+inline const QString openReceived = QStringLiteral("打开");
+inline const QString revealReceived = QStringLiteral("在文件夹中显示");
+inline QString filesReceived(qsizetype count) {
+    return QStringLiteral("已收到 %1 个文件").arg(count);
+}
+inline const QString pausedPrefix = QStringLiteral("已暂停：");
+inline QString pausedHeld(const QString& held, const QString& size) {
+    return QStringLiteral("已收到 %1 / %2，手机回到页面后自动继续").arg(held, size);
+}
+
+// What closing the window asks while something is under way.
+inline const QString keepTransferring = QStringLiteral("继续传输");
+inline const QString quitAnyway = QStringLiteral("退出");
+inline QString closeWarning(int receiving, int paused, bool sharing) {
+    QStringList parts;
+    if (receiving > 0) parts.append(QStringLiteral("正在接收 %1 个文件").arg(receiving));
+    if (paused > 0) parts.append(QStringLiteral("%1 个文件已暂停接收").arg(paused));
+    if (sharing) parts.append(QStringLiteral("正在发送到手机"));
+    return parts.join(QStringLiteral("，")) + QStringLiteral("，退出会中断传输。");
+}
+
 // The terminal commands' lines.
 inline const QString unreadable = QStringLiteral("无法读取：");
 inline const QString downloaded = QStringLiteral("已下载：");

@@ -7,6 +7,7 @@ ApplicationWindow {
     required property TransferModel transfer
     required property LANReceiver receiver
     required property DesktopServices services
+    required property ArrivalNotifier notifier
 
     objectName: "mainWindow"
     title: Texts.appName
@@ -36,6 +37,35 @@ ApplicationWindow {
                 shortcut: "Ctrl+Shift+O"
                 onTriggered: window.transfer.chooseFolder()
             }
+            MenuSeparator {}
+            Action {
+                objectName: "notificationsAction"
+                text: Texts.notificationsSetting
+                checkable: true
+                checked: window.notifier.enabled
+                onTriggered: window.notifier.enabled = checked
+            }
+        }
+    }
+
+    // Closing while something is under way asks first; once "退出" is chosen it closes.
+    property bool quitChosen: false
+    onClosing: close => {
+        const uploads = window.receiver.uploads
+        const paused = uploads.filter(upload => upload.paused).length
+        if (window.quitChosen || (uploads.length === 0 && !window.transfer.sharing))
+            return
+        close.accepted = false
+        closeGuard.ask(Texts.closeWarning(uploads.length - paused, paused, window.transfer.sharing))
+    }
+
+    CloseGuard {
+        id: closeGuard
+        transientParent: window
+        onQuitChosen: {
+            window.quitChosen = true
+            closeGuard.close()
+            window.close()
         }
     }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace quindle::test {
 
@@ -14,9 +15,33 @@ namespace {
 QByteArray busProblem = "the private session bus was never started";
 }
 
-PrivateSessionBus::PrivateSessionBus() {
+PrivateSessionBus::PrivateSessionBus(Activation activation) {
+    QByteArray command = "dbus-daemon --session";
+    if (activation == Activation::none) {
+        // The session bus's own settings, less its service folders.
+        char path[] = "/tmp/quindle-bus-XXXXXX";
+        const int fd = ::mkstemp(path);
+        if (fd < 0) {
+            busProblem = "no room for the bus's settings";
+            return;
+        }
+        const QByteArray settings =
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        const bool written = ::write(fd, settings.constData(), settings.size()) == settings.size();
+        ::close(fd);
+        config_ = path;
+        if (!written) {
+            busProblem = "the bus's settings could not be written";
+            return;
+        }
+        command = "dbus-daemon --config-file=" + config_;
+    }
     // The daemon forks into the background and prints its address and process id.
-    std::FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    std::FILE* out = ::popen((command + " --fork --print-address=1 --print-pid=1").constData(), "r");
     if (!out) {
         busProblem = "dbus-daemon cannot be run";
         return;
@@ -37,6 +62,7 @@ PrivateSessionBus::PrivateSessionBus() {
 
 PrivateSessionBus::~PrivateSessionBus() {
     if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGTERM);
+    if (!config_.isEmpty()) ::unlink(config_.constData());
 }
 
 const QByteArray& PrivateSessionBus::problem() {

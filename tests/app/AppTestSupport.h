@@ -16,7 +16,10 @@ namespace quindle::test {
 // no desktop's file manager is ever reached. Stopped when the object goes.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
+    // Whether the bus starts the programs its installed service files name when they are called
+    // (a notification daemon, a file manager); without, a name is there only once a test owns it.
+    enum class Activation { installed, none };
+    explicit PrivateSessionBus(Activation activation = Activation::installed);
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
@@ -26,6 +29,7 @@ public:
 
 private:
     long pid_ = 0;
+    QByteArray config_;
 };
 
 // The bytes of the one QR code zbar finds in the image, or nothing.

@@ -37,7 +37,8 @@ WindowHarness::WindowHarness(const QString& receiveFolder) {
     // The stand-in that records opened folders is the desktop's folder handler.
     services.setFolderHandlerQuery([] { return std::optional<QString>(QStringLiteral("files.desktop")); });
     engine_ = std::make_unique<QQmlApplicationEngine>();
-    window_ = loadMainWindow(*engine_, *transfer, *receiver, services);
+    notifier = std::make_unique<ArrivalNotifier>(*receiver, services);
+    window_ = loadMainWindow(*engine_, *transfer, *receiver, services, *notifier);
     if (window_) {
         window_->requestActivate();
         // Shortcuts reach only the active window.

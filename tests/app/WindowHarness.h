@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ArrivalNotifier.h"
 #include "app/DesktopServices.h"
 #include "receiver/LANReceiver.h"
 #include "transfer/TransferModel.h"
@@ -89,6 +90,7 @@ public:
     std::unique_ptr<LANReceiver> receiver;
     std::unique_ptr<TransferModel> transfer;
     DesktopServices services;
+    std::unique_ptr<ArrivalNotifier> notifier;
     OpenedUrls opened;
 
 private:

@@ -880,3 +880,99 @@ TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
 
 } // namespace
 } // namespace quindle
+
+namespace quindle {
+namespace {
+
+// A piece of a file through the route a phone comes back to, cut off in its middle as a phone
+// that goes away cuts it: the upload waits, paused.
+void pauseUpload(WindowHarness& ui, const std::string& name) {
+    const QUrl address = ui.receiver->url();
+    const std::string authority = "127.0.0.1:" + std::to_string(address.port());
+    test::LoopbackClient phone(static_cast<std::uint16_t>(address.port()));
+    ASSERT_TRUE(phone.send("PUT " + address.path().toStdString() +
+                           "uploads/0123456789abcdef0123456789abcdef?name=" + name +
+                           "&size=4000&offset=0 HTTP/1.1\r\nHost: " + authority + "\r\nOrigin: http://" +
+                           authority + "\r\nContent-Length: 4000\r\n\r\n" + std::string(1000, 'p')));
+    ASSERT_TRUE(phone.readByServer());
+    phone.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& uploads = ui.receiver->uploads();
+        return uploads.size() == 1 && uploads.front().paused;
+    }));
+}
+
+TEST_F(WindowTest, ClosingWhileSomethingIsUnderWayAsksAndOnlyQuitClosesTheWindow) {
+    // Closing the last window must not end the test's own run.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    struct Restore {
+        ~Restore() { QGuiApplication::setQuitOnLastWindowClosed(true); }
+    } restore;
+    showReceivePanel();
+    startReceiver();
+    auto* guard = qobject_cast<QQuickWindow*>(ui.find("closeGuard"));
+    ASSERT_TRUE(guard);
+    const QUrl url = ui.receiver->url();
+    test::LoopbackClient phone(static_cast<std::uint16_t>(url.port()));
+    const std::string head =
+        "POST " + url.path().toStdString() +
+        "upload?name=clip.mov HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(url.port()) +
+        "\r\nContent-Length: 4000\r\n\r\n";
+    ASSERT_TRUE(phone.send(head + std::string(1000, 'v')));
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->uploads().size() == 1; }));
+
+    // Alt+F4 or the title bar's button: the window stays and asks, going on has the keyboard.
+    ui.window()->close();
+    ASSERT_TRUE(waitUntil([&] { return guard->isVisible() && guard->isActive(); }));
+    EXPECT_TRUE(ui.window()->isVisible());
+    EXPECT_EQ(text(ui.find("closeGuardMessage")), "正在接收 1 个文件，退出会中断传输。");
+    // Its title is the question, what a screen reader says first, and its buttons say it too.
+    EXPECT_EQ(guard->title(), "正在接收 1 个文件，退出会中断传输。");
+    for (const char* button : {"keepTransferringButton", "quitAnywayButton"}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ui.find(button));
+        ASSERT_TRUE(accessible) << button;
+        EXPECT_EQ(accessible->text(QAccessible::Description), "正在接收 1 个文件，退出会中断传输。")
+            << button;
+    }
+    EXPECT_EQ(text(ui.find("keepTransferringButton")), "继续传输");
+    EXPECT_EQ(text(ui.find("quitAnywayButton")), "退出");
+    EXPECT_TRUE(
+        waitUntil([&] { return ui.find("keepTransferringButton")->property("activeFocus").toBool(); }));
+    EXPECT_TRUE(ui.find("keepTransferringButton")->property("visualFocus").toBool());
+
+    // Escape goes on: the dialog goes, and the upload comes whole.
+    QTest::keyClick(guard, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !guard->isVisible(); }));
+    EXPECT_TRUE(ui.window()->isVisible());
+    ASSERT_TRUE(phone.send(std::string(3000, 'v')));
+    EXPECT_NE(phone.readAll().find("201 Created"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->received().size() == 1; }));
+
+    // The mouse on "继续传输" goes on as well.
+    ASSERT_NO_FATAL_FAILURE(pauseUpload(ui, "paused.mov"));
+    ui.window()->close();
+    ASSERT_TRUE(waitUntil([&] { return guard->isVisible() && guard->isActive(); }));
+    EXPECT_EQ(text(ui.find("closeGuardMessage")), "1 个文件已暂停接收，退出会中断传输。");
+    {
+        QQuickItem* keep = ui.item("keepTransferringButton");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(guard));
+        QTest::mouseClick(guard, Qt::LeftButton, {},
+                          keep->mapToScene(QPointF(keep->width() / 2, keep->height() / 2)).toPoint());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !guard->isVisible(); }));
+    EXPECT_TRUE(ui.window()->isVisible());
+
+    // With a share open too; Tab reaches "退出" and Return chooses it: the window closes.
+    ui.transfer->add({ui.file("a.jpg")});
+    ui.transfer->send();
+    ASSERT_TRUE(ui.transfer->sharing());
+    ui.window()->close();
+    ASSERT_TRUE(waitUntil([&] { return guard->isVisible() && guard->isActive(); }));
+    EXPECT_EQ(text(ui.find("closeGuardMessage")), "1 个文件已暂停接收，正在发送到手机，退出会中断传输。");
+    QTest::keyClick(guard, Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return ui.find("quitAnywayButton")->property("activeFocus").toBool(); }));
+    QTest::keyClick(guard, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !ui.window()->isVisible(); }));
+}
+} // namespace
+} // namespace quindle

@@ -2,7 +2,7 @@
 # The desktop application quit while a share is open: a file is opened with it, the send
 # button is clicked on a real X screen, and once the share listens the process is ended by
 # SIGTERM, by SIGINT, or by closing its main window. Each time it must exit 0 (no crash, no
-# core) with the share's address refusing connections. Runs in a network namespace of its
+# core) with the share's address refusing connections; closing asks first, and only "退出" quits. Runs in a network namespace of its
 # own, where en0 holds the only LAN address; skipped (77) where one cannot be made.
 set -eu
 
@@ -24,6 +24,10 @@ echo hello >"$scratch/photo.jpg"
 
 # Where the send button lies with one file pending, measured on this same screen.
 point=$("$probe" sendButton 1) || fail "cannot place the send button"
+# And the two buttons of the dialog that closing the window raises while the file is offered.
+keep=$("$probe" keepTransferringButton 1 closing) || fail "cannot place the keep button"
+quit=$("$probe" quitAnywayButton 1 closing) || fail "cannot place the quit button"
+question="正在发送到手机，退出会中断传输。"
 
 # The port the share listens on at the LAN address, once it does.
 share_port() {
@@ -36,6 +40,7 @@ answers() {
 for ending in TERM INT close; do
     "$quindle" "$scratch/photo.jpg" >"$scratch/log" 2>&1 &
     pid=$!
+    # This run's window, not one of a probe that may still be going.
     window=$(drive wait Quindle 30 "$pid") || fail "$ending: no main window"
     port=
     for _ in $(seq 100); do
@@ -56,7 +61,23 @@ for ending in TERM INT close; do
     [ "$(drive count-mapped "$pid")" -ge 2 ] || fail "$ending: no share window"
 
     case $ending in
-    close) drive close "$window" ;;
+    close)
+        # Closing asks first, in a window of its own: "继续传输" goes on with the share, "退出" quits.
+        drive close "$window"
+        guard=$(drive wait "$question" 10 "$pid") || fail "close: quit or closed without asking"
+        drive click "$guard" $keep
+        sleep 0.5
+        kill -0 "$pid" 2>/dev/null || fail "close: quit after going on"
+        answers "$port" || fail "close: the share ended after going on"
+        # Asked again; a close that comes while the question is still going away is blocked by it.
+        guard=
+        for _ in $(seq 5); do
+            drive close "$window"
+            guard=$(drive wait "$question" 2 "$pid") && break
+        done
+        [ -n "$guard" ] || fail "close: did not ask again"
+        drive click "$guard" $quit
+        ;;
     *) kill -"$ending" "$pid" ;;
     esac
     await_exit "$pid" || fail "$ending: still running 15 seconds later"

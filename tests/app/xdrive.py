@@ -9,13 +9,20 @@
                                    top-level window PID shows, a line each
   xdrive.py click WINDOW X Y       a real left click (XTest) at X,Y inside the window
   xdrive.py close WINDOW           asks the window to close (WM_DELETE_WINDOW), as a window manager does
-  xdrive.py key WINDOW KEY         a real key press and release (XTest), the pointer resting inside the window
+  xdrive.py png WINDOW FILE         writes what the window shows to FILE as a PNG image
+  xdrive.py demands-attention WINDOW SECONDS
+                                   prints "ready", then waits for the window to ask the window manager for
+                                   attention (_NET_WM_STATE_DEMANDS_ATTENTION); fails once the time is up
+  xdrive.py key WINDOW KEY [X Y]   a real key press and release (XTest), the pointer resting inside the window
+                                   (at X,Y when given)
   xdrive.py picture WINDOW [OLD]   prints a digest of what the window shows, once it holds still and
                                    (given OLD) differs from OLD; prints the last one seen after 5 seconds
 """
 import hashlib
+import struct
 import sys
 import time
+import zlib
 
 from Xlib import X, XK, display, protocol
 from Xlib.ext import xtest
@@ -69,6 +76,23 @@ def main(argv):
                 role = window.get_full_property(d.intern_atom('WM_WINDOW_ROLE'), X.AnyPropertyType)
                 print(role.value.decode('utf-8', 'replace') if role else '-')
         return 0
+    if command == 'demands-attention':
+        # What the application sends the window manager reaches whoever watches the root window.
+        root = d.screen().root
+        root.change_attributes(event_mask=X.StructureNotifyMask)
+        state = d.intern_atom('_NET_WM_STATE')
+        attention = d.intern_atom('_NET_WM_STATE_DEMANDS_ATTENTION')
+        d.sync()
+        print('ready', flush=True)
+        deadline = time.monotonic() + float(argv[3])
+        while time.monotonic() < deadline:
+            while d.pending_events():
+                event = d.next_event()
+                if (event.type == X.ClientMessage and event.client_type == state and event.window.id == int(argv[2])
+                        and event.data[1][0] == 1 and attention in event.data[1][1:3]):
+                    return 0
+            time.sleep(0.02)
+        return 1
     window = d.create_resource_object('window', int(argv[2]))
     if command == 'click':
         at = d.screen().root.translate_coords(window, int(argv[3]), int(argv[4]))
@@ -84,7 +108,8 @@ def main(argv):
     if command == 'key':
         # Without a window manager the keyboard follows the pointer.
         geometry = window.get_geometry()
-        at = d.screen().root.translate_coords(window, geometry.width // 2, geometry.height - 2)
+        x, y = (int(argv[4]), int(argv[5])) if len(argv) > 5 else (geometry.width // 2, geometry.height - 2)
+        at = d.screen().root.translate_coords(window, x, y)
         xtest.fake_input(d, X.MotionNotify, x=at.x, y=at.y)
         code = d.keysym_to_keycode(XK.string_to_keysym(argv[3]))
         xtest.fake_input(d, X.KeyPress, code)
@@ -110,6 +135,24 @@ def main(argv):
                 break
             last = now
         print(last)
+        return 0
+    if command == 'png':
+        geometry = window.get_geometry()
+        width, height = geometry.width, geometry.height
+        data = window.get_image(0, 0, width, height, X.ZPixmap, 0xffffffff).data
+        rows = bytearray()
+        for y in range(height):
+            rows.append(0)
+            line = data[y * width * 4:(y + 1) * width * 4]
+            for x in range(width):
+                rows += bytes((line[x * 4 + 2], line[x * 4 + 1], line[x * 4]))
+
+        def chunk(kind, body):
+            return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+
+        with open(argv[3], 'wb') as out:
+            out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0))
+                      + chunk(b'IDAT', zlib.compress(bytes(rows))) + chunk(b'IEND', b''))
         return 0
     if command == 'close':
         protocols = d.intern_atom('WM_PROTOCOLS')

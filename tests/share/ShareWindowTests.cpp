@@ -1,5 +1,6 @@
 #include "ShareQtSupport.h"
 
+#include "app/ArrivalNotifier.h"
 #include "app/DesktopServices.h"
 #include "app/MainWindow.h"
 #include "app/ShareWindow.h"
@@ -110,7 +111,7 @@ QQuickItem* rowPart(QQuickWindow* window, const QString& name, const QString& pa
 class ShareWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = loadMainWindow(*engine, transfer, receiver, services);
+        main = loadMainWindow(*engine, transfer, receiver, services, notifier);
         ASSERT_TRUE(main);
         main->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -176,6 +177,7 @@ protected:
             [this](const std::string& path, std::stop_token stop) { return sizer(path, stop); });
     }};
     LANReceiver receiver{share.root + "/received", QStringLiteral("127.0.0.1")};
+    ArrivalNotifier notifier{receiver, services};
     QQuickWindow* main = nullptr;
 };
 
