@@ -1,5 +1,7 @@
 #include "texts/UiLanguage.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace quindle {
@@ -33,6 +35,25 @@ TEST(UiLanguage, FirstLanguageWithATranslationWins) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(texts::languageOfUiLanguages(c.languages), c.expected) << c.environment;
+}
+
+// Qt's own lists for these locales, whatever form this Qt version gives them.
+TEST(UiLanguage, QtsOwnListsOfChineseLocalesKeepTheirScript) {
+    const std::pair<QLocale, Language> cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), Language::simplifiedChinese},
+        {QLocale(QLocale::Chinese, QLocale::Singapore), Language::simplifiedChinese},
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), Language::traditionalChinese},
+        {QLocale(QLocale::Chinese, QLocale::HongKong), Language::traditionalChinese},
+        {QLocale(QLocale::Chinese, QLocale::Macau), Language::traditionalChinese},
+        {QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::HongKong),
+         Language::simplifiedChinese},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), Language::english},
+        {QLocale(QLocale::French, QLocale::France), Language::english},
+        {QLocale::c(), Language::english},
+    };
+    for (const auto& [locale, expected] : cases)
+        EXPECT_EQ(texts::languageOfUiLanguages(locale.uiLanguages()), expected)
+            << locale.uiLanguages().join(' ').toStdString();
 }
 
 } // namespace
