@@ -33,6 +33,8 @@ expected=(
     ./usr/share/icons/hicolor/scalable/apps/quindle.svg
     ./usr/share/metainfo/app.quindle.Quindle.metainfo.xml
     ./usr/share/man/man1/quindle.1.gz
+    ./usr/share/man/zh_CN/man1/quindle.1.gz
+    ./usr/share/man/zh_TW/man1/quindle.1.gz
     ./usr/share/doc/quindle/copyright
     ./usr/share/doc/quindle/changelog.gz
 )
@@ -61,12 +63,41 @@ appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
 grep -qxF 'MimeType=application/octet-stream;' "$desktop" || fail "desktop entry opens no files"
 grep -qx 'Categories=Network;FileTransfer;.*' "$desktop" || fail "desktop entry categories"
+# Every text a desktop shows of the entry, and every one a software centre shows of the metadata,
+# in both Chinese scripts beside English.
+for key in Name GenericName Comment Keywords; do
+    for language in zh_CN zh_TW; do
+        grep -q "^$key\[$language\]=." "$desktop" || fail "desktop entry lacks $key[$language]"
+    done
+done
+for element in summary p li caption; do
+    english=$(grep -c "<$element>" "$metainfo" || true)
+    for language in zh-CN zh-TW; do
+        translated=$(grep -c "<$element xml:lang=\"$language\">" "$metainfo" || true)
+        [ "$translated" = "$english" ] || fail "metainfo has $translated <$element> in $language for $english in English"
+    done
+done
 
 # The manual page renders without a warning and covers the window and both commands.
 manual=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/quindle.1.gz" 2>"$scratch/man.err")
 [ ! -s "$scratch/man.err" ] || fail "man warns: $(cat "$scratch/man.err")"
 for word in "quindle receive" "quindle send" "--dir" "--bind" "--help" "Quindle $version"; do
     grep -qF -- "$word" <<<"$manual" || fail "manual page lacks $word"
+done
+# The Chinese ones the same, each in its own script: a character only the other script writes
+# shows a page that was not converted, or converted back.
+for language in zh_CN zh_TW; do
+    page="$root/usr/share/man/$language/man1/quindle.1.gz"
+    manual=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err")
+    [ ! -s "$scratch/man.err" ] || fail "man warns on the $language page: $(cat "$scratch/man.err")"
+    case $language in
+    zh_CN) words=(名称 文件夹 二维码) other='這|為|與|個|時|發|設|網|檔|載|傳|務|開|關|從|對|會|還|擇|項|選|夾' ;;
+    zh_TW) words=(名稱 資料夾 伺服器 網路) other='这|为|与|个|时|发|设|网|档|载|传|务|开|关|从|对|会|还|择|项|选|夹' ;;
+    esac
+    for word in "quindle receive" "quindle send" "--dir" "--bind" "--help" "Quindle $version" "${words[@]}"; do
+        grep -qF -- "$word" <<<"$manual" || fail "$language manual page lacks $word"
+    done
+    if grep -nE "$other" <<<"$manual" >&2; then fail "the $language manual page has the other script's characters"; fi
 done
 
 lintian --fail-on error --display-level '>=warning' --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
