@@ -21,6 +21,9 @@ ListView {
     model: uploads
     ScrollBar.vertical: ListScrollBar {
         list: list
+        // Counted in rows: the list's height follows its content a moment later, and a bar shown for
+        // that moment would fade out over the next frames.
+        policy: list.count > 3 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
     Accessible.role: Accessible.List
     Accessible.name: Texts.uploadRowsName
