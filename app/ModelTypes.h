@@ -2,6 +2,7 @@
 
 #include "receiver/FirewallCheck.h"
 #include "receiver/LANReceiver.h"
+#include "receiver/UploadRowModel.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
 #include "transfer/TransferModel.h"
@@ -38,6 +39,12 @@ struct ShareSessionType {
     QML_FOREIGN(quindle::ShareSession)
     QML_NAMED_ELEMENT(ShareSession)
     QML_UNCREATABLE("A share window is made for a running share.")
+};
+
+struct UploadRowModelType {
+    Q_GADGET
+    QML_FOREIGN(quindle::UploadRowModel)
+    QML_ANONYMOUS
 };
 
 struct ShareItemsType {

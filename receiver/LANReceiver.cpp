@@ -35,9 +35,9 @@ QString fromStd(const std::string& text) {
 } // namespace
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
-    : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
-      directory_(directory ? *directory : defaultDirectory()), addressSource_(localIPv4),
-      candidateSource_(localIPv4Candidates) {
+    : QObject(parent), status_(texts::initial), uploadRows_(new UploadRowModel(this)),
+      firewall_(new FirewallCheck(this)), directory_(directory ? *directory : defaultDirectory()),
+      addressSource_(localIPv4), candidateSource_(localIPv4Candidates) {
     if (bindHost) bindHost_ = bindHost->toStdString();
     // Received files get the mode of the umask the program started with.
     newFileMode();
@@ -109,22 +109,6 @@ QVariantList LANReceiver::receivedList() const {
 
 QVariantList LANReceiver::addressList() const {
     return addressRows(addresses_);
-}
-
-QVariantList LANReceiver::uploadList() const {
-    QVariantList list;
-    for (const auto& upload : uploads_) {
-        list.append(QVariantMap{
-            {"id", fromStd(upload.id)},
-            {"peer", fromStd(upload.peer)},
-            {"name", fromStd(upload.name)},
-            {"progress", upload.size > 0 ? double(upload.written) / double(upload.size) : 0.0},
-            {"amount", texts::uploadAmount(upload.written, upload.size)},
-            {"speed", upload.paused ? texts::paused : texts::uploadSpeed(upload.bytesPerSecond)},
-            {"paused", upload.paused},
-        });
-    }
-    return list;
 }
 
 void LANReceiver::publish(bool running, std::optional<QUrl> url, QString status) {
@@ -398,6 +382,7 @@ void LANReceiver::publishUploads(std::vector<UploadProgress> uploads) {
     uploadsPosted_ = uploads;
     onMain([this, uploads = std::move(uploads)] {
         uploads_ = uploads;
+        uploadRows_->show(uploads_);
         emit uploadsChanged();
     });
 }

@@ -10,6 +10,7 @@
 #include "net/LocalAddress.h"
 #include "net/WorkQueue.h"
 #include "receiver/FirewallCheck.h"
+#include "receiver/UploadRowModel.h"
 #include "upload/ReceivedFile.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadProgress.h"
@@ -58,9 +59,8 @@ class LANReceiver : public QObject {
     // The command that would let phones through a host firewall, checked at each start.
     Q_PROPERTY(quindle::FirewallCheck* firewall READ firewallObject CONSTANT)
     // The uploads whose bodies are arriving, oldest first, and those paused until their phone comes
-    // back: {id, peer, name, progress (0 to 1), amount, speed, paused}. Sampled at most ten times a
-    // second.
-    Q_PROPERTY(QVariantList uploads READ uploadList NOTIFY uploadsChanged)
+    // back, as rows that stay in place while their numbers move.
+    Q_PROPERTY(quindle::UploadRowModel* uploads READ uploadRows CONSTANT)
 
 public:
     explicit LANReceiver(std::optional<QString> directory = std::nullopt,
@@ -84,8 +84,9 @@ public:
     FirewallCheck& firewall() const { return *firewall_; }
     FirewallCheck* firewallObject() const { return firewall_; }
     const std::vector<LocalAddress>& addresses() const { return addresses_; }
+    // Sampled at most ten times a second; uploadsChanged follows each new sample.
     const std::vector<UploadProgress>& uploads() const { return uploads_; }
-    QVariantList uploadList() const;
+    UploadRowModel* uploadRows() const { return uploadRows_; }
 
     Q_INVOKABLE void start();
     // Serves on address from now on: a running receiver starts over there with a new token,
@@ -175,6 +176,7 @@ private:
     std::vector<LocalAddress> addresses_;
     ConnectedPeers peers_;
     std::vector<UploadProgress> uploads_;
+    UploadRowModel* uploadRows_;
     FirewallCheck* firewall_;
 
     QString directory_;

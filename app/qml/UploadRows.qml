@@ -8,8 +8,8 @@ import Quindle
 // A few rows show at once; more scroll.
 ListView {
     id: list
-    // [{id, peer, name, progress, amount, speed, paused}], oldest first.
-    property var uploads: []
+    // Rows of {uploadId, peer, name, progress, amount, speed, paused}, oldest first, changed in place.
+    property var uploads: null
 
     objectName: "uploadRows"
     visible: count > 0
@@ -21,22 +21,30 @@ ListView {
     model: uploads
     ScrollBar.vertical: ListScrollBar {
         list: list
+        // Counted in rows: the list's height follows its content a moment later, and a bar shown for
+        // that moment would fade out over the next frames.
+        policy: list.count > 3 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
     Accessible.role: Accessible.List
     Accessible.name: Texts.uploadRowsName
 
     delegate: RowCard {
         id: row
-        required property var modelData
+        required property string peer
+        required property string name
+        required property real progress
+        required property string amount
+        required property string speed
+        required property bool paused
 
         objectName: "uploadRow"
         width: ListView.view.width
         // A one-line row, rounded a little less than the taller ones.
         implicitHeight: 32
         radius: 8
-        Accessible.name: modelData.paused ? Texts.pausedDescription(modelData.name, modelData.peer)
-                                          : Texts.uploadDescription(modelData.name, modelData.peer)
-        Accessible.description: modelData.amount + " · " + modelData.speed
+        Accessible.name: row.paused ? Texts.pausedDescription(row.name, row.peer)
+                                    : Texts.uploadDescription(row.name, row.peer)
+        Accessible.description: row.amount + " · " + row.speed
 
         // One line, so that the first row still shows under the code in a window of the usual size.
         RowLayout {
@@ -52,7 +60,7 @@ ListView {
             Label {
                 objectName: "uploadRowName"
                 Layout.fillWidth: true
-                text: row.modelData.name
+                text: row.name
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.pixelSize: Theme.callout
@@ -62,26 +70,26 @@ ListView {
                 Layout.preferredWidth: 140
                 from: 0
                 to: 1
-                value: row.modelData.progress
-                opacity: row.modelData.paused ? 0.45 : 1
-                Accessible.name: Texts.progressName(row.modelData.name)
+                value: row.progress
+                opacity: row.paused ? 0.45 : 1
+                Accessible.name: Texts.progressName(row.name)
             }
             Label {
                 objectName: "uploadRowAmount"
-                text: row.modelData.amount
+                text: row.amount
                 font.pixelSize: Theme.caption
                 color: Theme.secondary
             }
             Label {
                 objectName: "uploadRowSpeed"
-                text: row.modelData.speed
+                text: row.speed
                 font.pixelSize: Theme.caption
-                font.weight: row.modelData.paused ? Font.DemiBold : Font.Normal
-                color: row.modelData.paused ? Theme.accent : Theme.secondary
+                font.weight: row.paused ? Font.DemiBold : Font.Normal
+                color: row.paused ? Theme.accent : Theme.secondary
             }
             Label {
                 objectName: "uploadRowPeer"
-                text: Texts.uploadFrom(row.modelData.peer)
+                text: Texts.uploadFrom(row.peer)
                 font.pixelSize: Theme.caption
                 color: Theme.secondary
             }

@@ -288,8 +288,16 @@ TEST_F(WindowTest, AnUploadInFlightIsARowUnderTheCodeUntilItEnds) {
     EXPECT_EQ(accessibleName(ui.find("uploadRows")), "正在接收的文件");
     EXPECT_TRUE(text(ui.find("uploadRowSpeed")).endsWith("/s"));
 
+    // More of the body moves the numbers of the same row: it is not made anew.
+    const QPointer<QQuickItem> row = ui.item("uploadRow");
+    ASSERT_TRUE(phone.send(std::string(1000, 'v')));
+    ASSERT_TRUE(waitUntil([&] { return text(ui.find("uploadRowAmount")) == "2 KB / 4 KB"; }));
+    EXPECT_TRUE(row);
+    EXPECT_EQ(ui.item("uploadRow"), row.data());
+    EXPECT_DOUBLE_EQ(ui.find("uploadRowProgress")->property("value").toDouble(), 0.5);
+
     // Stored: the row goes, and the status and recent files say so as before.
-    ASSERT_TRUE(phone.send(std::string(3000, 'v')));
+    ASSERT_TRUE(phone.send(std::string(2000, 'v')));
     EXPECT_NE(phone.readAll().find("201 Created"), std::string::npos);
     EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("uploadRows")); }));
     EXPECT_TRUE(waitUntil([&] { return text(ui.find("receiverStatus")) == "已收到：视频.mov"; }));

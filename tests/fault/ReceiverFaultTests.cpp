@@ -538,7 +538,8 @@ TEST(ReceiverFault, AFileInPiecesHoldsItsWholeRoomOnlyWhileItsBytesArrive) {
     }
     ASSERT_TRUE(rowIs(1 << 20, true));
     EXPECT_NEAR(freeBytes(folder), empty - (1 << 20), pageSlack);
-    EXPECT_EQ(receiver->uploadList().back().toMap()["speed"].toString(), texts::paused);
+    const UploadRowModel& rows = *receiver->uploadRows();
+    EXPECT_EQ(rows.index(rows.rowCount() - 1).data(UploadRowModel::SpeedRole).toString(), texts::paused);
 
     LoopbackClient next(port);
     ASSERT_TRUE(next.send(pieceHead(url, id, "video.mp4", size, 1 << 20, video.size() - (1 << 20)) +

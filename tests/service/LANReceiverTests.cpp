@@ -330,19 +330,24 @@ TEST_F(Fixture, UploadsInFlightAreRowsUntilTheyEnd) {
     EXPECT_EQ(photo->size, 4000);
     ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->written == 1000; }));
     ASSERT_TRUE(waitUntil([&] { return rowOf("clip.mov")->written == 2500; }));
-    EXPECT_EQ(receiver->uploadList().size(), 2);
+    EXPECT_EQ(receiver->uploadRows()->rowCount(), 2);
 
     // More of the body moves the row on, and the rate shows what came in the last second.
     ASSERT_TRUE(finishing.send(std::string(2000, 'a')));
     ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->written == 3000; }));
     ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->bytesPerSecond > 0; }));
-    QVariantMap shown;
-    for (const QVariant& entry : receiver->uploadList())
-        if (entry.toMap()["name"] == "photo.jpg") shown = entry.toMap();
-    EXPECT_DOUBLE_EQ(shown["progress"].toDouble(), 0.75);
-    EXPECT_EQ(shown["peer"].toString(), "127.0.0.1");
-    EXPECT_EQ(shown["amount"].toString().toStdString(), "3 KB / 4 KB");
-    EXPECT_TRUE(shown["speed"].toString().endsWith("/s"));
+    // The window's row follows within its display interval.
+    const UploadRowModel& rows = *receiver->uploadRows();
+    auto shown = [&](int role) {
+        for (int at = 0; at < rows.rowCount(); ++at)
+            if (rows.index(at).data(UploadRowModel::NameRole) == "photo.jpg")
+                return rows.index(at).data(role);
+        return QVariant();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown(UploadRowModel::AmountRole) == "3 KB / 4 KB"; }));
+    EXPECT_DOUBLE_EQ(shown(UploadRowModel::ProgressRole).toDouble(), 0.75);
+    EXPECT_EQ(shown(UploadRowModel::PeerRole).toString(), "127.0.0.1");
+    EXPECT_TRUE(shown(UploadRowModel::SpeedRole).toString().endsWith("/s"));
 
     // A paused upload's rate falls to nothing, and then nothing more is posted to the window.
     ASSERT_TRUE(waitUntil([&] { return rowOf("photo.jpg")->bytesPerSecond == 0; }));
@@ -371,5 +376,5 @@ TEST_F(Fixture, UploadsInFlightAreRowsUntilTheyEnd) {
     ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 1; }));
     receiver->stop();
     ASSERT_TRUE(waitUntil([&] { return receiver->uploads().empty(); }));
-    EXPECT_TRUE(receiver->uploadList().isEmpty());
+    EXPECT_EQ(receiver->uploadRows()->rowCount(), 0);
 }

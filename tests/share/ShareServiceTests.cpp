@@ -5,6 +5,7 @@
 #include "transfer/ShareItems.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,33 @@ TEST_F(LanShareTest, CancellingOrClosingDecidesByWhatWasDownloaded) {
         ASSERT_TRUE(waitUntil([&] { return !session; })) << c.label;
     }
     EXPECT_EQ(presented, 8);
+}
+
+// A download counts in its own row, changed in place: the window's rows are never made anew
+// while a phone downloads.
+TEST_F(LanShareTest, ADownloadChangesItsRowInPlace) {
+    ASSERT_TRUE(startShare());
+    const ShareItems& rows = shown->items();
+    ASSERT_TRUE(waitUntil([&] { return !rows.index(2).data(ShareItems::SizePendingRole).toBool(); }));
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged),
+        reset(&rows, &QAbstractItemModel::modelReset), inserted(&rows, &QAbstractItemModel::rowsInserted),
+        removed(&rows, &QAbstractItemModel::rowsRemoved), layout(&rows, &QAbstractItemModel::layoutChanged);
+    int done = 0;
+    for (const auto& [row, path] :
+         {std::pair{2, "files/2/%E7%9B%B8%E5%86%8C.zip"}, std::pair{0, "files/0/a.txt"}}) {
+        ASSERT_TRUE(quindle::test::exchange(port, getRequest(*shown, path)).starts_with("HTTP/1.1 200"))
+            << path;
+        ASSERT_TRUE(waitUntil([&] { return shown->completedDownloads() == done + 1; })) << path;
+        ++done;
+        ASSERT_EQ(changed.size(), done) << path;
+        const QList<QVariant> change = changed.last();
+        EXPECT_EQ(change.at(0).toModelIndex().row(), row);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), row);
+        EXPECT_EQ(change.at(2).value<QList<int>>(), QList<int>{ShareItems::DownloadsRole});
+        EXPECT_EQ(rows.index(row).data(ShareItems::DownloadsRole).toInt(), 1);
+    }
+    EXPECT_EQ(reset.size() + inserted.size() + removed.size() + layout.size(), 0);
+    shown->finish();
 }
 
 // 127.0.0.2 is this computer's own too, and no interface holds 192.0.2.1: binding there fails
