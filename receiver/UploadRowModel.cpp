@@ -124,4 +124,8 @@ void UploadRowModel::apply() {
     }
 }
 
+int UploadRowModel::pausedCount() const {
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.paused; }));
+}
+
 } // namespace quindle

@@ -39,6 +39,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // What closing the window would cut off: the rows, and those of them paused.
+    Q_INVOKABLE int count() const { return static_cast<int>(rows_.size()); }
+    Q_INVOKABLE int pausedCount() const;
+
     // The uploads as last sampled, in the order their rows go.
     void show(const std::vector<UploadProgress>& uploads);
     // Tests see every sample; the window keeps numberInterval.

@@ -51,12 +51,12 @@ ApplicationWindow {
     // Closing while something is under way asks first; once "退出" is chosen it closes.
     property bool quitChosen: false
     onClosing: close => {
-        const uploads = window.receiver.uploads
-        const paused = uploads.filter(upload => upload.paused).length
-        if (window.quitChosen || (uploads.length === 0 && !window.transfer.sharing))
+        const uploads = window.receiver.uploads.count()
+        const paused = window.receiver.uploads.pausedCount()
+        if (window.quitChosen || (uploads === 0 && !window.transfer.sharing))
             return
         close.accepted = false
-        closeGuard.ask(Texts.closeWarning(uploads.length - paused, paused, window.transfer.sharing))
+        closeGuard.ask(Texts.closeWarning(uploads - paused, paused, window.transfer.sharing))
     }
 
     CloseGuard {
