@@ -4,6 +4,7 @@
 #include "app/DesktopServices.h"
 #include "app/FileDialogOpenPanel.h"
 #include "app/MainWindow.h"
+#include "app/SceneGraph.h"
 #include "app/ShareWindow.h"
 #include "app/SingleInstance.h"
 #include "app/cli/SignalWatch.h"
@@ -79,6 +80,7 @@ int QuindleApp::run(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quindle/quindle.svg")));
     QApplication::setQuitOnLastWindowClosed(true);
     installQtTranslations(QLocale::system());
+    chooseSceneGraph();
 
     // From argv as the application object left it (Qt's own options taken out): a file's name
     // reaches the list as the bytes the system gave.

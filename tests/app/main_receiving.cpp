@@ -1,4 +1,5 @@
 #include "WindowHarness.h"
+#include "app/SceneGraph.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: app_receiving_window FOLDER\n");
         return 2;
     }
+    // The renderer the application itself would pick on this screen.
+    quindle::chooseSceneGraph();
     quindle::test::WindowHarness ui(QString::fromLocal8Bit(argv[1]));
     if (!ui.window()) return 1;
     if (!ui.click(ui.item(QStringLiteral("receiveTab")))) return 1;
