@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSettings>
+#include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformtheme.h>
 
@@ -108,11 +110,19 @@ void FileDialogOpenPanel::begin(const OpenPanelOptions& options, Completion comp
         dialog->setOption(QFileDialog::ShowDirsOnly);
     }
     dialog->setDirectory(startFolder());
+    // The window the dialog was asked from gets the keyboard back when it closes, on the control
+    // that asked; without a parent the desktop hands it to whichever window it likes.
+    const QPointer<QWindow> opener = QGuiApplication::focusWindow();
+    if (opener) {
+        dialog->winId();
+        dialog->windowHandle()->setTransientParent(opener);
+    }
     if (!options.prompt.isEmpty()) dialog->setLabelText(QFileDialog::Accept, options.prompt);
     // The one-shot connection keeps the panel alive until the dialog answers.
     QObject::connect(
         dialog, &QDialog::finished, dialog,
-        [self = shared_from_this(), completion = std::move(completion), dialog](int result) {
+        [self = shared_from_this(), completion = std::move(completion), dialog, opener](int result) {
+            if (opener) opener->requestActivate();
             const bool confirmed = result == QDialog::Accepted;
             if (confirmed) QSettings().setValue(lastFolderKey, dialog->directory().absolutePath());
             // Qt's dialog names files by QString: a name that is not UTF-8 is looked up again.

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DesktopServices.h"
+#include "app/EnabledStateAccessible.h"
 #include "app/FileIconProvider.h"
 #include "app/Symbols.h"
 #include "receiver/LANReceiver.h"
@@ -28,6 +29,7 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& trans
         return true;
     }();
     Q_UNUSED(styled);
+    exposeEnabledState();
     // One family for Latin and Chinese alike keeps mixed lines even.
     if (QFontDatabase::families().contains(cjkFamily)) {
         QFont font = QGuiApplication::font();

@@ -28,6 +28,7 @@ Rectangle {
                 spacing: 5
                 Label {
                     text: Texts.lanTitle
+                    Accessible.role: Accessible.Heading
                     font.pixelSize: Theme.title
                     font.weight: Font.DemiBold
                 }

@@ -32,17 +32,25 @@ ColumnLayout {
         Label {
             objectName: "pendingHeader"
             text: Texts.pendingHeader(list.transfer.files.length)
+            Accessible.role: Accessible.Heading
             font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
         Button {
+            id: clear
             objectName: "clearButton"
             text: Texts.clearList
             flat: true
             font.pixelSize: Theme.body
             enabled: !list.transfer.sharing
-            onClicked: list.transfer.clear()
+            onClicked: {
+                // The button goes with the list; the keyboard stays where files are added again.
+                const hadFocus = clear.activeFocus
+                list.transfer.clear()
+                if (hadFocus && list.focusWhenEmpty)
+                    list.focusWhenEmpty.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
     }
 

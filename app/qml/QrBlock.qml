@@ -37,6 +37,7 @@ RowLayout {
 
         Label {
             text: Texts.uploadScan
+            Accessible.role: Accessible.Heading
             font.pixelSize: Theme.heading
             font.weight: Font.DemiBold
         }
@@ -51,6 +52,7 @@ RowLayout {
         RowLayout {
             spacing: 8
             Button {
+                id: copy
                 objectName: "copyButton"
                 text: Texts.copyUploadAddress
                 icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
@@ -58,7 +60,11 @@ RowLayout {
                 font.pixelSize: Theme.body
                 onClicked: {
                     block.services.copyText(block.address)
-                    block.notify(Texts.uploadAddressCopied)
+                    copied.show(Texts.uploadAddressCopied)
+                }
+                CopiedNote {
+                    id: copied
+                    button: copy
                 }
             }
             AddressMenu {

@@ -39,6 +39,18 @@ ApplicationWindow {
         }
     }
 
+    // The menu opens from the keyboard as a desktop's menus do, with its first command lit.
+    Shortcut {
+        sequences: ["Alt+F", "F10"]
+        onActivated: {
+            const menu = window.menuBar.menuAt(0)
+            if (menu.visible)
+                return
+            window.menuBar.itemAt(0).triggered()
+            menu.currentIndex = 0
+        }
+    }
+
     MainView {
         id: view
         anchors.fill: parent

@@ -40,6 +40,7 @@ ColumnLayout {
                 Label {
                     Layout.fillWidth: true
                     text: Texts.nearbyTitle
+                    Accessible.role: Accessible.Heading
                     font.pixelSize: Theme.heading
                     font.weight: Font.DemiBold
                 }

@@ -22,6 +22,7 @@ ColumnLayout {
     Label {
         objectName: "receivedTextsTitle"
         text: Texts.receivedTexts
+        Accessible.role: Accessible.Heading
         font.pixelSize: Theme.heading
         font.weight: Font.DemiBold
     }
@@ -78,6 +79,7 @@ ColumnLayout {
                     }
                 }
                 Button {
+                    id: copyTextButton
                     objectName: "copyTextButton"
                     text: Texts.copyText
                     horizontalPadding: 12
@@ -86,7 +88,11 @@ ColumnLayout {
                     Accessible.name: Texts.copyTextName(row.firstLine)
                     onClicked: {
                         block.services.copyText(row.modelData)
-                        block.notify(Texts.textCopied)
+                        copied.show(Texts.textCopied)
+                    }
+                    CopiedNote {
+                        id: copied
+                        button: copyTextButton
                     }
                 }
             }

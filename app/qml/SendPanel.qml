@@ -12,6 +12,22 @@ ColumnLayout {
     objectName: "sendPanel"
     spacing: 14
 
+    // The send button is off while its share window is open, which takes the keyboard from it;
+    // when the window closes, the keyboard comes back to it (or, once the list is gone, to the
+    // button that adds files).
+    property bool focusAfterShare: false
+    Connections {
+        target: panel.transfer
+        function onSharingChanged() {
+            if (panel.transfer.sharing || !panel.focusAfterShare)
+                return
+            panel.focusAfterShare = false
+            panel.Window.window.requestActivate()
+            const target = send.enabled ? send : zone.chooseButton
+            target.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
     // Ctrl+V adds the clipboard's files, or else its text; a focused text field keeps its own paste.
     Shortcut {
         sequence: "Ctrl+V"
@@ -52,11 +68,15 @@ ColumnLayout {
             color: Theme.secondary
         }
         ProminentButton {
+            id: send
             objectName: "sendButton"
             text: Texts.sendButton
             icon.source: "qrc:/quindle/icons/qrcode.svg"
             enabled: panel.transfer.files.length > 0 && !panel.transfer.sharing
-            onClicked: panel.transfer.send()
+            onClicked: {
+                panel.focusAfterShare = send.activeFocus
+                panel.transfer.send()
+            }
         }
     }
 

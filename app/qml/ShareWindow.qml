@@ -75,6 +75,7 @@ ApplicationWindow {
 
         Label {
             text: Texts.shareScan
+            Accessible.role: Accessible.Heading
             font.pixelSize: Theme.title
             font.weight: Font.DemiBold
         }
@@ -123,13 +124,18 @@ ApplicationWindow {
                     }
                 }
                 Button {
+                    id: copyAddress
                     objectName: "copyAddressButton"
                     text: Texts.copyShareAddress
                     icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
                     font.pixelSize: Theme.body
                     onClicked: {
                         window.services.copyText(window.session.address)
-                        window.notice = Texts.shareAddressCopied
+                        copied.show(Texts.shareAddressCopied)
+                    }
+                    CopiedNote {
+                        id: copied
+                        button: copyAddress
                     }
                 }
             }
@@ -163,6 +169,15 @@ ApplicationWindow {
                 objectName: "shareRow"
                 width: ListView.view.width
                 implicitHeight: 46
+                // Each row is a stop of the Tab order, so the keyboard (and the list's scrolling
+                // with it) reaches rows out of view too.
+                activeFocusOnTab: true
+
+                FocusMark {
+                    visible: row.activeFocus
+                    inset: 1
+                    baseRadius: 9
+                }
                 Accessible.name: row.name
                 Accessible.description: row.downloads > 0 ? row.sizeText + " · " + Texts.downloadCount(row.downloads)
                                                           : row.sizeText
@@ -202,6 +217,7 @@ ApplicationWindow {
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         padding: 0
+                        Accessible.name: Texts.sizeCounting
                     }
                     Label {
                         objectName: "shareRowSize"

@@ -52,6 +52,11 @@ QString accessibleName(QObject* object) {
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+// The confirmation a copy button shows beside itself.
+QObject* copiedNote(QObject* button) {
+    return button ? button->findChild<QObject*>("copiedNote") : nullptr;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(ui.window(), nullptr); }
@@ -248,9 +253,10 @@ TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
     EXPECT_EQ(text(ui.find("firewallCommand")), command);
     ASSERT_TRUE(ui.click(ui.item("copyFirewallButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
-    ASSERT_TRUE(waitUntil([&] { return alertUp(); }));
-    ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
-    ASSERT_TRUE(waitUntil([&] { return !alertUp(); }));
+    QObject* note = copiedNote(ui.find("copyFirewallButton"));
+    ASSERT_TRUE(waitUntil([&] { return enabled(note) && note->property("opened").toBool(); }));
+    EXPECT_EQ(text(note), "命令已复制。Quindle 不会自行更改防火墙。");
+    EXPECT_FALSE(alertUp());
 
     // Once receiving stops, the hint gives way to the command that takes the rule back.
     ui.receiver->stop();
@@ -304,27 +310,38 @@ TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
     EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("runningBadge")); }));
 }
 
-TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndRaisesTheNoticeEachTime) {
+// A copy confirms itself under its button for a moment, clear of the QR code, with no alert to
+// dismiss and nothing dimmed; each copy shows it again.
+TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndConfirmsUnderTheButtonForAMoment) {
     showReceivePanel();
     startReceiver();
     ASSERT_TRUE(waitUntil([&] { return shown(ui.item("qrBlock")); }));
     const QString address = ui.receiver->url().toString();
-    const QString copied = "上传地址已复制。关闭接收后，这个地址会失效。";
+    QQuickItem* button = ui.item("copyButton");
+    QObject* note = copiedNote(button);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->property("opened").toBool());
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QGuiApplication::clipboard()->setText("something else");
-        ASSERT_TRUE(ui.click(ui.item("copyButton")));
+        ASSERT_TRUE(ui.click(button));
         EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
-        EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
-        EXPECT_EQ(notice(), copied);
-        EXPECT_EQ(text(ui.find("noticeMessage")), copied);
-        // The alert's title, which names it, is what it says; the header still shows whose it is.
-        EXPECT_EQ(ui.find("noticeAlert")->property("title").toString(), copied);
-
-        ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
-        EXPECT_TRUE(waitUntil([&] { return !alertUp(); }));
+        ASSERT_TRUE(waitUntil([&] { return note->property("opened").toBool(); }));
+        EXPECT_EQ(text(note), "上传地址已复制。关闭接收后，这个地址会失效。");
+        EXPECT_FALSE(alertUp());
         EXPECT_EQ(notice(), "");
+        EXPECT_FALSE(note->property("modal").toBool() || note->property("dim").toBool());
+        // Where it is drawn.
+        auto* drawn = qvariant_cast<QQuickItem*>(note->property("background"));
+        ASSERT_NE(drawn, nullptr);
+        const QRectF noteArea = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
+        QQuickItem* code = ui.item("qrCode");
+        EXPECT_FALSE(noteArea.intersects(code->mapRectToScene(QRectF(0, 0, code->width(), code->height()))));
+        EXPECT_GE(noteArea.top(),
+                  button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).bottom());
+        EXPECT_EQ(ui.window()->activeFocusItem(), button);
+        EXPECT_TRUE(waitUntil([&] { return !note->property("visible").toBool(); }, std::chrono::seconds(5)));
     }
 }
 
@@ -433,6 +450,7 @@ TEST_F(WindowTest, AVeryLongNameIsShortenedOnOneLineAndItsRemoveButtonStaysInThe
 }
 
 TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRefused) {
+    QAccessible::setActive(true);
     ui.transfer->add({ui.file("a.jpg"), ui.file("b.mov")});
     ASSERT_TRUE(waitUntil([&] { return ui.findAll("removeButton").size() == 2; }));
     const qreal shownAlpha = qmlValue(ui.find("removeButton"), "icon.color.a").toReal();
@@ -441,6 +459,13 @@ TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRef
     ASSERT_TRUE(waitUntil([&] { return !enabled(ui.find("sendButton")); }));
     EXPECT_FALSE(enabled(ui.find("chooseButton")));
     EXPECT_FALSE(enabled(ui.find("clearButton")));
+    for (const char* name :
+         {"chooseButton", "clearButton", "pasteTextButton", "sendButton", "removeButton"}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ui.find(name));
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_TRUE(accessible->state().disabled) << name;
+        EXPECT_FALSE(accessible->state().focusable) << name;
+    }
     // Drawn as disabled, not only refusing clicks.
     for (QObject* remove : ui.findAll("removeButton")) {
         EXPECT_FALSE(enabled(remove));
@@ -827,8 +852,9 @@ TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) 
     EXPECT_EQ(text(copy), "复制");
     ASSERT_TRUE(ui.click(copy));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), hostile);
-    EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
-    EXPECT_EQ(notice(), "文字已复制。");
+    EXPECT_TRUE(waitUntil([&] { return copiedNote(copy)->property("opened").toBool(); }));
+    EXPECT_EQ(text(copiedNote(copy)), "文字已复制。");
+    EXPECT_FALSE(alertUp());
 }
 
 TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {

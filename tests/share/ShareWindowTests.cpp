@@ -245,16 +245,21 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
                                       "相册 | 70 KB · 已下载 1 次"}));
     EXPECT_EQ(accessible(find(window, "shareAddress"))->text(QAccessible::Name), "下载地址");
 
-    // Copying the address says so, as the receive panel's copy does.
+    // Copying the address says so under the button, as the receive panel's copy does: no alert
+    // over the code, and the window keeps its height.
+    const qreal height = window->height();
     ASSERT_TRUE(click(window, find(window, "copyAddressButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), presented->address());
-    EXPECT_TRUE(waitUntil([&] {
-        return textOf(find(window, "noticeMessage")) == "下载地址已复制。结束发送后，这个地址会失效。" &&
-               find(window, "noticeOkButton")->isVisible();
-    }));
-    ASSERT_TRUE(click(window, find(window, "noticeOkButton")));
-    EXPECT_TRUE(waitUntil([&] { return window->property("notice").toString().isEmpty(); }));
-    EXPECT_TRUE(transfer.sharing()) << "dismissing the notice leaves the share running";
+    QObject* note = find(window, "copyAddressButton")->findChild<QObject*>("copiedNote");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(waitUntil([&] { return note->property("opened").toBool(); }));
+    EXPECT_EQ(note->property("text").toString(), "下载地址已复制。结束发送后，这个地址会失效。");
+    ASSERT_TRUE(find(window, "noticeMessage"));
+    EXPECT_FALSE(find(window, "noticeMessage")->isVisible());
+    EXPECT_TRUE(window->property("notice").toString().isEmpty());
+    EXPECT_EQ(window->height(), height);
+    EXPECT_TRUE(waitUntil([&] { return !note->property("visible").toBool(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(transfer.sharing());
     EXPECT_EQ(find(window, "shareCancelButton")->height(), find(window, "shareDoneButton")->height());
 
     // The window ends with the share: hidden, or already deleted with it.
