@@ -12,12 +12,22 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace quindle {
 
 namespace {
 const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
+
+// Tells the window the room its screen leaves it, frame taken off.
+void tellRoom(QQuickWindow& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(window.frameMargins());
+    window.setProperty("roomWidth", room.width());
+    window.setProperty("roomHeight", room.height());
 }
+} // namespace
 
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& transfer, LANReceiver& receiver,
                              DesktopServices& services) {
@@ -48,7 +58,15 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& trans
     });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quindle/qml/QuindleWindow.qml")));
     const QList<QObject*> roots = engine.rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
+    auto* window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
+    if (window) {
+        tellRoom(*window);
+        // The frame a window manager adds is known once it has framed the window.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [window] { tellRoom(*window); },
+            Qt::SingleShotConnection);
+    }
+    return window;
 }
 
 } // namespace quindle

@@ -19,6 +19,7 @@
 #include <QQmlExpression>
 #include <QQmlIncubationController>
 #include <QQmlProperty>
+#include <QScreen>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -165,6 +166,29 @@ TEST_F(WindowTest, TextsSpeakOfThisComputerAndItsPhones) {
 }
 
 // The window's QML as built in, and both pages a phone gets: no text names another platform.
+// The window opens within the room its screen leaves it, frame and all, and uses that room; its
+// smallest size bends with it. The window tests' own screen is larger than the window: this runs
+// on small screens of its own (app_opening_size_*).
+TEST(WindowOpening, NeverLargerThanTheRoomTheScreenLeaves) {
+    WindowHarness ui;
+    ASSERT_NE(ui.window(), nullptr);
+    const QRect room = ui.window()->screen()->availableGeometry();
+    if (room.height() >= 1000) GTEST_SKIP() << "the screen has room for the whole window";
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+    const QRect frame = ui.window()->frameGeometry();
+    EXPECT_LE(frame.width(), room.width());
+    EXPECT_EQ(frame.height(), room.height());
+    EXPECT_LE(ui.window()->minimumHeight(), ui.window()->height());
+    EXPECT_LE(ui.window()->minimumWidth(), ui.window()->width());
+    // What the window needs at the least still shows: the tabs and the button that adds files.
+    for (const char* name : {"receiveTab", "chooseButton"}) {
+        QQuickItem* item = ui.item(name);
+        ASSERT_NE(item, nullptr) << name;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        EXPECT_LE(box.bottom(), ui.window()->height()) << name;
+    }
+}
+
 TEST(BuiltTexts, NameNoOtherPlatform) {
     QStringList qmlFiles;
     for (QDirIterator files(":/qt/qml/Quindle", {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
