@@ -18,6 +18,9 @@ Item {
     function pressFocused(event) {
         const focused = view.Window.window ? view.Window.window.activeFocusItem : null
         if (focused instanceof T.AbstractButton && focused.enabled) {
+            // As a click does: a tab is chosen, then told.
+            if (focused.checkable)
+                focused.toggle()
             focused.clicked()
             event.accepted = true
         }

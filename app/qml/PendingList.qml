@@ -29,12 +29,10 @@ ColumnLayout {
     }
 
     RowLayout {
-        Label {
+        Heading {
             objectName: "pendingHeader"
             text: Texts.pendingHeader(list.transfer.files.length)
-            Accessible.role: Accessible.Heading
             font.pixelSize: Theme.heading
-            font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
         Button {

@@ -35,11 +35,9 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         spacing: 6
 
-        Label {
+        Heading {
             text: Texts.uploadScan
-            Accessible.role: Accessible.Heading
             font.pixelSize: Theme.heading
-            font.weight: Font.DemiBold
         }
         Label {
             Layout.fillWidth: true

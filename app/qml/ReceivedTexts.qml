@@ -19,12 +19,10 @@ ColumnLayout {
     Accessible.role: Accessible.List
     Accessible.name: Texts.receivedTexts
 
-    Label {
+    Heading {
         objectName: "receivedTextsTitle"
         text: Texts.receivedTexts
-        Accessible.role: Accessible.Heading
         font.pixelSize: Theme.heading
-        font.weight: Font.DemiBold
     }
 
     Repeater {

@@ -73,11 +73,9 @@ ApplicationWindow {
         anchors.margins: 28
         spacing: 16
 
-        Label {
+        Heading {
             text: Texts.shareScan
-            Accessible.role: Accessible.Heading
             font.pixelSize: Theme.title
-            font.weight: Font.DemiBold
         }
         Label {
             Layout.fillWidth: true
