@@ -16,15 +16,23 @@ ColumnLayout {
     // when the window closes, the keyboard comes back to it (or, once the list is gone, to the
     // button that adds files).
     property bool focusAfterShare: false
+    // Once the buttons are on again.
+    Timer {
+        id: restoreFocus
+        interval: 0
+        onTriggered: {
+            panel.Window.window.requestActivate()
+            const target = send.enabled ? send : zone.chooseButton
+            target.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
     Connections {
         target: panel.transfer
         function onSharingChanged() {
             if (panel.transfer.sharing || !panel.focusAfterShare)
                 return
             panel.focusAfterShare = false
-            panel.Window.window.requestActivate()
-            const target = send.enabled ? send : zone.chooseButton
-            target.forceActiveFocus(Qt.TabFocusReason)
+            restoreFocus.start()
         }
     }
 

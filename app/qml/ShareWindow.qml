@@ -167,9 +167,25 @@ ApplicationWindow {
                 objectName: "shareRow"
                 width: ListView.view.width
                 implicitHeight: 46
-                // Each row is a stop of the Tab order, so the keyboard (and the list's scrolling
-                // with it) reaches rows out of view too.
+                required property int index
+
+                // Each row is a stop of the Tab order. The next row may not be made yet, out of
+                // view: Tab brings it into view first, so the keyboard reaches every row.
                 activeFocusOnTab: true
+                Keys.onTabPressed: event => row.step(event, 1)
+                Keys.onBacktabPressed: event => row.step(event, -1)
+                function step(event, by) {
+                    const next = row.index + by
+                    event.accepted = false
+                    if (next < 0 || next >= rows.count)
+                        return
+                    rows.positionViewAtIndex(next, ListView.Contain)
+                    const item = rows.itemAtIndex(next)
+                    if (item) {
+                        item.forceActiveFocus(by > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
+                }
 
                 FocusMark {
                     visible: row.activeFocus
