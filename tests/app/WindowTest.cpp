@@ -1,11 +1,13 @@
 #include "AppTestSupport.h"
 #include "WindowHarness.h"
+#include "app/FileDialogOpenPanel.h"
 #include "share/DownloadPage.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
 #include "upload/UploadPage.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -14,6 +16,7 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlExpression>
@@ -916,8 +919,10 @@ TEST_F(WindowTest, EveryShownTextReadsAtFourAndAHalfToOne) {
     };
     for (const int tab : {0, 1}) {
         SCOPED_TRACE(tab);
-        if (tab == 1) showReceivePanel();
-        if (tab == 1) ASSERT_TRUE(waitUntil([&] { return shown(ui.item("connectedLine")); }));
+        if (tab == 1) {
+            showReceivePanel();
+            ASSERT_TRUE(waitUntil([&] { return shown(ui.item("connectedLine")); }));
+        }
         ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
         const QImage picture = ui.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
         const qreal scale = ui.window()->devicePixelRatio();
@@ -982,6 +987,30 @@ TEST_F(WindowTest, EveryShownTextReadsAtFourAndAHalfToOne) {
         EXPECT_GE(measured, 10);
         EXPECT_FALSE(greens.isEmpty() && tab == 1);
     }
+}
+
+// The real file dialog belongs to the window it was asked from, and when it closes that window
+// has the keyboard again, on the control that asked.
+TEST_F(WindowTest, TheKeyboardComesBackToTheControlThatOpenedTheFileDialog) {
+    QQuickItem* choose = ui.item("chooseButton");
+    choose->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ui.window()->isActive());
+    makeFileDialogOpenPanel()->begin(OpenPanelOptions{}, [](OpenPanelResponse, const QList<QUrl>&) {});
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+        return dialog != nullptr;
+    }));
+    ASSERT_TRUE(dialog->windowHandle());
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), ui.window());
+    dialog->windowHandle()->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }));
+    QMetaObject::invokeMethod(dialog, "reject");
+    EXPECT_TRUE(waitUntil([&] {
+        return QGuiApplication::focusWindow() == ui.window() && ui.window()->activeFocusItem() == choose &&
+               choose->property("visualFocus").toBool();
+    }));
 }
 
 TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
