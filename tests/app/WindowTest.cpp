@@ -172,12 +172,12 @@ TEST_F(WindowTest, TextsSpeakOfThisComputerAndItsPhones) {
 // The window's QML as built in, and both pages a phone gets: no text names another platform.
 // The window opens within the room its screen leaves it, frame and all, and uses that room; its
 // smallest size bends with it. The window tests' own screen is larger than the window: this runs
-// on small screens of its own (app_opening_size_*).
+// on small screens of its own (app_opening_size_*), and the main run leaves it out.
 TEST(WindowOpening, NeverLargerThanTheRoomTheScreenLeaves) {
     WindowHarness ui;
     ASSERT_NE(ui.window(), nullptr);
     const QRect room = ui.window()->screen()->availableGeometry();
-    if (room.height() >= 1000) GTEST_SKIP() << "the screen has room for the whole window";
+    ASSERT_LT(room.height(), 1000) << "a screen with room for the whole window shows nothing here";
     ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
     const QRect frame = ui.window()->frameGeometry();
     EXPECT_LE(frame.width(), room.width());
