@@ -45,9 +45,11 @@ ColumnLayout {
             onClicked: {
                 // The button goes with the list; the keyboard stays where files are added again.
                 const hadFocus = clear.activeFocus
+                // The ring only where the keyboard pressed it.
+                const reason = clear.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason
                 list.transfer.clear()
                 if (hadFocus && list.focusWhenEmpty)
-                    list.focusWhenEmpty.forceActiveFocus(Qt.TabFocusReason)
+                    list.focusWhenEmpty.forceActiveFocus(reason)
             }
         }
     }

@@ -16,6 +16,8 @@ ColumnLayout {
     // when the window closes, the keyboard comes back to it (or, once the list is gone, to the
     // button that adds files).
     property bool focusAfterShare: false
+    // The ring only where the keyboard pressed the button.
+    property int focusReason: Qt.OtherFocusReason
     // Once the buttons are on again.
     Timer {
         id: restoreFocus
@@ -23,7 +25,7 @@ ColumnLayout {
         onTriggered: {
             panel.Window.window.requestActivate()
             const target = send.enabled ? send : zone.chooseButton
-            target.forceActiveFocus(Qt.TabFocusReason)
+            target.forceActiveFocus(panel.focusReason)
         }
     }
     Connections {
@@ -83,6 +85,7 @@ ColumnLayout {
             enabled: panel.transfer.files.length > 0 && !panel.transfer.sharing
             onClicked: {
                 panel.focusAfterShare = send.activeFocus
+                panel.focusReason = send.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason
                 panel.transfer.send()
             }
         }
