@@ -48,6 +48,8 @@ ApplicationWindow {
     // The menu opens from the keyboard as a desktop's menus do, with its first command lit.
     Shortcut {
         sequences: ["Alt+F", "F10"]
+        // Not from behind the alert.
+        enabled: view.notice === ""
         onActivated: {
             const menu = window.menuBar.menuAt(0)
             if (menu.visible)
