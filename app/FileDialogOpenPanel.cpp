@@ -6,7 +6,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
+#include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformtheme.h>
 
@@ -83,6 +87,40 @@ QString startFolder() {
 
 } // namespace
 
+namespace {
+
+void returnKeyboard(QWindow& opener, const QPointer<QQuickItem>& asker, bool ringed) {
+    opener.requestActivate();
+    if (!ringed) return;
+    // After the window has taken in its return, which gives the focus a reason of its own: the
+    // control keeps the focus and takes the keyboard's reason back.
+    const auto ring = [asker] {
+        if (!asker) return;
+        QMetaObject::invokeMethod(
+            asker,
+            [asker] {
+                asker->forceActiveFocus(Qt::TabFocusReason);
+                asker->setProperty("focusReason", Qt::TabFocusReason);
+            },
+            Qt::QueuedConnection);
+    };
+    if (QGuiApplication::focusWindow() == &opener) {
+        ring();
+        return;
+    }
+    // The window is active again only once the desktop says so.
+    auto* connection = new QMetaObject::Connection;
+    *connection = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &opener,
+                                   [&opener, ring, connection](QWindow* focused) {
+                                       if (focused != &opener) return;
+                                       QObject::disconnect(*connection);
+                                       delete connection;
+                                       ring();
+                                   });
+}
+
+} // namespace
+
 bool FileDialogOpenPanel::takesFilesAndFoldersTogether() {
     return !desktopDialogServes();
 }
@@ -108,11 +146,25 @@ void FileDialogOpenPanel::begin(const OpenPanelOptions& options, Completion comp
         dialog->setOption(QFileDialog::ShowDirsOnly);
     }
     dialog->setDirectory(startFolder());
+    // The window the dialog was asked from gets the keyboard back when it closes, on the control
+    // that asked; without a parent the desktop hands it to whichever window it likes.
+    const QPointer<QWindow> opener = QGuiApplication::focusWindow();
+    // A control showing the keyboard's ring shows it again once back: the window's return alone
+    // gives it the focus without the ring.
+    auto* quick = qobject_cast<QQuickWindow*>(opener.data());
+    const QPointer<QQuickItem> asker = quick ? quick->activeFocusItem() : nullptr;
+    const bool ringed = asker && asker->property("visualFocus").toBool();
+    if (opener) {
+        dialog->winId();
+        dialog->windowHandle()->setTransientParent(opener);
+    }
     if (!options.prompt.isEmpty()) dialog->setLabelText(QFileDialog::Accept, options.prompt);
     // The one-shot connection keeps the panel alive until the dialog answers.
     QObject::connect(
         dialog, &QDialog::finished, dialog,
-        [self = shared_from_this(), completion = std::move(completion), dialog](int result) {
+        [self = shared_from_this(), completion = std::move(completion), dialog, opener, asker,
+         ringed](int result) {
+            if (opener) returnKeyboard(*opener, asker, ringed);
             const bool confirmed = result == QDialog::Accepted;
             if (confirmed) QSettings().setValue(lastFolderKey, dialog->directory().absolutePath());
             // Qt's dialog names files by QString: a name that is not UTF-8 is looked up again.

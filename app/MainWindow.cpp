@@ -2,6 +2,7 @@
 
 #include "app/ArrivalNotifier.h"
 #include "app/DesktopServices.h"
+#include "app/EnabledStateAccessible.h"
 #include "app/FileIconProvider.h"
 #include "app/Symbols.h"
 #include "receiver/LANReceiver.h"
@@ -12,12 +13,22 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace quindle {
 
 namespace {
 const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
+
+// Tells the window the room its screen leaves it, frame taken off.
+void tellRoom(QQuickWindow& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(window.frameMargins());
+    window.setProperty("roomWidth", room.width());
+    window.setProperty("roomHeight", room.height());
 }
+} // namespace
 
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& transfer, LANReceiver& receiver,
                              DesktopServices& services, ArrivalNotifier& notifier) {
@@ -29,6 +40,7 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& trans
         return true;
     }();
     Q_UNUSED(styled);
+    exposeEnabledState();
     // One family for Latin and Chinese alike keeps mixed lines even.
     if (QFontDatabase::families().contains(cjkFamily)) {
         QFont font = QGuiApplication::font();
@@ -50,6 +62,13 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& trans
     const QList<QObject*> roots = engine.rootObjects();
     QQuickWindow* window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.last());
     notifier.setWindow(window);
+    if (window) {
+        tellRoom(*window);
+        // The frame a window manager adds is known once it has framed the window.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [window] { tellRoom(*window); },
+            Qt::SingleShotConnection);
+    }
     return window;
 }
 

@@ -78,6 +78,8 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString firewallCommandName MEMBER firewallCommandName CONSTANT)
     Q_PROPERTY(QString uploadRowsName MEMBER uploadRowsName CONSTANT)
     Q_PROPERTY(QString shareRowsName MEMBER shareRowsName CONSTANT)
+    Q_PROPERTY(QString sizeCounting MEMBER sizeCounting CONSTANT)
+    Q_PROPERTY(QString receivePanelName MEMBER receivePanelName CONSTANT)
 
 public:
     using QObject::QObject;
@@ -141,6 +143,8 @@ public:
     const QString firewallCommandName = texts::firewallCommandName;
     const QString uploadRowsName = texts::uploadRowsName;
     const QString shareRowsName = texts::shareRowsName;
+    const QString sizeCounting = texts::sizeCounting;
+    const QString receivePanelName = texts::receivePanelName;
 
     Q_INVOKABLE static QString closeWarning(int receiving, int paused, bool sharing) {
         return texts::closeWarning(receiving, paused, sharing);

@@ -25,6 +25,8 @@ packages=(
   # the desktop's own file dialog, which the window opens under GNOME
   qt6-gtk-platformtheme
   fonts-noto-cjk iproute2 unzip python3-xlib dbus-daemon xdg-utils
+  # the window read as a screen reader reads it, over AT-SPI
+  python3-pyatspi at-spi2-core
   # the pages in the other engines of a phone's browsers: Gecko, and WebKitGTK in a window of our own
   firefox-esr webkit2gtk-driver gir1.2-webkit2-4.1 python3-gi
   # a real notification daemon for the window's notifications; dunstctl asks it with dbus-send and busctl

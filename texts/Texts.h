@@ -106,6 +106,8 @@ inline const QString shareAddressName = QStringLiteral("下载地址");
 inline const QString firewallCommandName = QStringLiteral("防火墙命令");
 inline const QString uploadRowsName = QStringLiteral("正在接收的文件");
 inline const QString shareRowsName = QStringLiteral("发送的项目");
+inline const QString sizeCounting = QStringLiteral("正在计算大小");
+inline const QString receivePanelName = QStringLiteral("接收");
 inline const QString shareAddressCopied = QStringLiteral("下载地址已复制。结束发送后，这个地址会失效。");
 inline QString progressName(const QString& name) {
     return name + QStringLiteral(" 的进度");

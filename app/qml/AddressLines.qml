@@ -48,6 +48,7 @@ ColumnLayout {
         font.pixelSize: Theme.caption
         color: Theme.green
         Accessible.name: text
+        Accessible.ignored: !visible
     }
     FirewallCommand {
         id: firewall

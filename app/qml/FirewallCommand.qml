@@ -34,13 +34,18 @@ ColumnLayout {
             Accessible.name: Texts.firewallCommandName
         }
         Button {
+            id: copy
             objectName: hint.copyName
             text: Texts.copyCommand
             horizontalPadding: 10
             font.pixelSize: Theme.caption
             onClicked: {
                 hint.services.copyText(hint.command)
-                hint.notify(Texts.commandCopied)
+                copied.show(Texts.commandCopied)
+            }
+            CopiedNote {
+                id: copied
+                button: copy
             }
         }
     }

@@ -26,10 +26,9 @@ Rectangle {
         RowLayout {
             ColumnLayout {
                 spacing: 5
-                Label {
+                Heading {
                     text: Texts.lanTitle
                     font.pixelSize: Theme.title
-                    font.weight: Font.DemiBold
                 }
                 Label {
                     text: Texts.lanDetail

@@ -6,5 +6,6 @@ import QtQuick.Controls
 ScrollBar {
     required property Flickable list
 
+    Accessible.name: list.Accessible.name
     policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Quindle
 
@@ -11,6 +12,21 @@ Item {
     required property DesktopServices services
 
     objectName: "mainView"
+
+    // Return and Enter press the button that has the keyboard, as Space does; a control that
+    // takes them itself (a menu, the alert's button) keeps them.
+    function pressFocused(event) {
+        const focused = view.Window.window ? view.Window.window.activeFocusItem : null
+        if (focused instanceof T.AbstractButton && focused.enabled) {
+            // As a click does: a tab is chosen, then told.
+            if (focused.checkable)
+                focused.toggle()
+            focused.clicked()
+            event.accepted = true
+        }
+    }
+    Keys.onReturnPressed: event => view.pressFocused(event)
+    Keys.onEnterPressed: event => view.pressFocused(event)
     // 0 send, anything else receive.
     property int tab: 0
     // The alert is up exactly while a notice is present (not empty).
@@ -58,7 +74,15 @@ Item {
             contentWidth: availableWidth
             // Shown whenever the panel is taller than the room it has: without overlay scroll
             // bars, nothing else tells that more lies below.
-            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            ScrollBar.vertical: ScrollBar {
+                parent: receiveScroll
+                x: receiveScroll.width - width
+                y: receiveScroll.topPadding
+                height: receiveScroll.availableHeight
+                policy: receiveScroll.contentHeight > receiveScroll.availableHeight ? ScrollBar.AlwaysOn
+                                                                                    : ScrollBar.AlwaysOff
+                Accessible.name: Texts.receivePanelName
+            }
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             ReceivePanel {

@@ -29,20 +29,28 @@ ColumnLayout {
     }
 
     RowLayout {
-        Label {
+        Heading {
             objectName: "pendingHeader"
             text: Texts.pendingHeader(list.transfer.files.length)
             font.pixelSize: Theme.heading
-            font.weight: Font.DemiBold
         }
         Item { Layout.fillWidth: true }
         Button {
+            id: clear
             objectName: "clearButton"
             text: Texts.clearList
             flat: true
             font.pixelSize: Theme.body
             enabled: !list.transfer.sharing
-            onClicked: list.transfer.clear()
+            onClicked: {
+                // The button goes with the list; the keyboard stays where files are added again.
+                const hadFocus = clear.activeFocus
+                // The ring only where the keyboard pressed it.
+                const reason = clear.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason
+                list.transfer.clear()
+                if (hadFocus && list.focusWhenEmpty)
+                    list.focusWhenEmpty.forceActiveFocus(reason)
+            }
         }
     }
 

@@ -35,10 +35,9 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         spacing: 6
 
-        Label {
+        Heading {
             text: Texts.uploadScan
             font.pixelSize: Theme.heading
-            font.weight: Font.DemiBold
         }
         Label {
             Layout.fillWidth: true
@@ -51,6 +50,7 @@ RowLayout {
         RowLayout {
             spacing: 8
             Button {
+                id: copy
                 objectName: "copyButton"
                 text: Texts.copyUploadAddress
                 icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
@@ -58,7 +58,11 @@ RowLayout {
                 font.pixelSize: Theme.body
                 onClicked: {
                     block.services.copyText(block.address)
-                    block.notify(Texts.uploadAddressCopied)
+                    copied.show(Texts.uploadAddressCopied)
+                }
+                CopiedNote {
+                    id: copied
+                    button: copy
                 }
             }
             AddressMenu {

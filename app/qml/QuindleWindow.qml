@@ -11,12 +11,18 @@ ApplicationWindow {
 
     objectName: "mainWindow"
     title: Texts.appName
+    // The room the screen leaves the window (what its panels and the window's frame leave of it),
+    // told by the code that opens the window; nothing the window opens with is larger.
+    property real roomWidth: Infinity
+    property real roomHeight: Infinity
     // The content's sizes; the menu bar comes on top.
-    width: 830
-    height: 680 + menuBar.implicitHeight
-    minimumWidth: 760
+    width: Math.min(830, roomWidth)
+    height: Math.min(680 + menuBar.implicitHeight, roomHeight)
+    // A screen smaller than the smallest size bends it too: the receive panel scrolls and the
+    // pending list shrinks to half a row; below that the bottom of the send panel is cut.
+    minimumWidth: Math.min(760, roomWidth)
     // Fixed: the pending list gives up height instead, so adding files never resizes the window.
-    minimumHeight: 620 + menuBar.implicitHeight
+    minimumHeight: Math.min(620 + menuBar.implicitHeight, roomHeight)
     visible: true
 
     palette.highlight: Theme.accent
@@ -66,6 +72,20 @@ ApplicationWindow {
             window.quitChosen = true
             closeGuard.close()
             window.close()
+        }
+    }
+
+    // The menu opens from the keyboard as a desktop's menus do, with its first command lit.
+    Shortcut {
+        sequences: ["Alt+F", "F10"]
+        // Not from behind the alert.
+        enabled: view.notice === ""
+        onActivated: {
+            const menu = window.menuBar.menuAt(0)
+            if (menu.visible)
+                return
+            window.menuBar.itemAt(0).triggered()
+            menu.currentIndex = 0
         }
     }
 

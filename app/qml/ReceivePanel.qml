@@ -37,11 +37,10 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 5
-                Label {
+                Heading {
                     Layout.fillWidth: true
                     text: Texts.nearbyTitle
                     font.pixelSize: Theme.heading
-                    font.weight: Font.DemiBold
                 }
                 // While the LAN receiver runs, its code and address need the room more.
                 Label {

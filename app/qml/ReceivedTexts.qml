@@ -19,11 +19,10 @@ ColumnLayout {
     Accessible.role: Accessible.List
     Accessible.name: Texts.receivedTexts
 
-    Label {
+    Heading {
         objectName: "receivedTextsTitle"
         text: Texts.receivedTexts
         font.pixelSize: Theme.heading
-        font.weight: Font.DemiBold
     }
 
     Repeater {
@@ -78,6 +77,7 @@ ColumnLayout {
                     }
                 }
                 Button {
+                    id: copyTextButton
                     objectName: "copyTextButton"
                     text: Texts.copyText
                     horizontalPadding: 12
@@ -86,7 +86,11 @@ ColumnLayout {
                     Accessible.name: Texts.copyTextName(row.firstLine)
                     onClicked: {
                         block.services.copyText(row.modelData)
-                        block.notify(Texts.textCopied)
+                        copied.show(Texts.textCopied)
+                    }
+                    CopiedNote {
+                        id: copied
+                        button: copyTextButton
                     }
                 }
             }

@@ -12,6 +12,32 @@ ColumnLayout {
     objectName: "sendPanel"
     spacing: 14
 
+    // The send button is off while its share window is open, which takes the keyboard from it;
+    // when the window closes, the keyboard comes back to it (or, once the list is gone, to the
+    // button that adds files).
+    property bool focusAfterShare: false
+    // The ring only where the keyboard pressed the button.
+    property int focusReason: Qt.OtherFocusReason
+    // Once the buttons are on again.
+    Timer {
+        id: restoreFocus
+        interval: 0
+        onTriggered: {
+            panel.Window.window.requestActivate()
+            const target = send.enabled ? send : zone.chooseButton
+            target.forceActiveFocus(panel.focusReason)
+        }
+    }
+    Connections {
+        target: panel.transfer
+        function onSharingChanged() {
+            if (panel.transfer.sharing || !panel.focusAfterShare)
+                return
+            panel.focusAfterShare = false
+            restoreFocus.start()
+        }
+    }
+
     // Ctrl+V adds the clipboard's files, or else its text; a focused text field keeps its own paste.
     Shortcut {
         sequence: "Ctrl+V"
@@ -52,11 +78,16 @@ ColumnLayout {
             color: Theme.secondary
         }
         ProminentButton {
+            id: send
             objectName: "sendButton"
             text: Texts.sendButton
             icon.source: "qrc:/quindle/icons/qrcode.svg"
             enabled: panel.transfer.files.length > 0 && !panel.transfer.sharing
-            onClicked: panel.transfer.send()
+            onClicked: {
+                panel.focusAfterShare = send.activeFocus
+                panel.focusReason = send.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason
+                panel.transfer.send()
+            }
         }
     }
 

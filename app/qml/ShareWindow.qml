@@ -73,10 +73,9 @@ ApplicationWindow {
         anchors.margins: 28
         spacing: 16
 
-        Label {
+        Heading {
             text: Texts.shareScan
             font.pixelSize: Theme.title
-            font.weight: Font.DemiBold
         }
         Label {
             Layout.fillWidth: true
@@ -123,13 +122,18 @@ ApplicationWindow {
                     }
                 }
                 Button {
+                    id: copyAddress
                     objectName: "copyAddressButton"
                     text: Texts.copyShareAddress
                     icon.source: "qrc:/quindle/icons/doc-on-doc.svg"
                     font.pixelSize: Theme.body
                     onClicked: {
                         window.services.copyText(window.session.address)
-                        window.notice = Texts.shareAddressCopied
+                        copied.show(Texts.shareAddressCopied)
+                    }
+                    CopiedNote {
+                        id: copied
+                        button: copyAddress
                     }
                 }
             }
@@ -163,6 +167,31 @@ ApplicationWindow {
                 objectName: "shareRow"
                 width: ListView.view.width
                 implicitHeight: 46
+                required property int index
+
+                // Each row is a stop of the Tab order. The next row may not be made yet, out of
+                // view: Tab brings it into view first, so the keyboard reaches every row.
+                activeFocusOnTab: true
+                Keys.onTabPressed: event => row.step(event, 1)
+                Keys.onBacktabPressed: event => row.step(event, -1)
+                function step(event, by) {
+                    const next = row.index + by
+                    event.accepted = false
+                    if (next < 0 || next >= rows.count)
+                        return
+                    rows.positionViewAtIndex(next, ListView.Contain)
+                    const item = rows.itemAtIndex(next)
+                    if (item) {
+                        item.forceActiveFocus(by > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
+                }
+
+                FocusMark {
+                    visible: row.activeFocus
+                    inset: 1
+                    baseRadius: 9
+                }
                 Accessible.name: row.name
                 Accessible.description: row.downloads > 0 ? row.sizeText + " · " + Texts.downloadCount(row.downloads)
                                                           : row.sizeText
@@ -202,6 +231,7 @@ ApplicationWindow {
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         padding: 0
+                        Accessible.name: Texts.sizeCounting
                     }
                     Label {
                         objectName: "shareRowSize"

@@ -4,7 +4,9 @@ import QtQuick
 // The window's colours and named text sizes in one place.
 QtObject {
     readonly property color accent: Qt.rgba(0.29, 0.30, 0.78, 1)
-    readonly property color green: "#23a24d"
+    // Dark enough for 12 px text to read at 4.5 : 1 on the window, on the cards and on the LAN
+    // card's tint.
+    readonly property color green: "#15703a"
 
     readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
     readonly property color primary: palette.windowText

@@ -1,11 +1,13 @@
 #include "AppTestSupport.h"
 #include "WindowHarness.h"
+#include "app/FileDialogOpenPanel.h"
 #include "share/DownloadPage.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
 #include "upload/UploadPage.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -14,16 +16,19 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlExpression>
 #include <QQmlIncubationController>
 #include <QQmlProperty>
+#include <QScreen>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace quindle {
@@ -50,6 +55,11 @@ QVariant qmlValue(QObject* object, const QString& expression) {
 QString accessibleName(QObject* object) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
     return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The confirmation a copy button shows beside itself.
+QObject* copiedNote(QObject* button) {
+    return button ? button->findChild<QObject*>("copiedNote") : nullptr;
 }
 
 class WindowTest : public ::testing::Test {
@@ -160,6 +170,29 @@ TEST_F(WindowTest, TextsSpeakOfThisComputerAndItsPhones) {
 }
 
 // The window's QML as built in, and both pages a phone gets: no text names another platform.
+// The window opens within the room its screen leaves it, frame and all, and uses that room; its
+// smallest size bends with it. The window tests' own screen is larger than the window: this runs
+// on small screens of its own (app_opening_size_*), and the main run leaves it out.
+TEST(WindowOpening, NeverLargerThanTheRoomTheScreenLeaves) {
+    WindowHarness ui;
+    ASSERT_NE(ui.window(), nullptr);
+    const QRect room = ui.window()->screen()->availableGeometry();
+    ASSERT_LT(room.height(), 1000) << "a screen with room for the whole window shows nothing here";
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+    const QRect frame = ui.window()->frameGeometry();
+    EXPECT_LE(frame.width(), room.width());
+    EXPECT_EQ(frame.height(), room.height());
+    EXPECT_LE(ui.window()->minimumHeight(), ui.window()->height());
+    EXPECT_LE(ui.window()->minimumWidth(), ui.window()->width());
+    // What the window needs at the least still shows: the tabs and the button that adds files.
+    for (const char* name : {"receiveTab", "chooseButton"}) {
+        QQuickItem* item = ui.item(name);
+        ASSERT_NE(item, nullptr) << name;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        EXPECT_LE(box.bottom(), ui.window()->height()) << name;
+    }
+}
+
 TEST(BuiltTexts, NameNoOtherPlatform) {
     QStringList qmlFiles;
     for (QDirIterator files(":/qt/qml/Quindle", {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
@@ -248,9 +281,10 @@ TEST_F(WindowTest, AFirewallHintShowsUnderTheAddressWithItsCopyButton) {
     EXPECT_EQ(text(ui.find("firewallCommand")), command);
     ASSERT_TRUE(ui.click(ui.item("copyFirewallButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
-    ASSERT_TRUE(waitUntil([&] { return alertUp(); }));
-    ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
-    ASSERT_TRUE(waitUntil([&] { return !alertUp(); }));
+    QObject* note = copiedNote(ui.find("copyFirewallButton"));
+    ASSERT_TRUE(waitUntil([&] { return enabled(note) && note->property("opened").toBool(); }));
+    EXPECT_EQ(text(note), "命令已复制。Quindle 不会自行更改防火墙。");
+    EXPECT_FALSE(alertUp());
 
     // Once receiving stops, the hint gives way to the command that takes the rule back.
     ui.receiver->stop();
@@ -312,27 +346,38 @@ TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
     EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("runningBadge")); }));
 }
 
-TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndRaisesTheNoticeEachTime) {
+// A copy confirms itself under its button for a moment, clear of the QR code, with no alert to
+// dismiss and nothing dimmed; each copy shows it again.
+TEST_F(WindowTest, CopyPutsTheAddressOnTheClipboardAndConfirmsUnderTheButtonForAMoment) {
     showReceivePanel();
     startReceiver();
     ASSERT_TRUE(waitUntil([&] { return shown(ui.item("qrBlock")); }));
     const QString address = ui.receiver->url().toString();
-    const QString copied = "上传地址已复制。关闭接收后，这个地址会失效。";
+    QQuickItem* button = ui.item("copyButton");
+    QObject* note = copiedNote(button);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->property("opened").toBool());
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QGuiApplication::clipboard()->setText("something else");
-        ASSERT_TRUE(ui.click(ui.item("copyButton")));
+        ASSERT_TRUE(ui.click(button));
         EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
-        EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
-        EXPECT_EQ(notice(), copied);
-        EXPECT_EQ(text(ui.find("noticeMessage")), copied);
-        // The alert's title, which names it, is what it says; the header still shows whose it is.
-        EXPECT_EQ(ui.find("noticeAlert")->property("title").toString(), copied);
-
-        ASSERT_TRUE(ui.click(ui.item("noticeOkButton")));
-        EXPECT_TRUE(waitUntil([&] { return !alertUp(); }));
+        ASSERT_TRUE(waitUntil([&] { return note->property("opened").toBool(); }));
+        EXPECT_EQ(text(note), "上传地址已复制。关闭接收后，这个地址会失效。");
+        EXPECT_FALSE(alertUp());
         EXPECT_EQ(notice(), "");
+        EXPECT_FALSE(note->property("modal").toBool() || note->property("dim").toBool());
+        // Where it is drawn.
+        auto* drawn = qvariant_cast<QQuickItem*>(note->property("background"));
+        ASSERT_NE(drawn, nullptr);
+        const QRectF noteArea = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
+        QQuickItem* code = ui.item("qrCode");
+        EXPECT_FALSE(noteArea.intersects(code->mapRectToScene(QRectF(0, 0, code->width(), code->height()))));
+        EXPECT_GE(noteArea.top(),
+                  button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).bottom());
+        EXPECT_EQ(ui.window()->activeFocusItem(), button);
+        EXPECT_TRUE(waitUntil([&] { return !note->property("visible").toBool(); }, std::chrono::seconds(5)));
     }
 }
 
@@ -441,6 +486,7 @@ TEST_F(WindowTest, AVeryLongNameIsShortenedOnOneLineAndItsRemoveButtonStaysInThe
 }
 
 TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRefused) {
+    QAccessible::setActive(true);
     ui.transfer->add({ui.file("a.jpg"), ui.file("b.mov")});
     ASSERT_TRUE(waitUntil([&] { return ui.findAll("removeButton").size() == 2; }));
     const qreal shownAlpha = qmlValue(ui.find("removeButton"), "icon.color.a").toReal();
@@ -449,6 +495,13 @@ TEST_F(WindowTest, WhileSharingEveryControlThatChangesTheListIsOffAndDropsAreRef
     ASSERT_TRUE(waitUntil([&] { return !enabled(ui.find("sendButton")); }));
     EXPECT_FALSE(enabled(ui.find("chooseButton")));
     EXPECT_FALSE(enabled(ui.find("clearButton")));
+    for (const char* name :
+         {"chooseButton", "clearButton", "pasteTextButton", "sendButton", "removeButton"}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ui.find(name));
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_TRUE(accessible->state().disabled) << name;
+        EXPECT_FALSE(accessible->state().focusable) << name;
+    }
     // Drawn as disabled, not only refusing clicks.
     for (QObject* remove : ui.findAll("removeButton")) {
         EXPECT_FALSE(enabled(remove));
@@ -716,6 +769,258 @@ TEST_F(WindowTest, EveryTabStopShowsItsFocusAndIsScrolledIntoView) {
     }
 }
 
+// Clear by the keyboard leaves the keyboard on the button that adds files; Return and Enter press
+// the focused button as Space does; Alt+F and F10 open the 文件 menu with its first command lit.
+TEST_F(WindowTest, KeysClearPressAndOpenTheMenuWithoutLosingTheKeyboard) {
+    ui.transfer->add({ui.file("a.txt"), ui.file("b.txt")});
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("clearButton")); }));
+    ui.item("clearButton")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.window(), Qt::Key_Space);
+    EXPECT_TRUE(ui.transfer->files().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return ui.window()->activeFocusItem() == ui.item("chooseButton"); }));
+    EXPECT_TRUE(ui.item("chooseButton")->property("visualFocus").toBool());
+
+    struct Press {
+        Qt::Key key;
+        const char* button;
+        std::function<bool()> done;
+    };
+    const int shownBefore = ui.panelsShown;
+    const std::vector<Press> presses{
+        {Qt::Key_Return, "receiveTab", [&] { return mainView()->property("tab").toInt() == 1; }},
+        {Qt::Key_Enter, "sendTab", [&] { return mainView()->property("tab").toInt() == 0; }},
+        {Qt::Key_Return, "chooseButton", [&] { return ui.panelsShown == shownBefore + 1; }},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.button);
+        ui.item(press.button)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui.window(), press.key);
+        EXPECT_TRUE(waitUntil(press.done));
+    }
+
+    QObject* window = ui.window();
+    const auto menuOpen = [&] { return qmlValue(window, "menuBar.menuAt(0).opened").toBool(); };
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_F10, Qt::NoModifier}}) {
+        SCOPED_TRACE(key);
+        const int shown = ui.panelsShown;
+        EXPECT_FALSE(menuOpen());
+        QTest::keyClick(ui.window(), key, modifiers);
+        ASSERT_TRUE(waitUntil(menuOpen));
+        EXPECT_EQ(qmlValue(window, "menuBar.menuAt(0).currentIndex").toInt(), 0);
+        // Return takes the lit command, "添加文件…".
+        QTest::keyClick(ui.window(), Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return ui.panelsShown == shown + 1 && !menuOpen(); }));
+    }
+}
+
+// What a screen reader finds besides names: the panels' titles as headings, scroll bars named
+// by what they scroll, and no label with nothing to say.
+TEST_F(WindowTest, TitlesAreHeadingsScrollBarsAreNamedAndNoLabelIsEmpty) {
+    QAccessible::setActive(true);
+    QList<QUrl> files;
+    for (int i = 0; i < 12; ++i)
+        files.append(ui.file(QString("file %1.txt").arg(i)));
+    ui.transfer->add(files);
+    showReceivePanel();
+    ui.window()->resize(830, 700);
+    startReceiver();
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+
+    // Every node of the window's tree, from the window down.
+    QList<QAccessibleInterface*> nodes;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node || nodes.size() > 5000) return;
+        nodes.append(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    const auto collect = [&] {
+        nodes.clear();
+        walk(QAccessible::queryAccessibleInterface(ui.window()));
+    };
+    const auto named = [&](QAccessible::Role role, bool shownOnly) {
+        QStringList names;
+        for (QAccessibleInterface* node : nodes)
+            if (node->role() == role && !node->text(QAccessible::Name).isEmpty() &&
+                !(shownOnly && node->state().invisible))
+                names << node->text(QAccessible::Name);
+        names.sort();
+        return names;
+    };
+    // A scroll bar without a name is one nobody can meet: the panel's sideways bar, always off.
+    const auto unnamedShownBars = [&] {
+        int unnamed = 0;
+        for (QAccessibleInterface* node : nodes)
+            if (node->role() == QAccessible::ScrollBar && node->text(QAccessible::Name).isEmpty() &&
+                !node->state().invisible)
+                ++unnamed;
+        return unnamed;
+    };
+    const auto emptyLabels = [&] {
+        int empty = 0;
+        for (QAccessibleInterface* node : nodes)
+            if (node->role() == QAccessible::StaticText && node->text(QAccessible::Name).isEmpty()) ++empty;
+        return empty;
+    };
+
+    collect();
+    EXPECT_GT(nodes.size(), 20);
+    QStringList headings = named(QAccessible::Heading, true);
+    EXPECT_EQ(headings, QStringList({"手机传到电脑", "用 KDE Connect 接收", "用手机相机扫码"}));
+    EXPECT_EQ(named(QAccessible::ScrollBar, false),
+              QStringList({"待发送 · 12 项", "接收", "正在接收的文件"}));
+    EXPECT_EQ(unnamedShownBars(), 0);
+    // Not connected yet: the line under the address is hidden and says nothing.
+    EXPECT_FALSE(shown(ui.item("connectedLine")));
+    EXPECT_EQ(emptyLabels(), 0);
+
+    mainView()->setProperty("tab", 0);
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("pendingList")); }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+    collect();
+    headings = named(QAccessible::Heading, true);
+    EXPECT_TRUE(headings.contains("待发送 · 12 项")) << headings.join('|').toStdString();
+    EXPECT_EQ(unnamedShownBars(), 0);
+    EXPECT_EQ(emptyLabels(), 0);
+}
+
+// WCAG's relative luminance of a colour, and the contrast of two.
+double luminance(const QColor& color) {
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text the window shows, in the send and the receive panel with the receiver running and a
+// phone connected, reads at 4.5 : 1 against what is drawn behind it: its colour (with its
+// opacity) from the theme, over the colour most of its box shows on screen.
+TEST_F(WindowTest, EveryShownTextReadsAtFourAndAHalfToOne) {
+    ui.transfer->add({ui.file("a.txt"), ui.file("报告.pdf")});
+    ui.transfer->addPasted({}, "一段文字");
+    ui.receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->isRunning(); }));
+    const QUrl address = ui.receiver->url();
+    const std::string page = "GET " + address.path().toStdString() +
+                             " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(address.port()) + "\r\n\r\n";
+    ASSERT_NE(test::exchange(static_cast<std::uint16_t>(address.port()), page).find("200 OK"),
+              std::string::npos);
+
+    const auto opacity = [](QQuickItem* item) {
+        qreal value = 1;
+        for (; item; item = item->parentItem())
+            value *= item->opacity();
+        return value;
+    };
+    const auto clippedAway = [](QQuickItem* item, const QRectF& box) {
+        for (QQuickItem* area = item->parentItem(); area; area = area->parentItem())
+            if (area->clip() &&
+                !area->mapRectToScene(QRectF(0, 0, area->width(), area->height())).contains(box))
+                return true;
+        return false;
+    };
+    for (const int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        if (tab == 1) {
+            showReceivePanel();
+            ASSERT_TRUE(waitUntil([&] { return shown(ui.item("connectedLine")); }));
+        }
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+        const QImage picture = ui.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const qreal scale = ui.window()->devicePixelRatio();
+        int measured = 0;
+        QStringList greens;
+        QList<QQuickItem*> texts;
+        std::function<void(QQuickItem*)> gather = [&](QQuickItem* item) {
+            texts.append(item);
+            for (QQuickItem* child : item->childItems())
+                gather(child);
+        };
+        gather(ui.window()->contentItem());
+        for (QQuickItem* item : texts) {
+            if (!(item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
+                  item->inherits("QQuickTextEdit")))
+                continue;
+            const QString shownText = item->property("text").toString().trimmed();
+            // A disabled control's text is exempt, as in WCAG.
+            if (shownText.isEmpty() || !item->isVisible() || !item->isEnabled() || opacity(item) == 0)
+                continue;
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (box.isEmpty() || !QRectF(0, 0, ui.window()->width(), ui.window()->height()).contains(box) ||
+                clippedAway(item, box))
+                continue;
+            // The worst of what lies just around the box: a button's gradient has many colours.
+            const QRect pixels =
+                QRectF(box.topLeft() * scale, box.size() * scale).toRect().adjusted(-2, -2, 2, 2);
+            const QColor color = item->property("color").value<QColor>();
+            const qreal alpha = color.alphaF() * opacity(item);
+            double ratio = 100;
+            QColor worstDrawn, worstBehind;
+            const auto measure = [&](int x, int y) {
+                if (!picture.rect().contains(x, y)) return;
+                const QColor behind = QColor::fromRgb(picture.pixel(x, y));
+                const QColor drawn = QColor::fromRgbF(color.redF() * alpha + behind.redF() * (1 - alpha),
+                                                      color.greenF() * alpha + behind.greenF() * (1 - alpha),
+                                                      color.blueF() * alpha + behind.blueF() * (1 - alpha));
+                if (const double here = contrast(drawn, behind); here < ratio) {
+                    ratio = here;
+                    worstDrawn = drawn;
+                    worstBehind = behind;
+                }
+            };
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                measure(x, pixels.top());
+                measure(x, pixels.bottom());
+            }
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                measure(pixels.left(), y);
+                measure(pixels.right(), y);
+            }
+            ++measured;
+            if (color.name() == qmlValue(mainView(), "Theme.green").value<QColor>().name())
+                greens << shownText;
+            EXPECT_GE(ratio, 4.5) << shownText.toStdString() << ": " << worstDrawn.name().toStdString()
+                                  << " on " << worstBehind.name().toStdString();
+            if (qEnvironmentVariableIsSet("QUINDLE_PRINT_CONTRAST"))
+                std::printf("%.2f  %s on %s  %s\n", ratio, qPrintable(worstDrawn.name()),
+                            qPrintable(worstBehind.name()), qPrintable(shownText.left(30)));
+        }
+        // Enough texts measured to mean something, the green ones among them.
+        EXPECT_GE(measured, 10);
+        EXPECT_FALSE(greens.isEmpty() && tab == 1);
+    }
+}
+
+// The real file dialog belongs to the window it was asked from, and when it closes that window
+// has the keyboard again, on the control that asked.
+TEST_F(WindowTest, TheKeyboardComesBackToTheControlThatOpenedTheFileDialog) {
+    QQuickItem* choose = ui.item("chooseButton");
+    choose->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ui.window()->isActive());
+    makeFileDialogOpenPanel()->begin(OpenPanelOptions{}, [](OpenPanelResponse, const QList<QUrl>&) {});
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+        return dialog != nullptr;
+    }));
+    ASSERT_TRUE(dialog->windowHandle());
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), ui.window());
+    dialog->windowHandle()->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }));
+    QMetaObject::invokeMethod(dialog, "reject");
+    EXPECT_TRUE(waitUntil([&] {
+        return QGuiApplication::focusWindow() == ui.window() && ui.window()->activeFocusItem() == choose &&
+               choose->property("visualFocus").toBool();
+    }));
+}
+
 TEST_F(WindowTest, CtrlOOpensTheOpenPanelFromEitherPanel) {
     ui.transfer->add({ui.file("kept.txt")});
     QTest::keyClick(ui.window(), Qt::Key_O, Qt::ControlModifier);
@@ -835,8 +1140,9 @@ TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) 
     EXPECT_EQ(text(copy), "复制");
     ASSERT_TRUE(ui.click(copy));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), hostile);
-    EXPECT_TRUE(waitUntil([&] { return alertUp(); }));
-    EXPECT_EQ(notice(), "文字已复制。");
+    EXPECT_TRUE(waitUntil([&] { return copiedNote(copy)->property("opened").toBool(); }));
+    EXPECT_EQ(text(copiedNote(copy)), "文字已复制。");
+    EXPECT_FALSE(alertUp());
 }
 
 TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {

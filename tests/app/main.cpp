@@ -10,7 +10,7 @@ Q_IMPORT_QML_PLUGIN(QuindlePlugin)
 
 int main(int argc, char** argv) {
     // The window is loaded for real, on a screen that exists only in memory.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QUINDLE_OFFSCREEN);
     quindle::test::PrivateSessionBus bus;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

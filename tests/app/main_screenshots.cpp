@@ -57,7 +57,7 @@ Receiving startReceiving(quindle::test::WindowHarness& ui) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QUINDLE_OFFSCREEN);
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: app_screenshots DIR (QT_SCALE_FACTOR=2 for the pictures at scale 2)\n");

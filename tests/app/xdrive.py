@@ -14,7 +14,11 @@
                                    prints "ready", then waits for the window to ask the window manager for
                                    attention (_NET_WM_STATE_DEMANDS_ATTENTION); fails once the time is up
   xdrive.py key WINDOW KEY [X Y]   a real key press and release (XTest), the pointer resting inside the window
-                                   (at X,Y when given)
+                                   (at X,Y when given); KEY may be a chord such as Alt_L+f, held in that order
+  xdrive.py size WINDOW            prints the window's width and height
+  xdrive.py workarea W H           has the screen leave W x H to windows from its top left, as a desktop with a
+                                   panel at the bottom says (_NET_WORKAREA); prints "set", then stays connected
+                                   until the screen goes, as Xvfb forgets it all when its last client leaves
   xdrive.py picture WINDOW [OLD]   prints a digest of what the window shows, once it holds still and
                                    (given OLD) differs from OLD; prints the last one seen after 5 seconds
 """
@@ -24,7 +28,7 @@ import sys
 import time
 import zlib
 
-from Xlib import X, XK, display, protocol
+from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import xtest
 
 
@@ -93,6 +97,18 @@ def main(argv):
                     return 0
             time.sleep(0.02)
         return 1
+    if command == 'workarea':
+        root = d.screen().root
+        atom = d.intern_atom('_NET_WORKAREA')
+        root.change_property(d.intern_atom('_NET_SUPPORTED'), Xatom.ATOM, 32, [atom])
+        root.change_property(atom, Xatom.CARDINAL, 32, [0, 0, int(argv[2]), int(argv[3])])
+        d.sync()
+        print('set', flush=True)
+        try:
+            while True:
+                d.next_event()
+        except Exception:
+            return 0
     window = d.create_resource_object('window', int(argv[2]))
     if command == 'click':
         at = d.screen().root.translate_coords(window, int(argv[3]), int(argv[4]))
@@ -111,12 +127,18 @@ def main(argv):
         x, y = (int(argv[4]), int(argv[5])) if len(argv) > 5 else (geometry.width // 2, geometry.height - 2)
         at = d.screen().root.translate_coords(window, x, y)
         xtest.fake_input(d, X.MotionNotify, x=at.x, y=at.y)
-        code = d.keysym_to_keycode(XK.string_to_keysym(argv[3]))
-        xtest.fake_input(d, X.KeyPress, code)
-        d.sync()
-        time.sleep(0.02)
-        xtest.fake_input(d, X.KeyRelease, code)
-        d.sync()
+        codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in argv[3].split('+')]
+        for code in codes:
+            xtest.fake_input(d, X.KeyPress, code)
+            d.sync()
+            time.sleep(0.02)
+        for code in reversed(codes):
+            xtest.fake_input(d, X.KeyRelease, code)
+            d.sync()
+        return 0
+    if command == 'size':
+        geometry = window.get_geometry()
+        print(geometry.width, geometry.height)
         return 0
     if command == 'picture':
         old = argv[3] if len(argv) > 3 else None

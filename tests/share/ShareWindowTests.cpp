@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -247,16 +248,21 @@ TEST_F(ShareWindowTest, ShowsTheShareAttachedToTheMainWindowAndCountsCompletedDo
                                       "相册 | 70 KB · 已下载 1 次"}));
     EXPECT_EQ(accessible(find(window, "shareAddress"))->text(QAccessible::Name), "下载地址");
 
-    // Copying the address says so, as the receive panel's copy does.
+    // Copying the address says so under the button, as the receive panel's copy does: no alert
+    // over the code, and the window keeps its height.
+    const qreal height = window->height();
     ASSERT_TRUE(click(window, find(window, "copyAddressButton")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), presented->address());
-    EXPECT_TRUE(waitUntil([&] {
-        return textOf(find(window, "noticeMessage")) == "下载地址已复制。结束发送后，这个地址会失效。" &&
-               find(window, "noticeOkButton")->isVisible();
-    }));
-    ASSERT_TRUE(click(window, find(window, "noticeOkButton")));
-    EXPECT_TRUE(waitUntil([&] { return window->property("notice").toString().isEmpty(); }));
-    EXPECT_TRUE(transfer.sharing()) << "dismissing the notice leaves the share running";
+    QObject* note = find(window, "copyAddressButton")->findChild<QObject*>("copiedNote");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(waitUntil([&] { return note->property("opened").toBool(); }));
+    EXPECT_EQ(note->property("text").toString(), "下载地址已复制。结束发送后，这个地址会失效。");
+    ASSERT_TRUE(find(window, "noticeMessage"));
+    EXPECT_FALSE(find(window, "noticeMessage")->isVisible());
+    EXPECT_TRUE(window->property("notice").toString().isEmpty());
+    EXPECT_EQ(window->height(), height);
+    EXPECT_TRUE(waitUntil([&] { return !note->property("visible").toBool(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(transfer.sharing());
     EXPECT_EQ(find(window, "shareCancelButton")->height(), find(window, "shareDoneButton")->height());
 
     // The window ends with the share: hidden, or already deleted with it.
@@ -413,4 +419,79 @@ TEST_F(ShareWindowTest, EndingTheShareStopsAWalkInProgress) {
     transfer.cancelShare();
     EXPECT_TRUE(presented.isNull());
     EXPECT_EQ(transfer.message(), cancelledMessage);
+}
+
+// From the keyboard alone: the send button opens the share window, every row of a list longer
+// than the window shows is a Tab stop and scrolled into view, and when the window closes the
+// keyboard is back on the send button. A screen reader meets the window as a dialog with a
+// heading, a named scroll bar and a named busy indicator.
+TEST_F(ShareWindowTest, EveryRowIsATabStopAndTheKeyboardComesBackToSendWhenTheWindowCloses) {
+    QAccessible::setActive(true);
+    QList<QUrl> more;
+    for (int i = 0; i < 6; ++i)
+        more.append(share.write(QString("extra %1.txt").arg(i), "x"));
+    transfer.add(more);
+    const int rows = static_cast<int>(transfer.files().size());
+    // The walk of the folder holds, so its row keeps its busy indicator.
+    Gate gate;
+    sizer = [&](const std::string& path, std::stop_token stop) {
+        gate.wait(stop);
+        return folderSize(path, stop);
+    };
+
+    QQuickItem* send = find(main, "sendButton");
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(waitUntil([&] { return send->isEnabled(); }));
+    send->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(main, Qt::Key_Space);
+    ASSERT_TRUE(presented);
+    auto* window = presented->findChild<QQuickWindow*>();
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_FALSE(send->hasActiveFocus());
+
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    QQuickItem* busy = find(window, "shareRowSizePending");
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(busy)->text(QAccessible::Name), "正在计算大小");
+    QStringList headings, bars;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node) return;
+        if (node->role() == QAccessible::Heading) headings << node->text(QAccessible::Name);
+        if (node->role() == QAccessible::ScrollBar && !node->state().invisible)
+            bars << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(dialog);
+    EXPECT_EQ(headings, QStringList{"用手机扫码下载"});
+    EXPECT_EQ(bars, QStringList{"发送的项目"});
+
+    QQuickItem* list = find(window, "shareRows");
+    ASSERT_TRUE(list);
+    find(window, "copyAddressButton")->forceActiveFocus(Qt::TabFocusReason);
+    QSet<QString> reached;
+    for (int step = 0; step < 3 * rows && !find(window, "shareCancelButton")->hasActiveFocus(); ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+        // The row just past the view is made in idle time, before a person's next key.
+        ASSERT_TRUE(waitUntil([&] { return window->incubationController()->incubatingObjectCount() == 0; }));
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_TRUE(focused);
+        if (focused->objectName() != "shareRow") continue;
+        reached.insert(focused->property("name").toString());
+        const QRectF box = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        EXPECT_TRUE(QRectF(0, 0, list->width(), list->height()).contains(box))
+            << focused->property("name").toString().toStdString();
+    }
+    EXPECT_EQ(reached.size(), rows);
+
+    gate.open();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(transfer.sharing());
+    EXPECT_TRUE(waitUntil([&] { return main->isActive() && send->hasActiveFocus(); }));
+    EXPECT_TRUE(send->property("visualFocus").toBool());
 }
