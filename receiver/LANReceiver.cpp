@@ -13,7 +13,6 @@
 #include "upload/UploadConnection.h"
 #include "upload/UploadLimits.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 #include <QVariantMap>
@@ -35,9 +34,9 @@ QString fromStd(const std::string& text) {
 } // namespace
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
-    : QObject(parent), status_(texts::initial), firewall_(new FirewallCheck(this)),
-      directory_(directory ? *directory : defaultDirectory()), addressSource_(localIPv4),
-      candidateSource_(localIPv4Candidates) {
+    : QObject(parent), status_(texts::initial), received_(new ReceivedFiles(maxReceived, this)),
+      firewall_(new FirewallCheck(this)), directory_(directory ? *directory : defaultDirectory()),
+      addressSource_(localIPv4), candidateSource_(localIPv4Candidates) {
     if (bindHost) bindHost_ = bindHost->toStdString();
     // Received files get the mode of the umask the program started with.
     newFileMode();
@@ -90,21 +89,6 @@ QString LANReceiver::defaultDirectory() {
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty()) downloads = QDir::homePath() + "/Downloads";
     return QDir(downloads).filePath("Quindle");
-}
-
-QVariantList LANReceiver::receivedList() const {
-    QVariantList list;
-    for (const auto& file : received_) {
-        list.append(QVariantMap{
-            {"id", fromStd(file.id)},
-            {"url", QUrl::fromLocalFile(fromStd(file.path))},
-            {"date", QDateTime::fromMSecsSinceEpoch(
-                         std::chrono::duration_cast<std::chrono::milliseconds>(file.date.time_since_epoch())
-                             .count())},
-            {"size", static_cast<qint64>(file.size)},
-        });
-    }
-    return list;
 }
 
 QVariantList LANReceiver::addressList() const {
@@ -312,8 +296,7 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
             // and only the status line of a run that ended stays as that end left it.
             if (file) {
                 onMain([this, current, file = std::move(*file)] {
-                    received_.prepend(file);
-                    if (received_.size() > maxReceived) received_.resize(maxReceived);
+                    received_->prepend(file);
                     emit receivedChanged();
                     if (current) setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
                 });
