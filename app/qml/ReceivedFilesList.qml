@@ -67,16 +67,25 @@ ColumnLayout {
             activeFocusOnTab: true
             Accessible.name: row.description
             Accessible.description: Texts.openFileHint
-            Keys.onReturnPressed: block.open(row.url)
-            Keys.onEnterPressed: block.open(row.url)
+            // Only the row's own keys: Return on its button is the button's.
+            Keys.onReturnPressed: event => row.activated(event)
+            Keys.onEnterPressed: event => row.activated(event)
+
+            function activated(event) {
+                event.accepted = row.activeFocus
+                if (row.activeFocus)
+                    block.open(row.url)
+            }
 
             FocusMark {
                 visible: row.activeFocus
                 inset: 1
                 baseRadius: 9
             }
-            TapHandler {
-                onDoubleTapped: block.open(row.url)
+            // Under the row's content, so that a click on its button stays the button's.
+            MouseArea {
+                anchors.fill: parent
+                onDoubleClicked: block.open(row.url)
             }
 
             RowLayout {
@@ -127,6 +136,8 @@ ColumnLayout {
                     padding: 4
                     font.pixelSize: Theme.callout
                     Accessible.name: Texts.revealFileName(row.name)
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: block.services.reveal(row.url)
                 }
             }

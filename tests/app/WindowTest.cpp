@@ -976,6 +976,20 @@ TEST_F(WindowTest, ReceivedFilesAreListedNewestFirstUnderTheirStoredNamesAndOpen
     EXPECT_EQ(fileManager.manager.shownItems, QList<QStringList>{{first.toString(QUrl::FullyEncoded)}});
     EXPECT_EQ(fileManager.manager.startupIds, QStringList{QString()});
     EXPECT_EQ(ui.opened.urls.size(), 2) << "the folder was opened as well";
+    // Return on the button is the button's, not the row's.
+    auto* newestReveal = rows[0]->findChild<QQuickItem*>("revealFileButton");
+    newestReveal->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(newestReveal->hasActiveFocus());
+    QTest::keyClick(ui.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return fileManager.manager.shownItems.size() == 2; }));
+    EXPECT_EQ(fileManager.manager.shownItems.back(), QStringList{second.toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(ui.opened.urls.size(), 2) << "Return on the button opened the file";
+    // And a double click on it reveals twice.
+    QTest::mouseDClick(
+        ui.window(), Qt::LeftButton, {},
+        newestReveal->mapToScene({newestReveal->width() / 2, newestReveal->height() / 2}).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return fileManager.manager.shownItems.size() == 4; }));
+    EXPECT_EQ(ui.opened.urls.size(), 2) << "a double click on the button opened the file";
 
     // A file that is gone is said so rather than handed to the desktop.
     ASSERT_TRUE(QFile::remove(second.toLocalFile()));
