@@ -999,6 +999,57 @@ TEST_F(WindowTest, ReceivedFilesAreListedNewestFirstUnderTheirStoredNamesAndOpen
     EXPECT_EQ(notice(), "无法打开这个文件，它可能已被移动或删除。");
 }
 
+// More files and texts than the smallest window holds: each list keeps its heading and its
+// newest row in view and scrolls the rest inside itself, and the panel around them stays still.
+TEST_F(WindowTest, LongReceivedListsScrollWithinThemselvesInTheSmallestWindow) {
+    const QSize smallest(ui.window()->minimumWidth(), ui.window()->minimumHeight());
+    ui.window()->resize(smallest);
+    ASSERT_TRUE(waitUntil([&] { return ui.window()->size() == smallest; }));
+    ASSERT_TRUE(ui.click(ui.item("receiveTab")));
+    startReceiver();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
+        ASSERT_NO_FATAL_FAILURE(receiveText(ui, "第 " + std::to_string(i) + " 段文字"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->texts().size() == 8; }));
+    ASSERT_TRUE(ui.click(ui.item("receivedTab")));
+    QQuickItem* files = ui.item("receivedFileRows");
+    QQuickItem* texts = ui.item("textRows");
+    const auto settled = [&]() -> ::testing::AssertionResult {
+        for (const QString name : {"receivedFilesTitle", "receivedTextsTitle"})
+            if (auto result = inView(ui.item(name)); !result)
+                return result << " (" << name.toStdString() << ")";
+        const QList<QQuickItem*> fileRows = rowsTopFirst(ui, "receivedFileRow");
+        const QList<QQuickItem*> textRows = rowsTopFirst(ui, "textRow");
+        if (fileRows.isEmpty() || textRows.isEmpty()) return ::testing::AssertionFailure() << "no rows";
+        if (auto result = inView(fileRows.front()); !result) return result << " (newest file)";
+        if (auto result = inView(textRows.front()); !result) return result << " (newest text)";
+        return ::testing::AssertionSuccess();
+    };
+    waitUntil([&] { return bool(settled()); }, std::chrono::seconds(2));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(text(rowsTopFirst(ui, "receivedFileRow").front()->findChild<QObject*>("receivedFileName")),
+              "photo (8).jpg");
+    EXPECT_EQ(text(rowsTopFirst(ui, "textRow").front()->findChild<QObject*>("textPreview")), "第 7 段文字");
+    EXPECT_GT(files->property("contentHeight").toReal(), files->height());
+    EXPECT_GT(texts->property("contentHeight").toReal(), texts->height());
+    auto* scroll = ui.item("receiveScroll");
+    EXPECT_LE(qmlValue(scroll, "contentHeight").toReal(), qmlValue(scroll, "availableHeight").toReal());
+    // The lists scroll by themselves, down to their oldest rows.
+    QMetaObject::invokeMethod(files, "positionViewAtEnd");
+    QMetaObject::invokeMethod(texts, "positionViewAtEnd");
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QQuickItem*> fileRows = rowsTopFirst(ui, "receivedFileRow");
+        const QList<QQuickItem*> textRows = rowsTopFirst(ui, "textRow");
+        return !fileRows.isEmpty() && !textRows.isEmpty() && inView(fileRows.back()) &&
+               inView(textRows.back()) &&
+               text(fileRows.back()->findChild<QObject*>("receivedFileName")) == "photo.jpg" &&
+               text(textRows.back()->findChild<QObject*>("textPreview")) == "第 0 段文字";
+    }));
+    EXPECT_TRUE(inView(ui.item("receivedFilesTitle")));
+    EXPECT_TRUE(inView(ui.item("receivedTextsTitle")));
+}
+
 TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
     ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty())
         << test::PrivateSessionBus::problem().constData();
