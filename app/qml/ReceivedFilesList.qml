@@ -32,7 +32,9 @@ ColumnLayout {
         font.weight: Font.DemiBold
     }
 
-    ListView {
+    // At most twenty rows, all made: a Repeater keeps its items in the model's order, which is
+    // the order Tab follows, where a ListView would put the row of a file that came last.
+    Flickable {
         id: rows
         objectName: "receivedFileRows"
         Layout.fillWidth: true
@@ -40,105 +42,114 @@ ColumnLayout {
         Layout.preferredHeight: contentHeight
         Layout.fillHeight: true
         Layout.maximumHeight: contentHeight
-        Layout.minimumHeight: Math.min(contentHeight, 1.5 * 44 + spacing)
+        Layout.minimumHeight: Math.min(contentHeight, 1.5 * 44 + column.spacing)
+        contentHeight: column.implicitHeight
         clip: true
-        spacing: 6
         boundsBehavior: Flickable.StopAtBounds
-        model: block.files
         ScrollBar.vertical: ListScrollBar {
             list: rows
         }
         Accessible.role: Accessible.List
         Accessible.name: Texts.receivedFilesTitle
 
-        delegate: RowCard {
-            id: row
-            required property url url
-            required property string name
-            required property string size
-            required property string time
-            required property string peer
-            required property string description
+        Column {
+            id: column
+            width: rows.width
+            spacing: 6
 
-            objectName: "receivedFileRow"
-            // Clear of the scroll bar while it shows.
-            width: ListView.view.width - (ListView.view.ScrollBar.vertical.visible ? ListView.view.ScrollBar.vertical.width + 4 : 0)
-            implicitHeight: 44
-            activeFocusOnTab: true
-            Accessible.name: row.description
-            Accessible.description: Texts.openFileHint
-            // Only the row's own keys: Return on its button is the button's.
-            Keys.onReturnPressed: event => row.activated(event)
-            Keys.onEnterPressed: event => row.activated(event)
+            Repeater {
+                model: block.files
 
-            function activated(event) {
-                event.accepted = row.activeFocus
-                if (row.activeFocus)
-                    block.open(row.url)
-            }
+                delegate: RowCard {
+                    id: row
+                    required property url url
+                    required property string name
+                    required property string size
+                    required property string time
+                    required property string peer
+                    required property string description
 
-            FocusMark {
-                visible: row.activeFocus
-                inset: 1
-                baseRadius: 9
-            }
-            // Under the row's content, so that a click on its button stays the button's.
-            MouseArea {
-                anchors.fill: parent
-                onDoubleClicked: block.open(row.url)
-            }
+                    objectName: "receivedFileRow"
+                    // Clear of the scroll bar while it shows.
+                    width: column.width - (rows.ScrollBar.vertical.visible ? rows.ScrollBar.vertical.width + 4 : 0)
+                    implicitHeight: 44
+                    activeFocusOnTab: true
+                    Accessible.name: row.description
+                    Accessible.description: Texts.openFileHint
+                    // Only the row's own keys: Return on its button is the button's.
+                    Keys.onReturnPressed: event => row.activated(event)
+                    Keys.onEnterPressed: event => row.activated(event)
 
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 8
-                spacing: 10
+                    function activated(event) {
+                        event.accepted = row.activeFocus
+                        if (row.activeFocus)
+                            block.open(row.url)
+                    }
 
-                Image {
-                    source: block.services.fileIconSource(row.url)
-                    sourceSize.width: Math.ceil(24 * Screen.devicePixelRatio)
-                    sourceSize.height: Math.ceil(24 * Screen.devicePixelRatio)
-                    Layout.preferredWidth: 24
-                    Layout.preferredHeight: 24
-                    Accessible.ignored: true
-                }
-                Label {
-                    objectName: "receivedFileName"
-                    Layout.fillWidth: true
-                    text: row.name
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
-                    font.pixelSize: Theme.body
-                }
-                Label {
-                    objectName: "receivedFileSize"
-                    text: row.size
-                    font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                }
-                Label {
-                    objectName: "receivedFileTime"
-                    text: row.time
-                    font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                }
-                Label {
-                    objectName: "receivedFilePeer"
-                    text: Texts.uploadFrom(row.peer)
-                    font.pixelSize: Theme.caption
-                    color: Theme.secondary
-                }
-                Button {
-                    objectName: "revealFileButton"
-                    text: Texts.revealFile
-                    horizontalPadding: 10
-                    padding: 4
-                    font.pixelSize: Theme.callout
-                    Accessible.name: Texts.revealFileName(row.name)
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    onClicked: block.services.reveal(row.url)
+                    FocusMark {
+                        visible: row.activeFocus
+                        inset: 1
+                        baseRadius: 9
+                    }
+                    // Under the row's content, so that a click on its button stays the button's.
+                    MouseArea {
+                        anchors.fill: parent
+                        onDoubleClicked: block.open(row.url)
+                    }
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 8
+                        spacing: 10
+
+                        Image {
+                            source: block.services.fileIconSource(row.url)
+                            sourceSize.width: Math.ceil(24 * Screen.devicePixelRatio)
+                            sourceSize.height: Math.ceil(24 * Screen.devicePixelRatio)
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
+                            Accessible.ignored: true
+                        }
+                        Label {
+                            objectName: "receivedFileName"
+                            Layout.fillWidth: true
+                            text: row.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            font.pixelSize: Theme.body
+                        }
+                        Label {
+                            objectName: "receivedFileSize"
+                            text: row.size
+                            font.pixelSize: Theme.caption
+                            color: Theme.secondary
+                        }
+                        Label {
+                            objectName: "receivedFileTime"
+                            text: row.time
+                            font.pixelSize: Theme.caption
+                            color: Theme.secondary
+                        }
+                        Label {
+                            objectName: "receivedFilePeer"
+                            text: Texts.uploadFrom(row.peer)
+                            font.pixelSize: Theme.caption
+                            color: Theme.secondary
+                        }
+                        Button {
+                            objectName: "revealFileButton"
+                            text: Texts.revealFile
+                            horizontalPadding: 10
+                            padding: 4
+                            font.pixelSize: Theme.callout
+                            Accessible.name: Texts.revealFileName(row.name)
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            onClicked: block.services.reveal(row.url)
+                        }
+                    }
                 }
             }
         }

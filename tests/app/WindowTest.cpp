@@ -960,6 +960,16 @@ TEST_F(WindowTest, ReceivedFilesAreListedNewestFirstUnderTheirStoredNamesAndOpen
     ASSERT_TRUE(waitUntil([&] { return ui.window()->size() == usual; }));
     ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
 
+    // Tab runs from the page's tab through each row and its button, newest first.
+    ui.item("receivedTab")->forceActiveFocus(Qt::TabFocusReason);
+    QList<QQuickItem*> stops;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(ui.window(), Qt::Key_Tab);
+        stops.append(ui.window()->activeFocusItem());
+    }
+    EXPECT_EQ(stops, (QList<QQuickItem*>{rows[0], rows[0]->findChild<QQuickItem*>("revealFileButton"),
+                                         rows[1], rows[1]->findChild<QQuickItem*>("revealFileButton")}));
+
     // Enter on the newest row and a double click on the oldest open each file itself.
     rows[0]->forceActiveFocus(Qt::TabFocusReason);
     ASSERT_TRUE(rows[0]->hasActiveFocus());
@@ -1035,9 +1045,10 @@ TEST_F(WindowTest, LongReceivedListsScrollWithinThemselvesInTheSmallestWindow) {
     EXPECT_GT(texts->property("contentHeight").toReal(), texts->height());
     auto* scroll = ui.item("receiveScroll");
     EXPECT_LE(qmlValue(scroll, "contentHeight").toReal(), qmlValue(scroll, "availableHeight").toReal());
-    // The lists scroll by themselves, down to their oldest rows.
-    QMetaObject::invokeMethod(files, "positionViewAtEnd");
-    QMetaObject::invokeMethod(texts, "positionViewAtEnd");
+    // The lists scroll by themselves, down to their oldest rows: the files' to the row the keyboard
+    // goes to.
+    rowsTopFirst(ui, "receivedFileRow").back()->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QMetaObject::invokeMethod(texts, "positionViewAtEnd"));
     ASSERT_TRUE(waitUntil([&] {
         const QList<QQuickItem*> fileRows = rowsTopFirst(ui, "receivedFileRow");
         const QList<QQuickItem*> textRows = rowsTopFirst(ui, "textRow");
