@@ -20,10 +20,6 @@ QString timeOf(const ReceivedFile& file) {
 
 } // namespace
 
-QUrl ReceivedFiles::latest() const {
-    return files_.isEmpty() ? QUrl() : urlOf(files_.front());
-}
-
 void ReceivedFiles::prepend(const ReceivedFile& file) {
     const int before = count();
     beginInsertRows({}, 0, 0);
@@ -35,7 +31,6 @@ void ReceivedFiles::prepend(const ReceivedFile& file) {
         endRemoveRows();
     }
     if (count() != before) emit countChanged();
-    emit latestChanged();
 }
 
 int ReceivedFiles::rowCount(const QModelIndex& parent) const {

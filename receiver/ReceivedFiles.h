@@ -14,8 +14,6 @@ namespace quindle {
 class ReceivedFiles : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    // The newest file, or an empty address before any came.
-    Q_PROPERTY(QUrl latest READ latest NOTIFY latestChanged)
 
 public:
     enum Role {
@@ -34,7 +32,6 @@ public:
 
     const QList<ReceivedFile>& files() const { return files_; }
     int count() const { return static_cast<int>(files_.size()); }
-    QUrl latest() const;
     void prepend(const ReceivedFile& file);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -43,7 +40,6 @@ public:
 
 signals:
     void countChanged();
-    void latestChanged();
 
 private:
     qsizetype bound_;

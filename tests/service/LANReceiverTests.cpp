@@ -192,6 +192,7 @@ TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy counted(&model, &ReceivedFiles::countChanged);
     for (int i = 1; i <= 21; ++i) {
         std::string name = "f" + std::to_string(i) + ".txt";
         ASSERT_NE(upload(receiver->url(), name, "body " + std::to_string(i)).find("201 Created"),
@@ -213,6 +214,8 @@ TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
     EXPECT_EQ(removed.front().at(1).toInt(), 20);
     EXPECT_EQ(removed.front().at(2).toInt(), 20);
     EXPECT_TRUE(reset.isEmpty());
+    // The count grows to twenty and then holds.
+    EXPECT_EQ(counted.size(), 20);
     ASSERT_EQ(model.rowCount(), 20);
     EXPECT_EQ(model.count(), 20);
     const QModelIndex newest = model.index(0);
@@ -224,7 +227,6 @@ TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
                     .hasMatch());
     EXPECT_EQ(newest.data(ReceivedFiles::UrlRole).toUrl(),
               QUrl::fromLocalFile(QString::fromStdString(receiver->received().front().path)));
-    EXPECT_EQ(model.latest(), newest.data(ReceivedFiles::UrlRole).toUrl());
     EXPECT_EQ(model.index(19).data(ReceivedFiles::NameRole).toString(), "f2.txt");
     // Kept across stop and start.
     receiver->stop();
