@@ -58,6 +58,12 @@ std::optional<QString> DesktopServices::defaultFolderHandler() {
     return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }
 
+QString DesktopServices::openFile(const QUrl& file) {
+    if (!file.isLocalFile() || !QFileInfo(file.toLocalFile()).isFile() || !QDesktopServices::openUrl(file))
+        return texts::fileNotOpened;
+    return {};
+}
+
 void DesktopServices::reveal(const QList<QUrl>& files) {
     if (files.isEmpty()) return;
     const QUrl folder = containingFolder(files.first());

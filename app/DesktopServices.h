@@ -25,6 +25,8 @@ public:
 
     // Creates the folder with its missing parents, then opens it in the file browser.
     Q_INVOKABLE QString openFolder(const QUrl& folder);
+    // Opens the file in the program the desktop chose for its type.
+    Q_INVOKABLE QString openFile(const QUrl& file);
     // Shows the file selected in the file browser, or at least its folder. Reports nothing.
     Q_INVOKABLE void reveal(const QUrl& file) { reveal(QList<QUrl>{file}); }
     // The same for several files, all selected where the file browser can; the first one's folder else.

@@ -27,6 +27,13 @@ struct LANReceiverType {
     QML_UNCREATABLE("The application hands its receiver to the window.")
 };
 
+struct ReceivedFilesType {
+    Q_GADGET
+    QML_FOREIGN(quindle::ReceivedFiles)
+    QML_NAMED_ELEMENT(ReceivedFiles)
+    QML_UNCREATABLE("The receiver keeps the list of the files it received.")
+};
+
 struct FirewallCheckType {
     Q_GADGET
     QML_FOREIGN(quindle::FirewallCheck)

@@ -40,7 +40,6 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString nearbyTitle MEMBER nearbyTitle CONSTANT)
     Q_PROPERTY(QString nearbyDetail MEMBER nearbyDetail CONSTANT)
     Q_PROPERTY(QString openNearby MEMBER openNearby CONSTANT)
-    Q_PROPERTY(QString revealLatest MEMBER revealLatest CONSTANT)
     Q_PROPERTY(QString lanTitle MEMBER lanTitle CONSTANT)
     Q_PROPERTY(QString lanDetail MEMBER lanDetail CONSTANT)
     Q_PROPERTY(QString stopReceiving MEMBER stopReceiving CONSTANT)
@@ -50,6 +49,10 @@ class WindowTexts : public QObject {
     Q_PROPERTY(QString openFolder MEMBER openFolder CONSTANT)
     Q_PROPERTY(QString otherAddress MEMBER otherAddress CONSTANT)
     Q_PROPERTY(QString otherAddressDescription MEMBER otherAddressDescription CONSTANT)
+    Q_PROPERTY(QString receiveWays MEMBER receiveWays CONSTANT)
+    Q_PROPERTY(QString receivedFilesTitle MEMBER receivedFilesTitle CONSTANT)
+    Q_PROPERTY(QString revealFile MEMBER revealFile CONSTANT)
+    Q_PROPERTY(QString openFileHint MEMBER openFileHint CONSTANT)
     Q_PROPERTY(QString receivedTexts MEMBER receivedTexts CONSTANT)
     Q_PROPERTY(QString copyText MEMBER copyText CONSTANT)
     Q_PROPERTY(QString openAddress MEMBER openAddress CONSTANT)
@@ -108,7 +111,6 @@ public:
     const QString nearbyTitle = texts::nearbyTitle;
     const QString nearbyDetail = texts::nearbyDetail;
     const QString openNearby = texts::openNearby;
-    const QString revealLatest = texts::revealLatest;
     const QString lanTitle = texts::lanTitle;
     const QString lanDetail = texts::lanDetail;
     const QString stopReceiving = texts::stopReceiving;
@@ -118,6 +120,10 @@ public:
     const QString openFolder = texts::openFolder;
     const QString otherAddress = texts::otherAddress;
     const QString otherAddressDescription = texts::otherAddressDescription;
+    const QString receiveWays = texts::receiveWays;
+    const QString receivedFilesTitle = texts::receivedFilesTitle;
+    const QString revealFile = texts::revealFile;
+    const QString openFileHint = texts::openFileHint;
     const QString receivedTexts = texts::receivedTexts;
     const QString copyText = texts::copyText;
     const QString openAddress = texts::openAddress;
@@ -151,7 +157,8 @@ public:
     }
     Q_INVOKABLE static QString pendingHeader(int count) { return texts::pendingHeader(count); }
     Q_INVOKABLE static QString removeFile(const QString& name) { return texts::removeFile(name); }
-    Q_INVOKABLE static QString receivedCount(int count) { return texts::receivedCount(count); }
+    Q_INVOKABLE static QString receivedTab(int count) { return texts::receivedTab(count); }
+    Q_INVOKABLE static QString revealFileName(const QString& name) { return texts::revealFileName(name); }
     Q_INVOKABLE static QString downloadCount(int count) { return texts::downloadCount(count); }
     Q_INVOKABLE static QString copyTextName(const QString& preview) { return texts::copyTextName(preview); }
     Q_INVOKABLE static QString openAddressName(const QString& address) {

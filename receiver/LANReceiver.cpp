@@ -13,7 +13,6 @@
 #include "upload/UploadConnection.h"
 #include "upload/UploadLimits.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 #include <QVariantMap>
@@ -35,9 +34,10 @@ QString fromStd(const std::string& text) {
 } // namespace
 
 LANReceiver::LANReceiver(std::optional<QString> directory, std::optional<QString> bindHost, QObject* parent)
-    : QObject(parent), status_(texts::initial), uploadRows_(new UploadRowModel(this)),
-      firewall_(new FirewallCheck(this)), directory_(directory ? *directory : defaultDirectory()),
-      addressSource_(localIPv4), candidateSource_(localIPv4Candidates) {
+    : QObject(parent), status_(texts::initial), received_(new ReceivedFiles(maxReceived, this)),
+      uploadRows_(new UploadRowModel(this)), firewall_(new FirewallCheck(this)),
+      directory_(directory ? *directory : defaultDirectory()), addressSource_(localIPv4),
+      candidateSource_(localIPv4Candidates) {
     if (bindHost) bindHost_ = bindHost->toStdString();
     // Received files get the mode of the umask the program started with.
     newFileMode();
@@ -90,21 +90,6 @@ QString LANReceiver::defaultDirectory() {
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty()) downloads = QDir::homePath() + "/Downloads";
     return QDir(downloads).filePath("Quindle");
-}
-
-QVariantList LANReceiver::receivedList() const {
-    QVariantList list;
-    for (const auto& file : received_) {
-        list.append(QVariantMap{
-            {"id", fromStd(file.id)},
-            {"url", QUrl::fromLocalFile(fromStd(file.path))},
-            {"date", QDateTime::fromMSecsSinceEpoch(
-                         std::chrono::duration_cast<std::chrono::milliseconds>(file.date.time_since_epoch())
-                             .count())},
-            {"size", static_cast<qint64>(file.size)},
-        });
-    }
-    return list;
 }
 
 QVariantList LANReceiver::addressList() const {
@@ -288,18 +273,17 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
         });
     }));
     upload->setFinished(
-        table_.guard([this, id = upload->id(), generation, peer = connection->peerAddress()](
-                         std::optional<ReceivedFile> file, std::optional<std::string> failure) {
+        table_.guard([this, id = upload->id(), generation](std::optional<ReceivedFile> file,
+                                                           std::optional<std::string> failure) {
             table_.remove(id);
             const bool current = generation_.isCurrent(generation);
             // A file stored just before a stop or a move is on disk all the same: it is listed,
             // and only the status line of a run that ended stays as that end left it.
             if (file) {
-                onMain([this, current, peer, file = std::move(*file)] {
-                    received_.prepend(file);
-                    if (received_.size() > maxReceived) received_.resize(maxReceived);
+                onMain([this, current, file = std::move(*file)] {
+                    received_->prepend(file);
                     emit receivedChanged();
-                    emit fileReceived(QUrl::fromLocalFile(fromStd(file.path)), fromStd(peer));
+                    emit fileReceived(QUrl::fromLocalFile(fromStd(file.path)), fromStd(file.peer));
                     if (current) setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
                 });
             } else if (failure && current) {

@@ -11,6 +11,7 @@
 #include "net/WorkQueue.h"
 #include "receiver/FirewallCheck.h"
 #include "receiver/UploadRowModel.h"
+#include "receiver/ReceivedFiles.h"
 #include "upload/ReceivedFile.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadProgress.h"
@@ -48,7 +49,8 @@ class LANReceiver : public QObject {
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
     Q_PROPERTY(QString host READ host NOTIFY urlChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QVariantList received READ receivedList NOTIFY receivedChanged)
+    // The files this run received, newest first, at most twenty.
+    Q_PROPERTY(quindle::ReceivedFiles* receivedFiles READ receivedFiles CONSTANT)
     Q_PROPERTY(QUrl directory READ directoryUrl CONSTANT)
     // The texts phones sent since this receiver was made, newest first, at most maxTexts.
     Q_PROPERTY(QStringList texts READ texts NOTIFY textsChanged)
@@ -71,10 +73,10 @@ public:
     QUrl url() const { return url_; }
     QString host() const { return url_.host(); }
     QString status() const { return status_; }
-    const QList<ReceivedFile>& received() const { return received_; }
+    const QList<ReceivedFile>& received() const { return received_->files(); }
+    ReceivedFiles* receivedFiles() const { return received_; }
     static constexpr qsizetype maxTexts = 10;
     const QStringList& texts() const { return texts_; }
-    QVariantList receivedList() const;
     QString directory() const { return directory_; }
     QUrl directoryUrl() const { return QUrl::fromLocalFile(directory_); }
 
@@ -171,7 +173,7 @@ private:
     bool isRunning_ = false;
     QUrl url_;
     QString status_;
-    QList<ReceivedFile> received_;
+    ReceivedFiles* received_;
     QStringList texts_;
     std::vector<LocalAddress> addresses_;
     ConnectedPeers peers_;

@@ -55,7 +55,6 @@ inline const QString nearbyTitle = QStringLiteral("用 KDE Connect 接收");
 inline const QString nearbyDetail = QStringLiteral(
     "在手机的 KDE Connect 中选择这台电脑，分享文件。\n接收确认和文件保存由 KDE Connect 处理。");
 inline const QString openNearby = QStringLiteral("打开 KDE Connect");
-inline const QString revealLatest = QStringLiteral("显示最新文件");
 inline const QString lanTitle = QStringLiteral("手机传到电脑");
 inline const QString lanDetail = QStringLiteral("连同一 Wi-Fi · 扫码 · 浏览器选择文件上传");
 inline const QString stopReceiving = QStringLiteral("关闭接收");
@@ -71,6 +70,16 @@ inline const QString saveFolder = QStringLiteral("保存到 下载 / Quindle");
 inline const QString openFolder = QStringLiteral("打开接收文件夹");
 inline const QString otherAddress = QStringLiteral("换地址");
 inline const QString otherAddressDescription = QStringLiteral("选择这台电脑的其他网络地址");
+// The receive panel's two pages once something came: how to receive, and what was received.
+inline const QString receiveWays = QStringLiteral("接收方式");
+inline QString receivedTab(int count) {
+    return QStringLiteral("已收到 · %1 项").arg(count);
+}
+// The files this run received.
+inline const QString receivedFilesTitle = QStringLiteral("本次收到的文件");
+inline const QString revealFile = QStringLiteral("在文件夹中显示");
+inline const QString openFileHint = QStringLiteral("按回车键或双击打开");
+inline const QString fileNotOpened = QStringLiteral("无法打开这个文件，它可能已被移动或删除。");
 // Texts that phones sent, under the receive panel.
 inline const QString receivedTexts = QStringLiteral("收到的文字");
 inline const QString copyText = QStringLiteral("复制");
@@ -141,9 +150,6 @@ inline QString pendingHeader(int count) {
 inline QString removeFile(const QString& name) {
     return QStringLiteral("移除 ") + name;
 }
-inline QString receivedCount(int count) {
-    return QStringLiteral("最近收到 %1 个文件").arg(count);
-}
 inline QString copyTextName(const QString& preview) {
     return QStringLiteral("复制文字：") + preview;
 }
@@ -155,6 +161,14 @@ inline QString uploadFrom(const QString& peer) {
 }
 inline QString uploadDescription(const QString& name, const QString& peer) {
     return QStringLiteral("正在接收 ") + name + QStringLiteral("，") + uploadFrom(peer);
+}
+// A row of the received files, as a screen reader says it.
+inline QString receivedFileDescription(const QString& name, const QString& size, const QString& time,
+                                       const QString& peer) {
+    return QStringLiteral("%1，%2，%3 收到，").arg(name, size, time) + uploadFrom(peer);
+}
+inline QString revealFileName(const QString& name) {
+    return revealFile + QStringLiteral(" ") + name;
 }
 // An upload whose phone went away part-way; it continues when the page is open again.
 inline const QString paused = QStringLiteral("已暂停");

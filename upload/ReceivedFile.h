@@ -12,10 +12,11 @@ struct ReceivedFile {
     std::string path; // final location in the receive folder
     std::chrono::system_clock::time_point date;
     std::int64_t size = 0; // the declared length
+    std::string peer;      // the address of the phone that sent it
     bool operator==(const ReceivedFile&) const = default;
 };
 
 // The record of a file that has just been given its final name: new id, dated now.
-ReceivedFile receivedNow(std::string path, std::int64_t size);
+ReceivedFile receivedNow(std::string path, std::int64_t size, std::string peer);
 
 } // namespace quindle

@@ -453,7 +453,7 @@ void UploadConnection::committed(Result<CommittedFile> outcome) {
         failDisk(diskFailureMessage(outcome.error()));
     } else {
         // Dated after the name is made and on disk.
-        completedFile_ = receivedNow(outcome->path, saved.size);
+        completedFile_ = receivedNow(outcome->path, saved.size, peerAddress());
         respond(201, std::string(messages::savedPrefix) + outcome->name);
     }
     if (endWaits) reportEnd();

@@ -88,6 +88,7 @@ Item {
             ReceivePanel {
                 // The scroll bar runs in the window's margin, beside the cards.
                 width: receiveScroll.availableWidth - receiveScroll.barRoom
+                viewHeight: receiveScroll.availableHeight
                 receiver: view.receiver
                 services: view.services
                 onNotify: text => view.notice = text

@@ -4,18 +4,33 @@ import QtQuick.Layouts
 import Quindle
 
 // The two ways of receiving: the nearby-device app (KDE Connect), the LAN receiver for any browser.
+// Once something came, what came has a page of its own beside them: the code and the upload rows
+// leave no room under them for the lists in a window of the usual size.
 ColumnLayout {
     id: panel
     required property LANReceiver receiver
     required property DesktopServices services
+    // The height the panel is shown in; the received page fills it and its lists scroll inside.
+    property real viewHeight: 0
     // A result the user must see, for the window's notice alert.
     signal notify(string text)
+
+    readonly property int arrivals: receiver.receivedFiles.count + receiver.texts.length
+    readonly property bool showsReceived: arrivals > 0 && pages.currentIndex === 1
 
     objectName: "receivePanel"
     spacing: 12
 
+    ReceivePages {
+        id: pages
+        visible: panel.arrivals > 0
+        Layout.fillWidth: true
+        arrivals: panel.arrivals
+    }
+
     Rectangle {
         objectName: "nearbyCard"
+        visible: !panel.showsReceived
         Layout.fillWidth: true
         implicitHeight: nearby.implicitHeight + (nearbyDetail.visible ? 36 : 20)
         radius: 16
@@ -69,36 +84,41 @@ ColumnLayout {
     }
 
     LanCard {
+        visible: !panel.showsReceived
         Layout.fillWidth: true
         receiver: panel.receiver
         services: panel.services
         onNotify: text => panel.notify(text)
     }
 
-    RowLayout {
-        objectName: "recentRow"
-        visible: panel.receiver.received.length > 0
+    ColumnLayout {
+        objectName: "receivedPage"
+        visible: panel.showsReceived
         Layout.fillWidth: true
-        Label {
-            objectName: "recentCount"
-            text: Texts.receivedCount(panel.receiver.received.length)
-            font.pixelSize: Theme.heading
-            font.weight: Font.DemiBold
-        }
-        Item { Layout.fillWidth: true }
-        Button {
-            objectName: "revealButton"
-            text: Texts.revealLatest
-            horizontalPadding: 12
-            font.pixelSize: Theme.body
-            onClicked: panel.services.reveal(panel.receiver.received[0].url)
-        }
-    }
+        Layout.preferredHeight: Math.max(0, panel.viewHeight - pages.height - panel.spacing)
+        spacing: 16
 
-    ReceivedTexts {
-        Layout.fillWidth: true
-        receiver: panel.receiver
-        services: panel.services
-        onNotify: text => panel.notify(text)
+        ReceivedFilesList {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.maximumHeight: implicitHeight
+            receiver: panel.receiver
+            services: panel.services
+            onNotify: text => panel.notify(text)
+        }
+
+        ReceivedTexts {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.maximumHeight: implicitHeight
+            receiver: panel.receiver
+            services: panel.services
+            onNotify: text => panel.notify(text)
+        }
+
+        // Takes what the lists leave, so they hang from the top.
+        Item {
+            Layout.fillHeight: true
+        }
     }
 }

@@ -6,7 +6,7 @@ import Quindle
 
 // The texts phones sent, newest first: the first lines of each, always as plain text, a button
 // that copies the whole text and, for a text that is a single web address, one that opens it.
-// Nothing is opened without that click.
+// Nothing is opened without that click. Where the room is short the rows scroll inside the list.
 ColumnLayout {
     id: block
     required property LANReceiver receiver
@@ -25,8 +25,22 @@ ColumnLayout {
         font.pixelSize: Theme.heading
     }
 
-    Repeater {
+    ListView {
+        id: rows
+        objectName: "textRows"
+        Layout.fillWidth: true
+        // As tall as its rows where there is room; in a short window down to about a row.
+        Layout.preferredHeight: contentHeight
+        Layout.fillHeight: true
+        Layout.maximumHeight: contentHeight
+        Layout.minimumHeight: Math.min(contentHeight, 60)
+        clip: true
+        spacing: 8
+        boundsBehavior: Flickable.StopAtBounds
         model: block.receiver.texts
+        ScrollBar.vertical: ListScrollBar {
+            list: rows
+        }
 
         delegate: RowCard {
             id: row
@@ -35,7 +49,8 @@ ColumnLayout {
             readonly property string firstLine: row.modelData.trim().split("\n")[0].slice(0, 40)
 
             objectName: "textRow"
-            Layout.fillWidth: true
+            // Clear of the scroll bar while it shows.
+            width: ListView.view.width - (ListView.view.ScrollBar.vertical.visible ? ListView.view.ScrollBar.vertical.width + 4 : 0)
             implicitHeight: rowContent.implicitHeight + 18
             Accessible.name: row.firstLine
 

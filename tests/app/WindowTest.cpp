@@ -11,11 +11,13 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -28,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -335,7 +339,7 @@ TEST_F(WindowTest, AnUploadInFlightIsARowUnderTheCodeUntilItEnds) {
     EXPECT_NE(phone.readAll().find("201 Created"), std::string::npos);
     EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("uploadRows")); }));
     EXPECT_TRUE(waitUntil([&] { return text(ui.find("receiverStatus")) == "已收到：视频.mov"; }));
-    EXPECT_TRUE(shown(ui.item("recentRow")));
+    EXPECT_EQ(text(ui.find("receivedTab")), "已收到 · 1 项");
 }
 
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
@@ -869,7 +873,7 @@ TEST_F(WindowTest, TitlesAreHeadingsScrollBarsAreNamedAndNoLabelIsEmpty) {
     QStringList headings = named(QAccessible::Heading, true);
     EXPECT_EQ(headings, QStringList({"手机传到电脑", "用 KDE Connect 接收", "用手机相机扫码"}));
     EXPECT_EQ(named(QAccessible::ScrollBar, false),
-              QStringList({"待发送 · 12 项", "接收", "正在接收的文件"}));
+              QStringList({"待发送 · 12 项", "接收", "本次收到的文件", "正在接收的文件"}));
     EXPECT_EQ(unnamedShownBars(), 0);
     // Not connected yet: the line under the address is hidden and says nothing.
     EXPECT_FALSE(shown(ui.item("connectedLine")));
@@ -1070,12 +1074,13 @@ TEST_F(WindowTest, FolderButtonCreatesTheMissingFolderAndOpensIt) {
 void receivePhoto(WindowHarness& ui) {
     const QUrl address = ui.receiver->url();
     const std::string authority = "127.0.0.1:" + std::to_string(address.port());
+    const qsizetype before = ui.receiver->received().size();
     const std::string answer = test::exchange(
         static_cast<std::uint16_t>(address.port()),
         "POST " + address.path().toStdString() + "upload?name=photo.jpg HTTP/1.1\r\nHost: " + authority +
             "\r\nOrigin: http://" + authority + "\r\nContent-Length: 5\r\n\r\nhello");
     ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
-    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("recentRow")); }));
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->received().size() > before; }));
 }
 
 // Sends a text through the running receiver, as the upload page posts it.
@@ -1106,6 +1111,8 @@ TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) 
     const QString address = QStringLiteral("https://example.com/路径?q=1");
     ASSERT_NO_FATAL_FAILURE(receiveText(ui, hostile.toStdString()));
     ASSERT_NO_FATAL_FAILURE(receiveText(ui, "  " + address.toStdString() + "\n"));
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->texts().size() == 2; }));
+    ASSERT_TRUE(ui.click(ui.item("receivedTab")));
     ASSERT_TRUE(waitUntil([&] { return ui.findAll("textRow").size() == 2; }));
     EXPECT_TRUE(shown(ui.item("receivedTexts")));
     EXPECT_EQ(text(ui.find("receiverStatus")), "已收到文字");
@@ -1145,40 +1152,227 @@ TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) 
     EXPECT_FALSE(alertUp());
 }
 
-TEST_F(WindowTest, AReceivedFileIsCountedAndRevealedByTheFileManager) {
+// A second connection to the private bus owns the file manager's name while it lives, so the
+// calls really cross the bus.
+class BusFileManager {
+public:
+    BusFileManager() {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_);
+        registered_ = bus.isConnected() &&
+                      bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                         QDBusConnection::ExportAllSlots) &&
+                      bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+    ~BusFileManager() {
+        QDBusConnection(name_).unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(name_);
+    }
+    bool registered() const { return registered_; }
+
+    test::FakeFileManager manager;
+
+private:
+    const QString name_ = QStringLiteral("fake-file-manager");
+    bool registered_ = false;
+};
+
+// The rows of a list as they stand on screen, top first.
+QList<QQuickItem*> rowsTopFirst(const WindowHarness& ui, const QString& objectName) {
+    QList<QQuickItem*> rows;
+    for (QObject* found : ui.findAll(objectName))
+        if (auto* row = qobject_cast<QQuickItem*>(found); row && row->isVisible()) rows.append(row);
+    std::sort(rows.begin(), rows.end(),
+              [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+    return rows;
+}
+
+// The item is on screen whole: inside the window, and inside every list or scrolling area that
+// holds it.
+::testing::AssertionResult inView(QQuickItem* item) {
+    if (!item || !item->isVisible()) return ::testing::AssertionFailure() << "not shown";
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF window(QPointF(0, 0), item->window()->size());
+    if (!window.contains(box))
+        return ::testing::AssertionFailure()
+               << "at (" << box.x() << ", " << box.y() << ") to (" << box.right() << ", " << box.bottom()
+               << ") in a window " << window.width() << " × " << window.height();
+    for (QQuickItem* area = item->parentItem(); area; area = area->parentItem()) {
+        if (!area->inherits("QQuickFlickable")) continue;
+        const QRectF room = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+        if (!room.contains(box))
+            return ::testing::AssertionFailure()
+                   << "at (" << box.x() << ", " << box.y() << ") to (" << box.right() << ", " << box.bottom()
+                   << "), out of " << area->objectName().toStdString() << " at (" << room.x() << ", "
+                   << room.y() << ") to (" << room.right() << ", " << room.bottom() << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(WindowTest, ReceivedFilesAreListedNewestFirstUnderTheirStoredNamesAndOpenOrReveal) {
     ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty())
         << test::PrivateSessionBus::problem().constData();
-    // A second connection to the private bus owns the file manager's name, so the call
-    // really crosses the bus.
-    const QString connectionName = QStringLiteral("fake-file-manager");
-    test::FakeFileManager manager;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
-        ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
-        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                       QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    }
-    struct Disconnect {
-        QString name;
-        ~Disconnect() {
-            QDBusConnection(name).unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-            QDBusConnection::disconnectFromBus(name);
-        }
-    } disconnect{connectionName};
+    BusFileManager fileManager;
+    ASSERT_TRUE(fileManager.registered());
 
-    showReceivePanel();
-    EXPECT_FALSE(shown(ui.item("recentRow")));
+    ASSERT_TRUE(ui.click(ui.item("receiveTab")));
     startReceiver();
+    EXPECT_FALSE(shown(ui.item("receivePages")));
+    ASSERT_NO_FATAL_FAILURE(receiveText(ui, "会议改到三点"));
     ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
-    EXPECT_EQ(text(ui.find("recentCount")), "最近收到 1 个文件");
+    ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
+    // The scanning page stays until the user turns to what came.
+    ASSERT_TRUE(waitUntil([&] { return text(ui.find("receivedTab")) == "已收到 · 3 项"; }));
+    EXPECT_TRUE(shown(ui.item("lanCard")));
+    EXPECT_FALSE(shown(ui.item("receivedPage")));
+    ASSERT_TRUE(ui.click(ui.item("receivedTab")));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("receivedPage")); }));
+    EXPECT_FALSE(shown(ui.item("lanCard")));
 
-    ASSERT_TRUE(ui.click(ui.item("revealButton")));
-    ASSERT_TRUE(waitUntil([&] { return !manager.shownItems.isEmpty(); }));
-    const QUrl photo = QUrl::fromLocalFile(QDir(ui.receiver->directory()).filePath("photo.jpg"));
-    EXPECT_EQ(manager.shownItems, QList<QStringList>{{photo.toString(QUrl::FullyEncoded)}});
-    EXPECT_EQ(manager.startupIds, QStringList{QString()});
-    EXPECT_TRUE(ui.opened.urls.isEmpty()) << "the folder was opened as well";
+    const QDir folder(ui.receiver->directory());
+    const QUrl first = QUrl::fromLocalFile(folder.filePath("photo.jpg"));
+    const QUrl second = QUrl::fromLocalFile(folder.filePath("photo (2).jpg"));
+    const QList<QQuickItem*> rows = rowsTopFirst(ui, "receivedFileRow");
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList names{text(rows[0]->findChild<QObject*>("receivedFileName")),
+                            text(rows[1]->findChild<QObject*>("receivedFileName"))};
+    EXPECT_EQ(names, (QStringList{"photo (2).jpg", "photo.jpg"}));
+    const QString time =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           ui.receiver->received().front().date.time_since_epoch())
+                                           .count())
+            .toString("HH:mm:ss");
+    EXPECT_EQ(text(rows[0]->findChild<QObject*>("receivedFileSize")), "5 字节");
+    EXPECT_EQ(text(rows[0]->findChild<QObject*>("receivedFileTime")), time);
+    EXPECT_EQ(text(rows[0]->findChild<QObject*>("receivedFilePeer")), "来自 127.0.0.1");
+    EXPECT_EQ(accessibleName(rows[0]), "photo (2).jpg，5 字节，" + time + " 收到，来自 127.0.0.1");
+    EXPECT_EQ(accessibleName(ui.find("receivedFileRows")), "本次收到的文件");
+    EXPECT_EQ(accessibleName(rows[1]->findChild<QObject*>("revealFileButton")), "在文件夹中显示 photo.jpg");
+
+    // Both lists whole at the usual size and at the smallest, the panel itself unscrolled.
+    const QSize usual = ui.window()->size();
+    for (const QSize size : {usual, QSize(ui.window()->minimumWidth(), ui.window()->minimumHeight())}) {
+        ui.window()->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return ui.window()->size() == size; }));
+        const auto everythingInView = [&]() -> ::testing::AssertionResult {
+            QList<QQuickItem*> items{ui.item("receivedFilesTitle"), ui.item("receivedTextsTitle"),
+                                     ui.item("textRow")};
+            items += rowsTopFirst(ui, "receivedFileRow");
+            for (QQuickItem* item : items)
+                if (auto result = inView(item); !result)
+                    return result << " (" << (item ? item->objectName().toStdString() : "none") << ")";
+            return ::testing::AssertionSuccess();
+        };
+        // A page just shown, or a window just resized, is laid out over a few turns of the loop.
+        waitUntil([&] { return bool(everythingInView()); }, std::chrono::seconds(2));
+        SCOPED_TRACE(size.height());
+        EXPECT_TRUE(everythingInView());
+        EXPECT_EQ(rowsTopFirst(ui, "receivedFileRow").size(), 2);
+        auto* scroll = ui.item("receiveScroll");
+        EXPECT_LE(qmlValue(scroll, "contentHeight").toReal(), qmlValue(scroll, "availableHeight").toReal());
+    }
+    ui.window()->resize(usual);
+    ASSERT_TRUE(waitUntil([&] { return ui.window()->size() == usual; }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(ui.window()));
+
+    // Tab runs from the page's tab through each row and its button, newest first.
+    ui.item("receivedTab")->forceActiveFocus(Qt::TabFocusReason);
+    QList<QQuickItem*> stops;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(ui.window(), Qt::Key_Tab);
+        stops.append(ui.window()->activeFocusItem());
+    }
+    EXPECT_EQ(stops, (QList<QQuickItem*>{rows[0], rows[0]->findChild<QQuickItem*>("revealFileButton"),
+                                         rows[1], rows[1]->findChild<QQuickItem*>("revealFileButton")}));
+
+    // Enter on the newest row and a double click on the oldest open each file itself.
+    rows[0]->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(rows[0]->hasActiveFocus());
+    QTest::keyClick(ui.window(), Qt::Key_Return);
+    EXPECT_EQ(ui.opened.urls, QList<QUrl>{second});
+    auto* oldestName = rows[1]->findChild<QQuickItem*>("receivedFileName");
+    QTest::mouseDClick(ui.window(), Qt::LeftButton, {},
+                       oldestName->mapToScene({oldestName->width() / 2, oldestName->height() / 2}).toPoint());
+    EXPECT_EQ(ui.opened.urls, (QList<QUrl>{second, first}));
+
+    // The button shows the file selected in the file manager, and opens nothing.
+    ASSERT_TRUE(ui.click(rows[1]->findChild<QQuickItem*>("revealFileButton")));
+    ASSERT_TRUE(waitUntil([&] { return !fileManager.manager.shownItems.isEmpty(); }));
+    EXPECT_EQ(fileManager.manager.shownItems, QList<QStringList>{{first.toString(QUrl::FullyEncoded)}});
+    EXPECT_EQ(fileManager.manager.startupIds, QStringList{QString()});
+    EXPECT_EQ(ui.opened.urls.size(), 2) << "the folder was opened as well";
+    // Return on the button is the button's, not the row's.
+    auto* newestReveal = rows[0]->findChild<QQuickItem*>("revealFileButton");
+    newestReveal->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(newestReveal->hasActiveFocus());
+    QTest::keyClick(ui.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return fileManager.manager.shownItems.size() == 2; }));
+    EXPECT_EQ(fileManager.manager.shownItems.back(), QStringList{second.toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(ui.opened.urls.size(), 2) << "Return on the button opened the file";
+    // And a double click on it reveals twice.
+    QTest::mouseDClick(
+        ui.window(), Qt::LeftButton, {},
+        newestReveal->mapToScene({newestReveal->width() / 2, newestReveal->height() / 2}).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return fileManager.manager.shownItems.size() == 4; }));
+    EXPECT_EQ(ui.opened.urls.size(), 2) << "a double click on the button opened the file";
+
+    // A file that is gone is said so rather than handed to the desktop.
+    ASSERT_TRUE(QFile::remove(second.toLocalFile()));
+    rows[0]->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.window(), Qt::Key_Return);
+    EXPECT_EQ(ui.opened.urls.size(), 2);
+    EXPECT_EQ(notice(), "无法打开这个文件，它可能已被移动或删除。");
+}
+
+// More files and texts than the smallest window holds: each list keeps its heading and its
+// newest row in view and scrolls the rest inside itself, and the panel around them stays still.
+TEST_F(WindowTest, LongReceivedListsScrollWithinThemselvesInTheSmallestWindow) {
+    const QSize smallest(ui.window()->minimumWidth(), ui.window()->minimumHeight());
+    ui.window()->resize(smallest);
+    ASSERT_TRUE(waitUntil([&] { return ui.window()->size() == smallest; }));
+    ASSERT_TRUE(ui.click(ui.item("receiveTab")));
+    startReceiver();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
+        ASSERT_NO_FATAL_FAILURE(receiveText(ui, "第 " + std::to_string(i) + " 段文字"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->texts().size() == 8; }));
+    ASSERT_TRUE(ui.click(ui.item("receivedTab")));
+    QQuickItem* files = ui.item("receivedFileRows");
+    QQuickItem* texts = ui.item("textRows");
+    const auto settled = [&]() -> ::testing::AssertionResult {
+        for (const QString name : {"receivedFilesTitle", "receivedTextsTitle"})
+            if (auto result = inView(ui.item(name)); !result)
+                return result << " (" << name.toStdString() << ")";
+        const QList<QQuickItem*> fileRows = rowsTopFirst(ui, "receivedFileRow");
+        const QList<QQuickItem*> textRows = rowsTopFirst(ui, "textRow");
+        if (fileRows.isEmpty() || textRows.isEmpty()) return ::testing::AssertionFailure() << "no rows";
+        if (auto result = inView(fileRows.front()); !result) return result << " (newest file)";
+        if (auto result = inView(textRows.front()); !result) return result << " (newest text)";
+        return ::testing::AssertionSuccess();
+    };
+    waitUntil([&] { return bool(settled()); }, std::chrono::seconds(2));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(text(rowsTopFirst(ui, "receivedFileRow").front()->findChild<QObject*>("receivedFileName")),
+              "photo (8).jpg");
+    EXPECT_EQ(text(rowsTopFirst(ui, "textRow").front()->findChild<QObject*>("textPreview")), "第 7 段文字");
+    EXPECT_GT(files->property("contentHeight").toReal(), files->height());
+    EXPECT_GT(texts->property("contentHeight").toReal(), texts->height());
+    auto* scroll = ui.item("receiveScroll");
+    EXPECT_LE(qmlValue(scroll, "contentHeight").toReal(), qmlValue(scroll, "availableHeight").toReal());
+    // The lists scroll by themselves, down to their oldest rows: the files' to the row the keyboard
+    // goes to.
+    rowsTopFirst(ui, "receivedFileRow").back()->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QMetaObject::invokeMethod(texts, "positionViewAtEnd"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QQuickItem*> fileRows = rowsTopFirst(ui, "receivedFileRow");
+        const QList<QQuickItem*> textRows = rowsTopFirst(ui, "textRow");
+        return !fileRows.isEmpty() && !textRows.isEmpty() && inView(fileRows.back()) &&
+               inView(textRows.back()) &&
+               text(fileRows.back()->findChild<QObject*>("receivedFileName")) == "photo.jpg" &&
+               text(textRows.back()->findChild<QObject*>("textPreview")) == "第 0 段文字";
+    }));
+    EXPECT_TRUE(inView(ui.item("receivedFilesTitle")));
+    EXPECT_TRUE(inView(ui.item("receivedTextsTitle")));
 }
 
 TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
@@ -1187,7 +1381,9 @@ TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
     showReceivePanel();
     startReceiver();
     ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
-    ASSERT_TRUE(ui.click(ui.item("revealButton")));
+    ASSERT_TRUE(ui.click(ui.item("receivedTab")));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui.item("revealFileButton")); }));
+    ASSERT_TRUE(ui.click(ui.item("revealFileButton")));
     ASSERT_TRUE(waitUntil([&] { return !ui.opened.urls.isEmpty(); }));
     EXPECT_EQ(ui.opened.urls, QList<QUrl>{QUrl::fromLocalFile(ui.receiver->directory())});
 }

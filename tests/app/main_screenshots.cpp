@@ -188,8 +188,38 @@ int main(int argc, char** argv) {
         ok &= send("明天上午十点在三楼会议室开会，记得带上打印好的方案。\n第二行：停车场入口在东门。\n"
                    "第三行：会后一起吃午饭。\n第四行：这一行在预览里看不到。");
         ok &= waitUntil([&] { return ui.receiver->texts().size() == 3; });
-        ok &= resize(ui, QSize(ui.window()->width(), 880));
+        ok &= ui.click(ui.item("receivedTab"));
         ok &= save(ui, dir, "receive-texts.png");
+    }
+    if (everyState) {
+        // What a run received: two photos of one name, stored under two, a video and a document
+        // from a second phone, and texts; first the scanning page with its count, then the
+        // received page at the usual and the smallest size.
+        quindle::test::WindowHarness ui;
+        if (!ui.window()) return 1;
+        const QSize smallest(ui.window()->minimumWidth(), ui.window()->minimumHeight());
+        const auto [path, port, host] = startReceiving(ui);
+        ok &= port != 0;
+        const auto post = [&](const std::string& route, const std::string& body) {
+            return quindle::test::exchange(port, "POST " + path + route + " HTTP/1.1\r\nHost: " + host +
+                                                     "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                     "\r\n\r\n" + body)
+                       .find(" 201 ") != std::string::npos;
+        };
+        ok &= post("upload?name=%E4%BC%9A%E8%AE%AE%E7%BA%AA%E8%A6%81.pdf", std::string(182000, 'p'));
+        ok &= post("upload?name=vacation.mov", std::string(2400000, 'v'));
+        ok &= post("upload?name=IMG_2041.HEIC", std::string(1830000, 'i'));
+        ok &= post("upload?name=IMG_2041.HEIC", std::string(1640000, 'i'));
+        ok &= post("text", "https://example.com/会议/2024-06-12?议程=1");
+        ok &=
+            post("text", "明天上午十点在三楼会议室开会，记得带上打印好的方案。\n第二行：停车场入口在东门。");
+        ok &= waitUntil(
+            [&] { return ui.receiver->received().size() == 4 && ui.receiver->texts().size() == 2; });
+        ok &= save(ui, dir, "receive-arrived.png");
+        ok &= ui.click(ui.item("receivedTab"));
+        ok &= save(ui, dir, "receive-received.png");
+        ok &= resize(ui, smallest);
+        ok &= save(ui, dir, "receive-received-minimum.png");
     }
     return ok ? 0 : 1;
 }

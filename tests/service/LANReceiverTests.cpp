@@ -187,6 +187,12 @@ TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
     auto receiver = make();
     receiver->start();
     ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    // A view of the list is told of one row at the top per file, and of the oldest leaving.
+    ReceivedFiles& model = *receiver->receivedFiles();
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy counted(&model, &ReceivedFiles::countChanged);
     for (int i = 1; i <= 21; ++i) {
         std::string name = "f" + std::to_string(i) + ".txt";
         ASSERT_NE(upload(receiver->url(), name, "body " + std::to_string(i)).find("201 Created"),
@@ -197,6 +203,31 @@ TEST_F(Fixture, SavedFilesAreListedNewestFirstAtMostTwenty) {
     EXPECT_TRUE(receiver->received().front().path.ends_with("/f21.txt"));
     EXPECT_TRUE(receiver->received().back().path.ends_with("/f2.txt"));
     EXPECT_EQ(receiver->received().front().size, 7);
+    EXPECT_EQ(receiver->received().front().peer, "127.0.0.1");
+
+    ASSERT_EQ(inserted.size(), 21);
+    for (const auto& insert : inserted) {
+        EXPECT_EQ(insert.at(1).toInt(), 0);
+        EXPECT_EQ(insert.at(2).toInt(), 0);
+    }
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.front().at(1).toInt(), 20);
+    EXPECT_EQ(removed.front().at(2).toInt(), 20);
+    EXPECT_TRUE(reset.isEmpty());
+    // The count grows to twenty and then holds.
+    EXPECT_EQ(counted.size(), 20);
+    ASSERT_EQ(model.rowCount(), 20);
+    EXPECT_EQ(model.count(), 20);
+    const QModelIndex newest = model.index(0);
+    EXPECT_EQ(newest.data(ReceivedFiles::NameRole).toString(), "f21.txt");
+    EXPECT_EQ(newest.data(ReceivedFiles::SizeRole).toString(), "7 字节");
+    EXPECT_EQ(newest.data(ReceivedFiles::PeerRole).toString(), "127.0.0.1");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$")
+                    .match(newest.data(ReceivedFiles::TimeRole).toString())
+                    .hasMatch());
+    EXPECT_EQ(newest.data(ReceivedFiles::UrlRole).toUrl(),
+              QUrl::fromLocalFile(QString::fromStdString(receiver->received().front().path)));
+    EXPECT_EQ(model.index(19).data(ReceivedFiles::NameRole).toString(), "f2.txt");
     // Kept across stop and start.
     receiver->stop();
     receiver->start();

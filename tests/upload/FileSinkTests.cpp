@@ -717,13 +717,14 @@ TEST(CheckRoom, RefusesWhatCannotFitAndSaysTheSizes) {
 
 TEST(ReceivedFile, IsNewAndDatedNow) {
     auto before = std::chrono::system_clock::now();
-    ReceivedFile first = receivedNow("/r/a.txt", 42);
-    ReceivedFile second = receivedNow("/r/a.txt", 42);
+    ReceivedFile first = receivedNow("/r/a.txt", 42, "192.168.1.7");
+    ReceivedFile second = receivedNow("/r/a.txt", 42, "192.168.1.7");
     auto after = std::chrono::system_clock::now();
     EXPECT_EQ(first.id.size(), 36u);
     EXPECT_NE(first.id, second.id);
     EXPECT_EQ(first.path, "/r/a.txt");
     EXPECT_EQ(first.size, 42);
+    EXPECT_EQ(first.peer, "192.168.1.7");
     EXPECT_GE(first.date, before);
     EXPECT_LE(first.date, after);
 }
