@@ -69,6 +69,8 @@ Window {
             text: guard.message
             wrapMode: Text.Wrap
             font.pixelSize: Theme.body
+            // Empty until the question is asked; a reader finds nothing there before.
+            Accessible.ignored: text === ""
         }
 
         RowLayout {
