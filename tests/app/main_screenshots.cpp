@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
             ok &= resize(ui, smallest);
             ok &= save(ui, dir, "send-files-minimum.png");
             ok &= resize(ui, opened);
-            ui.find("mainView")->setProperty("notice", "上传地址已复制。关闭接收后，这个地址会失效。");
+            // The alert is for what failed; a copy confirms beside its button.
+            ui.find("mainView")->setProperty("notice", "无法打开 KDE Connect：没有安装 KDE Connect，可在系统的软件中心安装");
             ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
             ok &= save(ui, dir, "notice.png");
             ui.find("mainView")->setProperty("notice", QString());
