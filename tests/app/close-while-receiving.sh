@@ -17,12 +17,9 @@ test_name=app_close_while_receiving
 . "$here/../support/netns.sh"
 enter_netns "$@"
 . "$here/xscreen.sh"
+. "$here/receiving.sh"
 
-ip link set lo up
-ip link add en0 type veth peer name en1
-ip address add "$lan/24" dev en0
-ip link set en0 up
-ip link set en1 up
+lan_adapter "$lan"
 
 start_x_screen receive 1280x1024
 tab=$("$probe" receiveTab 0) || fail "cannot place the receive tab"
@@ -36,17 +33,7 @@ head -c 8000000 /dev/urandom >"$scratch/clip.mov"
 "$quindle" >"$scratch/log" 2>&1 &
 pid=$!
 window=$(drive wait Quindle 30 "$pid") || fail "no main window"
-drive click "$window" $tab
-sleep 0.5
-drive click "$window" $start
-address=
-for _ in $(seq 50); do
-    drive png "$window" "$scratch/window.png"
-    address=$(zbarimg --raw -q --nodbus -Sdisable -Sqrcode.enable "$scratch/window.png" 2>/dev/null || true)
-    case $address in http://$lan:*) break ;; esac
-    address=
-    sleep 0.2
-done
+address=$(start_receiving "$window" "$tab" "$start" "$lan")
 [ -n "$address" ] || fail "no upload address in the window's code"
 
 # send N: the file, slowly, under the name clip-N.mov; the answer's status goes to status-N.

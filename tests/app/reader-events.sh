@@ -30,17 +30,8 @@ dbus-run-session -- sh -c '
     "$quindle" >"$scratch/log" 2>&1 &
     pid=$!
     window=$("$py" "$here/xdrive.py" wait Quindle 30 "$pid") || { echo "no main window" >"$scratch/events"; exit 0; }
-    "$py" "$here/xdrive.py" click "$window" $tab
-    sleep 0.5
-    "$py" "$here/xdrive.py" click "$window" $start
-    address=
-    for _ in $(seq 50); do
-        "$py" "$here/xdrive.py" png "$window" "$scratch/window.png"
-        address=$(zbarimg --raw -q --nodbus -Sdisable -Sqrcode.enable "$scratch/window.png" 2>/dev/null || true)
-        case $address in http://$lan:*) break ;; esac
-        address=
-        sleep 0.2
-    done
+    . "$here/receiving.sh"
+    address=$(start_receiving "$window" "$tab" "$start" "$lan")
     [ -n "$address" ] || { echo "no address" >"$scratch/events"; kill "$pid"; exit 0; }
     curl -s -o /dev/null --max-time 30 --limit-rate 2M -H "Expect:" -T "$scratch/clip.mov" \
         -X POST "${address}upload?name=clip.mov" &
