@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 import {
   assertNoComplaints,
   contentSecurityPolicy,
+  describeTree,
   launchBrowser,
   pageSettled,
   startQuindle,
@@ -30,24 +31,6 @@ const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artif
 let browser;
 let scratch;
 let share;
-
-// Every entry under root by relative path: 'dir', 'link -> target' or the file's bytes as hex.
-async function describeTree(root) {
-  const tree = {};
-  async function walk(folder) {
-    for (const entry of await fs.readdir(folder, { withFileTypes: true })) {
-      const full = path.join(folder, entry.name);
-      const relative = path.relative(root, full);
-      if (entry.isSymbolicLink()) tree[relative] = `link -> ${await fs.readlink(full)}`;
-      else if (entry.isDirectory()) {
-        tree[relative] = 'dir';
-        await walk(full);
-      } else tree[relative] = (await fs.readFile(full)).toString('hex');
-    }
-  }
-  await walk(root);
-  return tree;
-}
 
 // `quindle send` over the items.
 const startShare = (items) => startQuindle(['send', '--bind', '127.0.0.1', ...items]);

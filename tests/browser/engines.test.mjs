@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchEngine, phone } from './engines.mjs';
-import { startQuindle, startRelay, waitFor } from './harness.mjs';
+import { describeTree, startQuindle, startRelay, waitFor } from './harness.mjs';
 
 const engineName = process.env.QUINDLE_ENGINE ?? 'chromium';
 const artifacts = path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts', engineName);
@@ -183,24 +183,6 @@ describe(`the upload page in ${engineName}`, () => {
     await page.close();
   });
 });
-
-// Every entry under root by relative path: 'dir', 'link -> target' or the file's bytes as hex.
-async function describeTree(root) {
-  const tree = {};
-  async function walk(folder) {
-    for (const entry of await fs.readdir(folder, { withFileTypes: true })) {
-      const full = path.join(folder, entry.name);
-      const relative = path.relative(root, full);
-      if (entry.isSymbolicLink()) tree[relative] = `link -> ${await fs.readlink(full)}`;
-      else if (entry.isDirectory()) {
-        tree[relative] = 'dir';
-        await walk(full);
-      } else tree[relative] = (await fs.readFile(full)).toString('hex');
-    }
-  }
-  await walk(root);
-  return tree;
-}
 
 describe(`the download page in ${engineName}`, () => {
   test('lists a file, a Chinese name and a folder, and each link downloads its item whole', async () => {

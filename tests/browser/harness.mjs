@@ -259,3 +259,21 @@ export async function startRelay(target) {
   };
   return relay;
 }
+
+// Every entry under root by relative path: 'dir', 'link -> target' or the file's bytes as hex.
+export async function describeTree(root) {
+  const tree = {};
+  async function walk(folder) {
+    for (const entry of await fs.readdir(folder, { withFileTypes: true })) {
+      const full = path.join(folder, entry.name);
+      const relative = path.relative(root, full);
+      if (entry.isSymbolicLink()) tree[relative] = `link -> ${await fs.readlink(full)}`;
+      else if (entry.isDirectory()) {
+        tree[relative] = 'dir';
+        await walk(full);
+      } else tree[relative] = (await fs.readFile(full)).toString('hex');
+    }
+  }
+  await walk(root);
+  return tree;
+}
