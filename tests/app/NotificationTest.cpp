@@ -114,27 +114,6 @@ private:
     bool running_ = false;
 };
 
-// The desktop's file manager, owned by a second connection to the bus so the call crosses it.
-class FileManagerOnTheBus {
-public:
-    FileManagerOnTheBus() {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_);
-        registered_ = bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                         QDBusConnection::ExportAllSlots) &&
-                      bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
-    }
-    ~FileManagerOnTheBus() {
-        QDBusConnection(name_).unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-        QDBusConnection::disconnectFromBus(name_);
-    }
-    bool registered() const { return registered_; }
-    test::FakeFileManager manager;
-
-private:
-    QString name_ = QStringLiteral("notification-test-file-manager");
-    bool registered_ = false;
-};
-
 // Watches from outside, as the window manager would, whether the window asks for attention.
 class AttentionWatch {
 public:
@@ -199,7 +178,7 @@ protected:
 };
 
 TEST_F(NotificationTest, AFileATextAndAPauseInTheBackgroundAreNotifiedAndTheirActionsAct) {
-    FileManagerOnTheBus files;
+    test::BusFileManager files;
     ASSERT_TRUE(files.registered());
     ASSERT_NO_FATAL_FAILURE(workElsewhere());
     AttentionWatch attention(ui.window(), 10);
@@ -261,7 +240,7 @@ TEST_F(NotificationTest, AFileATextAndAPauseInTheBackgroundAreNotifiedAndTheirAc
 }
 
 TEST_F(NotificationTest, ManyFilesInAShortTimeAreOneNotificationThatCountsThem) {
-    FileManagerOnTheBus files;
+    test::BusFileManager files;
     ASSERT_TRUE(files.registered());
     ASSERT_NO_FATAL_FAILURE(workElsewhere());
     QStringList expected;

@@ -5,6 +5,7 @@
 #include "receiver/LANReceiver.h"
 #include "transfer/TransferModel.h"
 
+#include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -62,6 +63,32 @@ public slots:
         shownItems.append(uris);
         startupIds.append(startupId);
     }
+};
+
+// A second connection to the private bus owns the file manager's name while it lives, so the
+// calls really cross the bus.
+class BusFileManager {
+public:
+    BusFileManager() {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_);
+        registered_ = bus.isConnected() &&
+                      bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                         QDBusConnection::ExportAllSlots) &&
+                      bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+    ~BusFileManager() {
+        QDBusConnection(name_).unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(name_);
+    }
+    BusFileManager(const BusFileManager&) = delete;
+    BusFileManager& operator=(const BusFileManager&) = delete;
+    bool registered() const { return registered_; }
+
+    FakeFileManager manager;
+
+private:
+    const QString name_ = QStringLiteral("fake-file-manager");
+    bool registered_ = false;
 };
 
 // The real window, QML and models, on the offscreen screen: a receiver bound to loopback

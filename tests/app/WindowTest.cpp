@@ -1152,30 +1152,6 @@ TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) 
     EXPECT_FALSE(alertUp());
 }
 
-// A second connection to the private bus owns the file manager's name while it lives, so the
-// calls really cross the bus.
-class BusFileManager {
-public:
-    BusFileManager() {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_);
-        registered_ = bus.isConnected() &&
-                      bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                                         QDBusConnection::ExportAllSlots) &&
-                      bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
-    }
-    ~BusFileManager() {
-        QDBusConnection(name_).unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-        QDBusConnection::disconnectFromBus(name_);
-    }
-    bool registered() const { return registered_; }
-
-    test::FakeFileManager manager;
-
-private:
-    const QString name_ = QStringLiteral("fake-file-manager");
-    bool registered_ = false;
-};
-
 // The rows of a list as they stand on screen, top first.
 QList<QQuickItem*> rowsTopFirst(const WindowHarness& ui, const QString& objectName) {
     QList<QQuickItem*> rows;
@@ -1211,7 +1187,7 @@ QList<QQuickItem*> rowsTopFirst(const WindowHarness& ui, const QString& objectNa
 TEST_F(WindowTest, ReceivedFilesAreListedNewestFirstUnderTheirStoredNamesAndOpenOrReveal) {
     ASSERT_TRUE(test::PrivateSessionBus::problem().isEmpty())
         << test::PrivateSessionBus::problem().constData();
-    BusFileManager fileManager;
+    test::BusFileManager fileManager;
     ASSERT_TRUE(fileManager.registered());
 
     ASSERT_TRUE(ui.click(ui.item("receiveTab")));
