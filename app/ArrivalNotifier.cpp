@@ -204,7 +204,7 @@ void ArrivalNotifier::send(const Notice& notice, uint replaces, std::function<vo
         {QStringLiteral("category"),
          notice.target.text.isEmpty() ? QStringLiteral("transfer.complete") : QStringLiteral("im.received")},
     };
-    call << texts::appName << replaces << QStringLiteral("quindle") << notice.summary << body
+    call << texts::appName.translated() << replaces << QStringLiteral("quindle") << notice.summary << body
          << notice.actions << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

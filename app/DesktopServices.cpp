@@ -39,7 +39,7 @@ QString DesktopServices::openFolder(const QUrl& folder) {
     if (error) return texts::folderFailed + QString::fromLocal8Bit(error.message());
     // xdg-open starts whether or not anything can open a folder, and then fails out of sight.
     const std::optional<QString> handler = folderHandler_ ? folderHandler_() : std::nullopt;
-    if (handler && handler->isEmpty()) return texts::folderRefused + texts::folderNoHandler;
+    if (handler && handler->isEmpty()) return texts::folderRefused.translated() + texts::folderNoHandler;
     if (!QDesktopServices::openUrl(folder)) return texts::folderRefused;
     return {};
 }
@@ -89,7 +89,7 @@ void DesktopServices::reveal(const QList<QUrl>& files) {
 
 QString DesktopServices::openNearbyApp() {
     const QString program = QStandardPaths::findExecutable(nearbyApp);
-    if (program.isEmpty()) return texts::nearbyFailed + texts::nearbyMissing;
+    if (program.isEmpty()) return texts::nearbyFailed.translated() + texts::nearbyMissing;
     QProcess process;
     process.setProgram(program);
     if (!process.startDetached()) {

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/SceneGraph.h"
 #include "app/ShareWindow.h"
+#include "app/Translations.h"
 #include "app/SingleInstance.h"
 #include "app/cli/SignalWatch.h"
 #include "receiver/LANReceiver.h"
@@ -17,12 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSettings>
-#include <QTranslator>
 
 namespace quindle {
 
@@ -53,20 +51,6 @@ void AppDelegate::applicationWillTerminate() {
     transfer().cancelShare();
 }
 
-QTranslator* installQtTranslations(const QLocale& locale) {
-    // The window speaks Chinese whatever the locale, so Qt's own dialogs do too: the user's
-    // Chinese variant where there is one, Simplified Chinese otherwise.
-    const QLocale chinese =
-        locale.language() == QLocale::Chinese ? locale : QLocale(QLocale::Chinese, QLocale::China);
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(translator))
-        return translator;
-    delete translator;
-    return nullptr;
-}
-
 int QuindleApp::run(int argc, char** argv) {
     // A logout or a kill ends the run like closing the window: the receiver is stopped first.
     blockTerminationSignals();
@@ -79,7 +63,7 @@ int QuindleApp::run(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quindle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quindle/quindle.svg")));
     QApplication::setQuitOnLastWindowClosed(true);
-    installQtTranslations(QLocale::system());
+    const Translations translations(userLanguage());
     chooseSceneGraph();
 
     // From argv as the application object left it (Qt's own options taken out): a file's name

@@ -3,9 +3,7 @@
 #include "transfer/LanShareService.h"
 
 #include <QList>
-#include <QLocale>
 #include <QObject>
-#include <QTranslator>
 #include <QUrl>
 
 #include <memory>
@@ -41,10 +39,6 @@ private:
     std::unique_ptr<TransferModel> transfer_;
     std::unique_ptr<LANReceiver> receiver_;
 };
-
-// Loads Qt's own translations (its file dialog, its context menus) in the window's language,
-// the locale's Chinese variant where it has one; null where none is installed.
-QTranslator* installQtTranslations(const QLocale& locale);
 
 // The desktop application: `quindle [FILE|URL…]`.
 class QuindleApp {

@@ -115,7 +115,7 @@ public:
     const QString lanDetail = texts::lanDetail;
     const QString stopReceiving = texts::stopReceiving;
     const QString startReceiving = texts::startReceiving;
-    const QString lanSafety = texts::lanSafety;
+    const QString lanSafety = texts::lanSafety();
     const QString saveFolder = texts::saveFolder;
     const QString openFolder = texts::openFolder;
     const QString otherAddress = texts::otherAddress;

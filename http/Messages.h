@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/Translation.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -20,16 +22,16 @@ inline constexpr auto joinedText = [] {
 template <const std::string_view&... parts>
 inline constexpr std::string_view joined{joinedText<parts...>.data(), joinedText<parts...>.size()};
 
-inline constexpr std::string_view headTooLarge = "请求头过大";
-inline constexpr std::string_view badRequestLine = "请求格式无效";
-inline constexpr std::string_view badHeader = "请求头无效";
-inline constexpr std::string_view duplicateHeader = "不支持重复请求头";
-inline constexpr std::string_view unsupportedTransfer = "不支持此传输方式";
-inline constexpr std::string_view pageWithBody = "页面请求不应包含正文";
-inline constexpr std::string_view originRefused = "来源未获允许";
-inline constexpr std::string_view linkInvalid = "接收链接无效或已失效";
-inline constexpr std::string_view noSuchRoute = "没有此接口";
+inline constexpr std::string_view headTooLarge = QUINDLE_TEXT("messages", "请求头过大");
+inline constexpr std::string_view badRequestLine = QUINDLE_TEXT("messages", "请求格式无效");
+inline constexpr std::string_view badHeader = QUINDLE_TEXT("messages", "请求头无效");
+inline constexpr std::string_view duplicateHeader = QUINDLE_TEXT("messages", "不支持重复请求头");
+inline constexpr std::string_view unsupportedTransfer = QUINDLE_TEXT("messages", "不支持此传输方式");
+inline constexpr std::string_view pageWithBody = QUINDLE_TEXT("messages", "页面请求不应包含正文");
+inline constexpr std::string_view originRefused = QUINDLE_TEXT("messages", "来源未获允许");
+inline constexpr std::string_view linkInvalid = QUINDLE_TEXT("messages", "接收链接无效或已失效");
+inline constexpr std::string_view noSuchRoute = QUINDLE_TEXT("messages", "没有此接口");
 // The word for a size below a thousand bytes, wherever one is shown: answers, pages and window.
-inline constexpr std::string_view bytesWord = "字节";
+inline constexpr std::string_view bytesWord = QUINDLE_TEXT("messages", "字节");
 
 } // namespace quindle::messages

@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config python3
+  # the translations: lupdate and lrelease
+  qt6-l10n-tools qt6-tools-dev
   # Qt 6 and the QML modules the window loads
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev libqt6svg6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts

@@ -1,3 +1,4 @@
+#include "app/Translations.h"
 #include "app/cli/ReceiveCommand.h"
 
 #include "app/cli/CommandOptions.h"
@@ -50,6 +51,7 @@ int runReceiveCommand(int argc, char** argv) {
 
     blockTerminationSignals();
     QCoreApplication app(argc, argv);
+    const Translations translations(userLanguage());
     SignalWatch signalWatch;
     LANReceiver receiver(directory, arguments->bindHost);
     receiver.setPort(port);

@@ -1,3 +1,4 @@
+#include "app/Translations.h"
 #include "app/cli/SendCommand.h"
 
 #include "app/cli/CommandOptions.h"
@@ -92,6 +93,7 @@ int runSendCommand(int argc, char** argv) {
 
     blockTerminationSignals();
     QCoreApplication app(argc, argv);
+    const Translations translations(userLanguage());
 
     std::vector<SharedItem> items;
     std::vector<std::string> givenTexts = textArguments(argc, argv);

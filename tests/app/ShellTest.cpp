@@ -3,6 +3,7 @@
 #include "app/FileDialogOpenPanel.h"
 #include "app/QuindleApp.h"
 #include "app/SingleInstance.h"
+#include "app/Translations.h"
 #include "app/cli/TerminalText.h"
 #include "tests/support/PlatformTexts.h"
 #include "transfer/LocalPath.h"
@@ -53,24 +54,24 @@ TEST(DesktopServices, FolderThatCannotBeCreatedGivesTheNoticeWithTheReason) {
     EXPECT_GT(notice.size(), prefix.size());
 }
 
-// Qt's own dialogs speak the window's Chinese whatever the user's locale, in the locale's own
-// variant where it is a Chinese one.
+// Qt's own dialogs speak the window's language: each Chinese in its own script, English as Qt
+// writes it.
 TEST(QtTranslations, TheFileDialogSpeaksTheWindowsLanguage) {
     const QString english = QStringLiteral("Look in:");
-    QStringList seen;
-    for (const QLocale& locale :
-         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Chinese, QLocale::China),
-          QLocale(QLocale::Chinese, QLocale::Taiwan)}) {
-        SCOPED_TRACE(locale.name().toStdString());
-        QTranslator* translator = installQtTranslations(locale);
-        ASSERT_NE(translator, nullptr) << "qt6-translations-l10n missing: run scripts/setup.sh";
-        seen << QCoreApplication::translate("QFileDialog", "Look in:");
-        EXPECT_NE(seen.last(), english);
-        EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
+    const struct {
+        Language language;
+        QString lookIn;
+    } cases[] = {
+        {Language::simplifiedChinese, QStringLiteral("查找范围：")},
+        {Language::traditionalChinese, QStringLiteral("尋找於：")},
+        {Language::english, english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        const Translations translations(c.language);
+        ASSERT_TRUE(translations.qtTranslated()) << "qt6-translations-l10n missing: run scripts/setup.sh";
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), c.lookIn);
     }
-    EXPECT_EQ(seen[0], seen[1]) << "an English locale gets the window's Simplified Chinese";
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), english) << "removed again";
 }
 
