@@ -30,7 +30,16 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         Menu {
+            id: fileMenu
             title: Texts.fileMenu
+            // As wide as its longest command: the style's menu keeps one width whatever its
+            // commands say, and cuts a longer one short.
+            contentWidth: {
+                let widest = 0
+                for (let i = 0; i < fileMenu.count; ++i)
+                    widest = Math.max(widest, fileMenu.itemAt(i).implicitWidth)
+                return widest
+            }
             Action {
                 objectName: "addFilesAction"
                 text: Texts.addFiles

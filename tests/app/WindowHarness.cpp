@@ -32,7 +32,8 @@ WindowHarness::WindowHarness(const QString& receiveFolder) {
         receiveFolder.isEmpty() ? scratch.filePath(QStringLiteral("Downloads/Quindle")) : receiveFolder;
     receiver = std::make_unique<LANReceiver>(folder, QStringLiteral("127.0.0.1"));
     transfer = std::make_unique<TransferModel>(
-        [share = share] { return share; }, [this] { return std::make_shared<CountingPanel>(panelsShown, lastPanel); });
+        [this] { return sharing(); },
+        [this] { return std::make_shared<CountingPanel>(panelsShown, lastPanel); });
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
     // The stand-in that records opened folders is the desktop's folder handler.
     services.setFolderHandlerQuery([] { return std::optional<QString>(QStringLiteral("files.desktop")); });

@@ -112,6 +112,9 @@ public:
 
     QTemporaryDir scratch;
     std::shared_ptr<StuckShare> share = std::make_shared<StuckShare>();
+    // What the pending list shares through at each send: the stuck share unless a test hands it
+    // another (the real LAN share with its window).
+    std::function<std::shared_ptr<SharingService>()> sharing = [this] { return share; };
     int panelsShown = 0;
     OpenPanelOptions lastPanel;
     std::unique_ptr<LANReceiver> receiver;
