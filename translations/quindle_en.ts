@@ -69,6 +69,10 @@
             <numerusform>%n items can&apos;t be read. Please choose them again.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Texts</name>
@@ -564,6 +568,10 @@ Works in iPhone, tablet and computer browsers too.</translation>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>地址 %1 已从本机移除</source>
+        <translation>Address %1 has left this computer</translation>
     </message>
 </context>
 <context>

@@ -67,6 +67,10 @@
             <numerusform>有 %n 個項目無法讀取，請重新選擇。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 <context>
     <name>Texts</name>
@@ -555,6 +559,10 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
         <translation>埠 %1 已被佔用：請換一個埠，或去掉 --port 由系統選擇</translation>
+    </message>
+    <message>
+        <source>地址 %1 已从本机移除</source>
+        <translation>位址 %1 已從這台電腦移除</translation>
     </message>
 </context>
 <context>
