@@ -26,6 +26,15 @@ RowLayout {
             color: Qt.darker(Theme.palette.window, 1.07)
         }
 
+        // Two equal halves while each text fits in one; else the longer takes the room its text
+        // needs and the other the rest. What the bar asks of the row is what the texts need, not
+        // what it was given.
+        contentWidth: sendTab.implicitWidth + spacing + receiveTab.implicitWidth
+        readonly property real half: (availableWidth - spacing) / 2
+        readonly property real sendWidth: sendTab.implicitWidth > half ? sendTab.implicitWidth
+                                        : receiveTab.implicitWidth > half ? availableWidth - spacing - receiveTab.implicitWidth
+                                        : half
+
         component Segment: TabButton {
             id: segment
             font.pixelSize: Theme.body
@@ -50,11 +59,15 @@ RowLayout {
         }
 
         Segment {
+            id: sendTab
             objectName: "sendTab"
+            width: segments.sendWidth
             text: Texts.sendToPhone
         }
         Segment {
+            id: receiveTab
             objectName: "receiveTab"
+            width: segments.availableWidth - segments.spacing - segments.sendWidth
             text: Texts.receiveTab
         }
     }

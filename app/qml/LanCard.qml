@@ -24,19 +24,24 @@ Rectangle {
         spacing: 10
 
         RowLayout {
+            // The title and its line wrap before they push the button out of the card.
             ColumnLayout {
+                Layout.fillWidth: true
                 spacing: 5
                 Heading {
+                    Layout.fillWidth: true
                     text: Texts.lanTitle
+                    wrapMode: Text.Wrap
                     font.pixelSize: Theme.title
                 }
                 Label {
+                    Layout.fillWidth: true
                     text: Texts.lanDetail
+                    wrapMode: Text.Wrap
                     font.pixelSize: Theme.body
                     color: Theme.secondary
                 }
             }
-            Item { Layout.fillWidth: true }
             ProminentButton {
                 objectName: "receiverButton"
                 text: card.receiver.isRunning ? Texts.stopReceiving : Texts.startReceiving

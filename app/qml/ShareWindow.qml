@@ -21,7 +21,8 @@ ApplicationWindow {
     modality: Qt.NonModal
     width: 560
     height: content.implicitHeight + 2 * 28
-    minimumWidth: 480
+    // Narrower only as far as the buttons and the code beside the address leave room for.
+    minimumWidth: Math.max(480, content.Layout.minimumWidth + 2 * 28)
     minimumHeight: height
     maximumHeight: height
 
@@ -74,7 +75,9 @@ ApplicationWindow {
         spacing: 16
 
         Heading {
+            Layout.fillWidth: true
             text: Texts.shareScan
+            wrapMode: Text.Wrap
             font.pixelSize: Theme.title
         }
         Label {

@@ -1,17 +1,13 @@
 #include "AppTestSupport.h"
 #include "WindowHarness.h"
-#include "app/ShareWindow.h"
 #include "app/Translations.h"
-#include "receiver/FirewallCheck.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/Requests.h"
 #include "texts/Texts.h"
-#include "transfer/LanShareService.h"
-#include "transfer/ShareSession.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QTest>
@@ -20,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace quindle {
 namespace {
@@ -49,11 +46,13 @@ QRectF sceneBox(QQuickItem* item, const QRectF& local) {
 // taller than its box, reaching past the window or a clipping item, and a button narrower or lower
 // than its content. Scrolled lists and panels scroll rather than cut: what lies above or below
 // them counts, what lies beside them does not.
-QStringList cutTexts(QQuickWindow* window) {
+QStringList cutTexts(QQuickWindow* window, int* looked = nullptr) {
     QStringList cuts;
+    int texts = 0;
     const auto check = [&](QQuickItem* item) {
         const QString text = item->property("text").toString();
         if (text.trimmed().isEmpty()) return;
+        ++texts;
         const auto cut = [&](const QString& why) {
             cuts << QStringLiteral("\"%1\" (%2): %3")
                         .arg(text.left(70).replace('\n', ' '), placeOf(item), why);
@@ -100,6 +99,7 @@ QStringList cutTexts(QQuickWindow* window) {
             walk(child);
     };
     walk(window->contentItem());
+    if (looked) *looked = texts;
     return cuts;
 }
 
@@ -134,6 +134,41 @@ std::string languageName(const ::testing::TestParamInfo<Language>& info) {
     return "English";
 }
 
+// The walk itself, on a window made to cut: a text cut short, a button squeezed by its row and a
+// text past the window's edge are found, a file name shortened in the middle is not.
+TEST(CutTexts, AreFoundWhereverTheyAreAndFileNamesAreLeftShortened) {
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Layouts
+        Window {
+            width: 200; height: 120; visible: true
+            Label { objectName: "elided"; width: 40; elide: Text.ElideRight; text: "a long text cut short" }
+            Label { objectName: "fileName"; y: 20; width: 40; elide: Text.ElideMiddle; text: "a-long-file-name.txt" }
+            RowLayout {
+                y: 40; width: 100
+                Button { objectName: "squeezed"; Layout.fillWidth: true; text: "a button far too long for its row" }
+            }
+            Label { objectName: "past"; x: 150; y: 90; text: "past the edge" }
+            Label { objectName: "whole"; y: 90; text: "whole" }
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window) && settle(window));
+    int looked = 0;
+    const QString cuts = cutTexts(window, &looked).join('\n');
+    EXPECT_GE(looked, 5);
+    EXPECT_TRUE(cuts.contains("(elided): cut short")) << cuts.toStdString();
+    EXPECT_TRUE(cuts.contains("(squeezed): button content")) << cuts.toStdString();
+    EXPECT_TRUE(cuts.contains("(past): cut at the side")) << cuts.toStdString();
+    EXPECT_FALSE(cuts.contains("fileName")) << cuts.toStdString();
+    EXPECT_FALSE(cuts.contains("whole")) << cuts.toStdString();
+}
+
 class TextsWhole : public ::testing::TestWithParam<Language> {
 protected:
     void SetUp() override {
@@ -158,7 +193,9 @@ protected:
     void expectWholeAtBothSizes(const QString& state) {
         for (const QSize size : {opened, smallest}) {
             ASSERT_TRUE(resized(ui.window(), size));
-            const QStringList cuts = cutTexts(ui.window());
+            int looked = 0;
+            const QStringList cuts = cutTexts(ui.window(), &looked);
+            EXPECT_GE(looked, 10) << state.toStdString();
             EXPECT_TRUE(cuts.isEmpty()) << state.toStdString() << " at " << size.width() << " x "
                                         << size.height() << ":\n  " << cuts.join("\n  ").toStdString();
         }
@@ -167,14 +204,16 @@ protected:
 
     void expectWhole(QQuickWindow* window, const QString& state) {
         ASSERT_TRUE(settle(window));
-        const QStringList cuts = cutTexts(window);
+        int looked = 0;
+        const QStringList cuts = cutTexts(window, &looked);
+        EXPECT_GE(looked, 3) << state.toStdString();
         EXPECT_TRUE(cuts.isEmpty()) << state.toStdString() << " at " << window->width() << " x "
                                     << window->height() << ":\n  " << cuts.join("\n  ").toStdString();
     }
 
-    std::string requestTo(const QUrl& url, const std::string& rest, const std::string& extra = "") const {
+    std::string requestTo(const QUrl& url, const std::string& rest) const {
         return "GET " + url.path().toStdString() + rest + " HTTP/1.1\r\nHost: " + url.host().toStdString() +
-               ":" + std::to_string(url.port()) + "\r\n" + extra + "\r\n";
+               ":" + std::to_string(url.port()) + "\r\n\r\n";
     }
 
     // Installed before the window is made, which reads its texts once.
@@ -208,29 +247,11 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
     ASSERT_TRUE(waitUntil([&] { return !ui.find("noticeAlert")->property("visible").toBool(); }));
 
     // The real share and its window, with a phone that opened the page and took a file.
-    QQmlEngine* engine = qmlEngine(ui.window());
-    ASSERT_TRUE(engine);
-    QPointer<ShareSession> session;
-    const SharePresenter show = shareWindowPresenter(*engine, ui.services, [&](FirewallCheck& firewall) {
-        firewall.setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
-        firewall.setUfwFiles(ufw);
-    });
-    ui.sharing = [&] {
-        auto service = std::make_shared<LanShareService>(
-            [&](ShareSession& shown, QWindow* parent) {
-                session = &shown;
-                show(shown, parent);
-            },
-            [] { return std::optional<std::string>("127.0.0.1"); });
-        service->setCandidateSource([] {
-            return std::vector<LocalAddress>{{"127.0.0.1", "enp3s0"}, {"10.0.0.5", "wlp2s0"}};
-        });
-        return service;
-    };
+    ui.shareForReal(ufw);
     ui.transfer->send();
-    ASSERT_TRUE(waitUntil([&] { return session && session->findChild<QQuickWindow*>(); }));
-    QQuickWindow* share = session->findChild<QQuickWindow*>();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(share));
+    ASSERT_TRUE(waitUntil([&] { return ui.shareWindow() != nullptr; }));
+    QQuickWindow* share = ui.shareWindow();
+    ShareSession* session = ui.session;
     const QUrl shared(session->address());
     const auto port = static_cast<std::uint16_t>(shared.port());
     ASSERT_NE(test::exchange(port, requestTo(shared, "")).find(" 200 "), std::string::npos);
@@ -262,7 +283,7 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
         ASSERT_TRUE(waitUntil([&] { return !guard->isVisible(); }));
     }
     session->cancel();
-    ASSERT_TRUE(waitUntil([&] { return !session; }));
+    ASSERT_TRUE(waitUntil([&] { return !ui.session; }));
 
     view->setProperty("tab", 1);
     expectWholeAtBothSizes("the receive panel before receiving");

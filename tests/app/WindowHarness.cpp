@@ -1,6 +1,8 @@
 #include "WindowHarness.h"
 
 #include "app/MainWindow.h"
+#include "app/ShareWindow.h"
+#include "transfer/LanShareService.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -89,6 +91,31 @@ bool WindowHarness::click(QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
     return true;
+}
+
+void WindowHarness::shareForReal(const UfwFiles& ufw) {
+    const SharePresenter show =
+        shareWindowPresenter(*engine_, services, [this, ufw](FirewallCheck& firewall) {
+            firewall.setBusAddress("unix:path=" + scratch.filePath("no-bus"));
+            firewall.setUfwFiles(ufw);
+        });
+    sharing = [this, show] {
+        auto service = std::make_shared<LanShareService>(
+            [this, show](ShareSession& shown, QWindow* parent) {
+                session = &shown;
+                show(shown, parent);
+            },
+            [] { return std::optional<std::string>("127.0.0.1"); });
+        service->setCandidateSource([] {
+            return std::vector<LocalAddress>{{"127.0.0.1", "enp3s0"}, {"10.0.0.5", "wlp2s0"}};
+        });
+        return service;
+    };
+}
+
+QQuickWindow* WindowHarness::shareWindow() const {
+    auto* window = session ? session->findChild<QQuickWindow*>() : nullptr;
+    return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
 }
 
 QUrl WindowHarness::file(const QString& name) {

@@ -2,12 +2,15 @@
 
 #include "app/ArrivalNotifier.h"
 #include "app/DesktopServices.h"
+#include "receiver/FirewallCheck.h"
 #include "receiver/LANReceiver.h"
+#include "transfer/ShareSession.h"
 #include "transfer/TransferModel.h"
 
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -109,6 +112,11 @@ public:
     bool click(QQuickItem* item);
     // A file in the scratch folder, made on first use.
     QUrl file(const QString& name);
+    // From the next send on, the real LAN share on loopback with its window, offering a second
+    // adapter to move to; its firewall check reads ufw's files as given and asks no firewalld.
+    void shareForReal(const UfwFiles& ufw);
+    // The share window of the running share, once it is up; else null.
+    QQuickWindow* shareWindow() const;
 
     QTemporaryDir scratch;
     std::shared_ptr<StuckShare> share = std::make_shared<StuckShare>();
@@ -122,6 +130,8 @@ public:
     DesktopServices services;
     std::unique_ptr<ArrivalNotifier> notifier;
     OpenedUrls opened;
+    // The real share's session while it runs (shareForReal); it goes when the share ends.
+    QPointer<ShareSession> session;
 
 private:
     void visitAll(const std::function<void(QObject*)>& each) const;

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "WindowHarness.h"
+#include "app/Translations.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/Requests.h"
 
@@ -10,12 +11,13 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(QuindlePlugin)
 
 namespace {
 
-bool save(quindle::test::WindowHarness& ui, const QDir& dir, const QString& name) {
+bool save(QQuickWindow* window, const QDir& dir, const QString& name) {
     // Layouts settle over a few turns of the event loop after a change; a picture is taken
     // of the window as a person would see it a moment later.
     QElapsedTimer settled;
@@ -26,9 +28,13 @@ bool save(quindle::test::WindowHarness& ui, const QDir& dir, const QString& name
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
     const QString path = dir.filePath(
         scale.isEmpty() || scale == "1" ? name : QString(name).replace(".png", "-scale" + scale + ".png"));
-    const bool saved = ui.window()->grabWindow().save(path);
+    const bool saved = window && window->grabWindow().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
     return saved;
+}
+
+bool save(quindle::test::WindowHarness& ui, const QDir& dir, const QString& name) {
+    return save(ui.window(), dir, name);
 }
 
 // Holds until the window has the size asked for and has laid itself out again.
@@ -54,6 +60,97 @@ Receiving startReceiving(quindle::test::WindowHarness& ui) {
     return {url.path().toStdString(), port, url.host().toStdString() + ":" + std::to_string(port)};
 }
 
+// Files of every kind of name for the pending list.
+void addFiles(quindle::test::WindowHarness& ui) {
+    ui.transfer->add(
+        {ui.file("IMG_2041.HEIC"), ui.file("旅行计划.pdf"),
+         ui.file("会议记录 2024-06-12 最终版本（修订稿）包含附件、批注与备注的超长文件名示例.docx"),
+         ui.file("截屏 2024-06-12 10.21.33.png"), ui.file("vacation.mov")});
+}
+
+// Everything the running panel can show at once: two adapters, a phone that opened the page,
+// ufw in the way, and two phones halfway through a file each; look() runs while it shows.
+bool whileRunning(quindle::test::WindowHarness& ui, const std::function<bool()>& look) {
+    using quindle::test::waitUntil;
+    bool ok = true;
+    ui.receiver->setCandidateSource([] {
+        return std::vector<quindle::LocalAddress>{{"127.0.0.1", "enp3s0"}, {"10.0.0.5", "wlp2s0"}};
+    });
+    QFile conf(ui.scratch.filePath("ufw.conf")), defaults(ui.scratch.filePath("default-ufw"));
+    ok &= conf.open(QIODevice::WriteOnly) && conf.write("ENABLED=yes\n") > 0;
+    ok &= defaults.open(QIODevice::WriteOnly) && defaults.write("DEFAULT_INPUT_POLICY=\"DROP\"\n") > 0;
+    conf.close();
+    defaults.close();
+    ui.receiver->firewall().setUfwFiles({conf.fileName(), defaults.fileName(), ui.scratch.filePath("none")});
+    ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
+    ui.find("mainView")->setProperty("tab", 1);
+    ui.receiver->start();
+    ok &= waitUntil([&] { return ui.receiver->isRunning(); });
+    const QUrl url = ui.receiver->url();
+    const auto port = static_cast<std::uint16_t>(url.port());
+    const std::string host = url.host().toStdString() + ":" + std::to_string(port);
+    quindle::test::exchange(port,
+                            "GET " + url.path().toStdString() + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    ok &= waitUntil([&] { return !ui.receiver->connectedText().isEmpty(); });
+    ok &= waitUntil([&] { return !ui.receiver->firewall().hint().isEmpty(); });
+
+    quindle::test::LoopbackClient first(port), second(port);
+    const auto upload = [&](quindle::test::LoopbackClient& phone, const std::string& name) {
+        return phone.send("POST " + url.path().toStdString() + "upload?name=" + name + " HTTP/1.1\r\nHost: " +
+                          host + "\r\nContent-Length: 3400000\r\n\r\n" + std::string(750000, 'x'));
+    };
+    ok &= upload(first, "IMG_2041.HEIC") && upload(second, "vacation.mov");
+    ok &= waitUntil([&] { return ui.receiver->uploads().size() == 2; });
+    // A second part a moment later, so the rows have a speed to show.
+    ok &= first.send(std::string(750000, 'x')) && second.send(std::string(300000, 'x'));
+    ok &= waitUntil([&] {
+        const auto& rows = ui.receiver->uploads();
+        return rows.size() == 2 && rows[0].bytesPerSecond > 0 && rows[1].bytesPerSecond > 0;
+    });
+    ok &= look();
+    first.reset();
+    second.reset();
+    ok &= waitUntil([&] { return ui.receiver->uploads().empty(); });
+    return ok;
+}
+
+// The send panel, the share window and the running receive panel in another language, under
+// names that end in its tag.
+bool inLanguage(const QDir& dir, quindle::Language language, const QString& tag) {
+    using quindle::test::waitUntil;
+    const quindle::Translations translations(language);
+    bool ok = true;
+    {
+        quindle::test::WindowHarness ui;
+        if (!ui.window()) return false;
+        addFiles(ui);
+        ok &= save(ui, dir, "send-files-" + tag + ".png");
+        // The real share, a file of it downloaded twice.
+        ui.shareForReal(
+            {ui.scratch.filePath("none"), ui.scratch.filePath("none"), ui.scratch.filePath("none")});
+        ui.transfer->send();
+        ok &= waitUntil([&] { return ui.shareWindow() != nullptr; });
+        if (!ui.shareWindow()) return false;
+        const QUrl url(ui.session->address());
+        const std::string get = "GET " + url.path().toStdString() +
+                                "files/0/IMG_2041.HEIC HTTP/1.1\r\nHost: " + url.host().toStdString() + ":" +
+                                std::to_string(url.port()) + "\r\n\r\n";
+        for (int i = 0; i < 2; ++i)
+            ok &= quindle::test::exchange(static_cast<std::uint16_t>(url.port()), get).find(" 200 ") !=
+                  std::string::npos;
+        ok &= waitUntil([&] { return ui.session->completedDownloads() == 2; });
+        ok &= save(ui.shareWindow(), dir, "share-window-" + tag + ".png");
+        ui.session->cancel();
+        ok &= waitUntil([&] { return !ui.session; });
+    }
+    {
+        quindle::test::WindowHarness ui;
+        if (!ui.window()) return false;
+        ok &= whileRunning(ui, [&] { return save(ui, dir, "receive-running-" + tag + ".png"); });
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,17 +172,15 @@ int main(int argc, char** argv) {
         const QSize smallest(ui.window()->minimumWidth(), ui.window()->minimumHeight());
         if (everyState) ok &= save(ui, dir, "send-empty.png");
 
-        ui.transfer->add(
-            {ui.file("IMG_2041.HEIC"), ui.file("旅行计划.pdf"),
-             ui.file("会议记录 2024-06-12 最终版本（修订稿）包含附件、批注与备注的超长文件名示例.docx"),
-             ui.file("截屏 2024-06-12 10.21.33.png"), ui.file("vacation.mov")});
+        addFiles(ui);
         ok &= save(ui, dir, "send-files.png");
         if (everyState) {
             ok &= resize(ui, smallest);
             ok &= save(ui, dir, "send-files-minimum.png");
             ok &= resize(ui, opened);
             // The alert is for what failed; a copy confirms beside its button.
-            ui.find("mainView")->setProperty("notice", "无法打开 KDE Connect：没有安装 KDE Connect，可在系统的软件中心安装");
+            ui.find("mainView")
+                ->setProperty("notice", "无法打开 KDE Connect：没有安装 KDE Connect，可在系统的软件中心安装");
             ok &= waitUntil([&] { return ui.find("noticeAlert")->property("opened").toBool(); });
             ok &= save(ui, dir, "notice.png");
             ui.find("mainView")->setProperty("notice", QString());
@@ -96,55 +191,17 @@ int main(int argc, char** argv) {
         }
     }
     {
-        // Everything the running panel can show at once: two adapters, a phone that opened the
-        // page, ufw in the way, and two phones halfway through a file each.
         quindle::test::WindowHarness ui;
         if (!ui.window()) return 1;
         const QSize smallest(ui.window()->minimumWidth(), ui.window()->minimumHeight());
-        ui.receiver->setCandidateSource([] {
-            return std::vector<quindle::LocalAddress>{{"127.0.0.1", "enp3s0"}, {"10.0.0.5", "wlp2s0"}};
+        ok &= whileRunning(ui, [&] {
+            bool shown = save(ui, dir, "receive-running.png");
+            if (everyState) {
+                shown &= resize(ui, smallest);
+                shown &= save(ui, dir, "receive-running-minimum.png");
+            }
+            return shown;
         });
-        QFile conf(ui.scratch.filePath("ufw.conf")), defaults(ui.scratch.filePath("default-ufw"));
-        ok &= conf.open(QIODevice::WriteOnly) && conf.write("ENABLED=yes\n") > 0;
-        ok &= defaults.open(QIODevice::WriteOnly) && defaults.write("DEFAULT_INPUT_POLICY=\"DROP\"\n") > 0;
-        conf.close();
-        defaults.close();
-        ui.receiver->firewall().setUfwFiles(
-            {conf.fileName(), defaults.fileName(), ui.scratch.filePath("none")});
-        ui.receiver->firewall().setBusAddress("unix:path=" + ui.scratch.filePath("no-bus"));
-        ui.find("mainView")->setProperty("tab", 1);
-        ui.receiver->start();
-        ok &= waitUntil([&] { return ui.receiver->isRunning(); });
-        const QUrl url = ui.receiver->url();
-        const auto port = static_cast<std::uint16_t>(url.port());
-        const std::string host = url.host().toStdString() + ":" + std::to_string(port);
-        quindle::test::exchange(port, "GET " + url.path().toStdString() + " HTTP/1.1\r\nHost: " + host +
-                                          "\r\n\r\n");
-        ok &= waitUntil([&] { return !ui.receiver->connectedText().isEmpty(); });
-        ok &= waitUntil([&] { return !ui.receiver->firewall().hint().isEmpty(); });
-
-        quindle::test::LoopbackClient first(port), second(port);
-        const auto upload = [&](quindle::test::LoopbackClient& phone, const std::string& name) {
-            return phone.send("POST " + url.path().toStdString() + "upload?name=" + name +
-                              " HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 3400000\r\n\r\n" +
-                              std::string(750000, 'x'));
-        };
-        ok &= upload(first, "IMG_2041.HEIC") && upload(second, "vacation.mov");
-        ok &= waitUntil([&] { return ui.receiver->uploads().size() == 2; });
-        // A second part a moment later, so the rows have a speed to show.
-        ok &= first.send(std::string(750000, 'x')) && second.send(std::string(300000, 'x'));
-        ok &= waitUntil([&] {
-            const auto& rows = ui.receiver->uploads();
-            return rows.size() == 2 && rows[0].bytesPerSecond > 0 && rows[1].bytesPerSecond > 0;
-        });
-        ok &= save(ui, dir, "receive-running.png");
-        if (everyState) {
-            ok &= resize(ui, smallest);
-            ok &= save(ui, dir, "receive-running-minimum.png");
-        }
-        first.reset();
-        second.reset();
-        ok &= waitUntil([&] { return ui.receiver->uploads().empty(); });
     }
     if (everyState) {
         // A phone that went away part-way through a video beside one still sending: the paused
@@ -221,6 +278,10 @@ int main(int argc, char** argv) {
         ok &= save(ui, dir, "receive-received.png");
         ok &= resize(ui, smallest);
         ok &= save(ui, dir, "receive-received-minimum.png");
+    }
+    if (everyState) {
+        ok &= inLanguage(dir, quindle::Language::english, "en");
+        ok &= inLanguage(dir, quindle::Language::traditionalChinese, "zh-TW");
     }
     return ok ? 0 : 1;
 }
