@@ -103,6 +103,15 @@ QStringList cutTexts(QQuickWindow* window, int* looked = nullptr) {
     return cuts;
 }
 
+// The first shown item of the name, list delegates included.
+QQuickItem* shownItem(QQuickItem* item, const QString& name) {
+    if (!item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = shownItem(child, name)) return found;
+    return nullptr;
+}
+
 // Layouts settle over a few turns of the event loop after a change.
 bool settle(QQuickWindow* window) {
     for (int turn = 0; turn < 3; ++turn) {
@@ -202,6 +211,22 @@ protected:
         ASSERT_TRUE(resized(ui.window(), opened));
     }
 
+    // A copy button's confirmation, shown beside it at each size of its window.
+    void expectNoteWhole(QQuickWindow* window, const QString& button, const QList<QSize>& sizes) {
+        for (const QSize size : sizes) {
+            ASSERT_TRUE(resized(window, size));
+            QObject* pressed = shownItem(window->contentItem(), button);
+            ASSERT_TRUE(pressed) << button.toStdString();
+            QObject* note = pressed->findChild<QObject*>("copiedNote");
+            ASSERT_TRUE(note) << button.toStdString();
+            QMetaObject::invokeMethod(pressed, "clicked");
+            ASSERT_TRUE(waitUntil([&] { return note->property("opened").toBool(); })) << button.toStdString();
+            expectWhole(window, "the note of " + button);
+            QMetaObject::invokeMethod(note, "close");
+            ASSERT_TRUE(waitUntil([&] { return !note->property("visible").toBool(); }));
+        }
+    }
+
     void expectWhole(QQuickWindow* window, const QString& state) {
         ASSERT_TRUE(settle(window));
         int looked = 0;
@@ -268,6 +293,8 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
         ASSERT_TRUE(waitUntil([&] { return share->width() == width; }));
         expectWhole(share, "the share window");
     }
+    expectNoteWhole(share, "copyAddressButton",
+                    {QSize(shareWidth, share->height()), QSize(share->minimumWidth(), share->height())});
     share->resize(shareWidth, share->height());
     ui.window()->requestActivate();
     expectWholeAtBothSizes("the send panel while sharing");
@@ -310,6 +337,9 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
                            "\r\nContent-Length: 3400000\r\n\r\n" + std::string(750000, 'x')));
     ASSERT_TRUE(waitUntil([&] { return ui.receiver->uploads().size() == 2; }));
     expectWholeAtBothSizes("the receive panel running");
+    for (const char* button : {"copyButton", "copyFirewallButton"})
+        expectNoteWhole(ui.window(), button, {opened, smallest});
+    ASSERT_TRUE(resized(ui.window(), opened));
     phone.reset();
 
     // What came: files under their stored names, and texts.
@@ -329,6 +359,8 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
     ASSERT_TRUE(ui.click(ui.item("receivedTab")));
     ASSERT_TRUE(waitUntil([&] { return ui.item("receivedPage") && ui.item("receivedPage")->isVisible(); }));
     expectWholeAtBothSizes("the received page");
+    expectNoteWhole(ui.window(), "copyTextButton", {opened, smallest});
+    ASSERT_TRUE(resized(ui.window(), opened));
 
     // Stopped, with the command that takes the firewall's rule back.
     ASSERT_TRUE(ui.click(ui.item("receiveWaysTab")));
