@@ -6,8 +6,10 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/LoopbackClient.h"
 #include "transfer/ShareSession.h"
+#include "upload/UploadMessages.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlExpression>
@@ -15,6 +17,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <QtQuickTest/quicktest.h>
@@ -236,6 +239,30 @@ TEST(WindowLanguages, EveryTextOfTheWindowIsInItsLanguage) {
             EXPECT_EQ(simplifiedCharacters, QString()) << text.toStdString();
         }
     }
+}
+
+// The upload layer has no Qt: the receiver looks its failures up in the translations, so the
+// status line reads in the window's language.
+TEST(WindowLanguages, AnUploadsFailureReadsInTheWindowsLanguage) {
+    const Translations translations(Language::traditionalChinese);
+    const QString source = QString::fromUtf8(messages::cannotCreate.data(), messages::cannotCreate.size());
+    const QString translated = QCoreApplication::translate("messages", messages::cannotCreate.data());
+    ASSERT_NE(translated, source);
+    QTemporaryDir scratch;
+    LANReceiver receiver(scratch.filePath("Quindle"), QStringLiteral("127.0.0.1"));
+    receiver.start();
+    ASSERT_TRUE(waitUntil([&] { return receiver.isRunning(); }));
+    // The folder disappears under the running receiver: the file cannot be made.
+    ASSERT_TRUE(QDir(receiver.directory()).removeRecursively());
+    const QUrl address = receiver.url();
+    const std::string answer =
+        test::exchange(static_cast<std::uint16_t>(address.port()),
+                       "POST " + address.path().toStdString() + "upload?name=a.txt HTTP/1.1\r\nHost: " +
+                           address.authority().toStdString() + "\r\nContent-Length: 3\r\n\r\nabc");
+    EXPECT_NE(answer.find(" 500 "), std::string::npos) << answer;
+    EXPECT_TRUE(waitUntil([&] { return receiver.status() == translated; }))
+        << receiver.status().toStdString();
+    receiver.stop();
 }
 
 } // namespace
