@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
+#include "Phone.h"
 #include "WindowHarness.h"
 #include "app/Translations.h"
 #include "tests/support/LoopbackClient.h"
-#include "tests/support/Requests.h"
 #include "texts/Texts.h"
 
 #include <QFile>
@@ -143,25 +143,34 @@ std::string languageName(const ::testing::TestParamInfo<Language>& info) {
     return "English";
 }
 
-// The walk itself, on a window made to cut: a text cut short, a button squeezed by its row and a
-// text past the window's edge are found, a file name shortened in the middle is not.
+// The walk itself, on a window made to cut (of templates, which leave the window's style to it): a text cut
+// short, a button squeezed by its row and a text past the window's edge are found, a file name shortened in
+// the middle is not.
 TEST(CutTexts, AreFoundWhereverTheyAreAndFileNamesAreLeftShortened) {
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
-        import QtQuick.Controls
         import QtQuick.Layouts
+        import QtQuick.Templates as T
         Window {
             width: 200; height: 120; visible: true
-            Label { objectName: "elided"; width: 40; elide: Text.ElideRight; text: "a long text cut short" }
-            Label { objectName: "fileName"; y: 20; width: 40; elide: Text.ElideMiddle; text: "a-long-file-name.txt" }
+            Text { objectName: "elided"; width: 40; elide: Text.ElideRight; text: "a long text cut short" }
+            Text { objectName: "fileName"; y: 20; width: 40; elide: Text.ElideMiddle; text: "a-long-file-name.txt" }
             RowLayout {
                 y: 40; width: 100
-                Button { objectName: "squeezed"; Layout.fillWidth: true; text: "a button far too long for its row" }
+                T.Button {
+                    id: squeezed
+                    objectName: "squeezed"
+                    Layout.fillWidth: true
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    text: "a button far too long for its row"
+                    contentItem: Text { text: squeezed.text }
+                }
             }
-            Label { objectName: "past"; x: 150; y: 90; text: "past the edge" }
-            Label { objectName: "whole"; y: 90; text: "whole" }
+            Text { objectName: "past"; x: 150; y: 90; text: "past the edge" }
+            Text { objectName: "whole"; y: 90; text: "whole" }
         })",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
@@ -325,12 +334,7 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
     ASSERT_NE(test::exchange(uploadPort, requestTo(url, "")).find(" 200 "), std::string::npos);
     ASSERT_TRUE(waitUntil([&] { return !ui.receiver->connectedText().isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return !ui.receiver->firewall().hint().isEmpty(); }));
-    ASSERT_NE(test::exchange(uploadPort, test::pieceRequest(host, url.path().toStdString(),
-                                                            "5f0c2a9e41d38b7c6a1e0f92d4b8c357",
-                                                            "4K%20%E8%A7%86%E9%A2%91.mov", 650117120, 0,
-                                                            std::string(1300000, 'v')))
-                  .find(" 200 "),
-              std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(test::pauseUpload(ui, "4K%20%E8%A7%86%E9%A2%91.mov"));
     test::LoopbackClient phone(uploadPort);
     ASSERT_TRUE(phone.send("POST " + url.path().toStdString() +
                            "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " + host +
@@ -342,19 +346,12 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
     ASSERT_TRUE(resized(ui.window(), opened));
     phone.reset();
 
-    // What came: files under their stored names, and texts.
-    const auto post = [&](const std::string& route, const std::string& body) {
-        return test::exchange(uploadPort,
-                              "POST " + url.path().toStdString() + route + " HTTP/1.1\r\nHost: " + host +
-                                  "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body)
-                   .find(" 201 ") != std::string::npos;
-    };
-    ASSERT_TRUE(post("upload?name=%E4%BC%9A%E8%AE%AE%E7%BA%AA%E8%A6%81.pdf", std::string(182000, 'p')));
-    ASSERT_TRUE(post("upload?name=vacation.mov", std::string(240000, 'v')));
-    ASSERT_TRUE(post("text", "https://example.com/meeting?day=1"));
-    ASSERT_TRUE(post("text", "明天上午十点开会"));
-    ASSERT_TRUE(
-        waitUntil([&] { return ui.receiver->received().size() == 2 && ui.receiver->texts().size() == 2; }));
+    // What came: a photo twice, stored under two names, and texts.
+    ASSERT_NO_FATAL_FAILURE(test::receivePhoto(ui));
+    ASSERT_NO_FATAL_FAILURE(test::receivePhoto(ui));
+    ASSERT_NO_FATAL_FAILURE(test::receiveText(ui, "https://example.com/meeting?day=1"));
+    ASSERT_NO_FATAL_FAILURE(test::receiveText(ui, "明天上午十点开会"));
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->texts().size() == 2; }));
     expectWholeAtBothSizes("the receive panel with its count");
     ASSERT_TRUE(ui.click(ui.item("receivedTab")));
     ASSERT_TRUE(waitUntil([&] { return ui.item("receivedPage") && ui.item("receivedPage")->isVisible(); }));
