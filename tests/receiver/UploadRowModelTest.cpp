@@ -90,7 +90,7 @@ TEST(UploadRowModel, ATickChangesItsRowInPlaceAndRowsComeAndGoOneByOne) {
     EXPECT_TRUE(rows.index(1).data(Role::PausedRole).toBool());
     EXPECT_EQ(rows.index(1).data(Role::SpeedRole).toString(), "已暂停");
 
-    // The first upload is stored and goes; a new one comes after the one left.
+    // The first upload fails and goes at once; a new one comes after the one left.
     seen.clear();
     rows.show({upload("b", 2000, true), upload("c", 10)});
     ASSERT_EQ(seen.removed.size(), 1);
