@@ -186,9 +186,9 @@ inline QString pausedDescription(const QString& name, const QString& peer) {
 }
 // An upload whose file is stored, for the few seconds its row stays: under this name, which is not
 // the phone's when that one was taken.
-inline const QString saved = QStringLiteral("已保存");
+inline constexpr Text saved{QT_TRANSLATE_NOOP("Texts", "已保存")};
 inline QString savedDescription(const QString& name, const QString& peer) {
-    return QStringLiteral("已保存为 ") + name + QStringLiteral("，") + uploadFrom(peer);
+    return QCoreApplication::translate("Texts", "已保存为 %1，来自 %2").arg(name, peer);
 }
 // The receive command's lines for an upload that paused and that continued: name and bytes held.
 inline QString uploadPausedLine(const QString& name, const QString& held) {

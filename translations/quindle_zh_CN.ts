@@ -556,6 +556,14 @@ iPhone、平板和电脑浏览器同样可用。</translation>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
         <translation>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</translation>
     </message>
+    <message>
+        <source>已保存</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>已保存为 %1，来自 %2</source>
+        <translation>已保存为 %1，来自 %2</translation>
+    </message>
 </context>
 <context>
     <name>messages</name>

@@ -556,6 +556,14 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
         <translation>埠 %1 已被佔用：請換一個埠，或去掉 --port 由系統選擇</translation>
     </message>
+    <message>
+        <source>已保存</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已保存为 %1，来自 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>messages</name>
