@@ -166,12 +166,6 @@ public:
     }
     Q_INVOKABLE static QString uploadFrom(const QString& peer) { return texts::uploadFrom(peer); }
     Q_INVOKABLE static QString progressName(const QString& name) { return texts::progressName(name); }
-    Q_INVOKABLE static QString pausedDescription(const QString& name, const QString& peer) {
-        return texts::pausedDescription(name, peer);
-    }
-    Q_INVOKABLE static QString uploadDescription(const QString& name, const QString& peer) {
-        return texts::uploadDescription(name, peer);
-    }
 };
 
 } // namespace quindle

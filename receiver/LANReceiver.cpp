@@ -292,6 +292,7 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
             // and only the status line of a run that ended stays as that end left it.
             if (file) {
                 onMain([this, current, file = std::move(*file)] {
+                    uploadRows_->saved(file);
                     received_->prepend(file);
                     emit receivedChanged();
                     emit fileReceived(QUrl::fromLocalFile(fromStd(file.path)), fromStd(file.peer));

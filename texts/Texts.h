@@ -191,6 +191,12 @@ inline constexpr Text paused{QT_TRANSLATE_NOOP("Texts", "已暂停")};
 inline QString pausedDescription(const QString& name, const QString& peer) {
     return QCoreApplication::translate("Texts", "已暂停 %1，来自 %2，手机回到页面后自动继续").arg(name, peer);
 }
+// An upload whose file is stored, for the few seconds its row stays: under this name, which is not
+// the phone's when that one was taken.
+inline constexpr Text saved{QT_TRANSLATE_NOOP("Texts", "已保存")};
+inline QString savedDescription(const QString& name, const QString& peer) {
+    return QCoreApplication::translate("Texts", "已保存为 %1，来自 %2").arg(name, peer);
+}
 // The receive command's lines for an upload that paused and that continued: name and bytes held.
 inline QString uploadPausedLine(const QString& name, const QString& held) {
     return QCoreApplication::translate("Texts", "已暂停：%1（已收到 %2），手机回到页面后自动继续").arg(name, held);

@@ -573,6 +573,14 @@ Works in iPhone, tablet and computer browsers too.</translation>
         <source>地址 %1 已从本机移除</source>
         <translation>Address %1 has left this computer</translation>
     </message>
+    <message>
+        <source>已保存</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>已保存为 %1，来自 %2</source>
+        <translation>Saved as %1, from %2</translation>
+    </message>
 </context>
 <context>
     <name>messages</name>

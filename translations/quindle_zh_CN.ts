@@ -564,6 +564,14 @@ iPhone、平板和电脑浏览器同样可用。</translation>
         <source>地址 %1 已从本机移除</source>
         <translation>地址 %1 已从本机移除</translation>
     </message>
+    <message>
+        <source>已保存</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>已保存为 %1，来自 %2</source>
+        <translation>已保存为 %1，来自 %2</translation>
+    </message>
 </context>
 <context>
     <name>messages</name>

@@ -564,6 +564,14 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
         <source>地址 %1 已从本机移除</source>
         <translation>位址 %1 已從這台電腦移除</translation>
     </message>
+    <message>
+        <source>已保存</source>
+        <translation>已儲存</translation>
+    </message>
+    <message>
+        <source>已保存为 %1，来自 %2</source>
+        <translation>已儲存為 %1，來自 %2</translation>
+    </message>
 </context>
 <context>
     <name>messages</name>

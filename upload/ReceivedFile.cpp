@@ -6,9 +6,9 @@
 
 namespace quindle {
 
-ReceivedFile receivedNow(std::string path, std::int64_t size, std::string peer) {
-    return ReceivedFile{randomUuid(), std::move(path), std::chrono::system_clock::now(), size,
-                        std::move(peer)};
+ReceivedFile receivedNow(std::string path, std::int64_t size, std::string peer, std::string uploadId) {
+    return ReceivedFile{randomUuid(), std::move(path), std::chrono::system_clock::now(),
+                        size,         std::move(peer), std::move(uploadId)};
 }
 
 } // namespace quindle

@@ -13,10 +13,11 @@ struct ReceivedFile {
     std::chrono::system_clock::time_point date;
     std::int64_t size = 0; // the declared length
     std::string peer;      // the address of the phone that sent it
+    std::string uploadId;  // the id its row had while the bytes arrived: the one to mark saved
     bool operator==(const ReceivedFile&) const = default;
 };
 
 // The record of a file that has just been given its final name: new id, dated now.
-ReceivedFile receivedNow(std::string path, std::int64_t size, std::string peer);
+ReceivedFile receivedNow(std::string path, std::int64_t size, std::string peer, std::string uploadId);
 
 } // namespace quindle

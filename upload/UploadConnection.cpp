@@ -413,12 +413,12 @@ void UploadConnection::commit() {
         UnfinishedUpload& upload = *body.upload;
         work->fd = std::move(upload.fd);
         work->temporary = std::exchange(upload.temporary, std::nullopt);
-        saving = Saving{upload.id, upload.name, upload.size, upload.serial};
+        saving = Saving{upload.id, upload.name, upload.size, upload.serial, std::nullopt};
         unfinished_->startSaving(upload);
     } else {
         work->fd = std::move(body.fd);
         work->temporary = std::exchange(body.temporary, std::nullopt);
-        saving = Saving{{}, std::move(body.name), body.end};
+        saving = Saving{{}, std::move(body.name), body.end, 0, std::nullopt};
     }
     work->directory = directory_;
     work->filename = saving.name;
@@ -441,8 +441,7 @@ void UploadConnection::commit() {
 }
 
 void UploadConnection::committed(Result<CommittedFile> outcome) {
-    const Saving saved = std::move(*saving_);
-    saving_.reset();
+    Saving& saved = *saving_;
     // Ended while the disk worked (a stop): the file is on disk all the same, and is told now.
     const bool endWaits = isDone();
     if (!endWaits) doneWaiting();
@@ -450,10 +449,11 @@ void UploadConnection::committed(Result<CommittedFile> outcome) {
         unfinished_->savingEnded(saved.uploadId, saved.serial,
                                  outcome ? std::optional(outcome->name) : std::nullopt);
     if (!outcome) {
+        saving_.reset();
         failDisk(diskFailureMessage(outcome.error()));
     } else {
         // Dated after the name is made and on disk.
-        completedFile_ = receivedNow(outcome->path, saved.size, peerAddress());
+        saved.file = receivedNow(outcome->path, saved.size, peerAddress(), rowId(saved));
         respond(201, std::string(messages::savedPrefix) + outcome->name);
     }
     if (endWaits) reportEnd();
@@ -480,8 +480,7 @@ std::optional<UploadProgress> UploadConnection::progress() const {
     if (isDone()) return std::nullopt;
     // Whole and being made durable; a file in pieces keeps its row under the page's id.
     if (saving_)
-        return UploadProgress{saving_->uploadId.empty() ? id() : saving_->uploadId, peerAddress(),
-                              saving_->name, saving_->size, saving_->size};
+        return UploadProgress{rowId(*saving_), peerAddress(), saving_->name, saving_->size, saving_->size};
     if (!body_ || body_->kind == Body::Kind::text || isResponding()) return std::nullopt;
     if (body_->kind == Body::Kind::piece) {
         const UnfinishedUpload* upload = body_->upload;
@@ -502,10 +501,13 @@ void UploadConnection::release() {
 }
 
 void UploadConnection::reportEnd() {
-    if (saving_) return;
+    if (saving_ && !saving_->file) return;
+    std::optional<ReceivedFile> file;
+    if (saving_) file = std::move(saving_->file);
+    saving_.reset();
     auto finished = std::move(finished_);
     finished_ = nullptr;
-    if (finished) finished(std::move(completedFile_), std::move(failure_));
+    if (finished) finished(std::move(file), std::move(failure_));
 }
 
 } // namespace quindle

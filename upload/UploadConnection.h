@@ -89,7 +89,8 @@ private:
         void advance(std::int64_t count);
     };
 
-    // A whole file that the disk work makes durable and names: its row meanwhile.
+    // A whole file that the disk work makes durable and names: its row meanwhile, and once named
+    // until the end is told, so that the window hears of the file before its row leaves a sample.
     struct Saving {
         // The upload it finishes, for a file in pieces; empty for a single upload.
         std::string uploadId;
@@ -97,6 +98,8 @@ private:
         std::int64_t size = 0;
         // Which upload of its id this is; see UnfinishedUpload::serial.
         std::uint64_t serial = 0;
+        // Set when the disk work named the file.
+        std::optional<ReceivedFile> file;
     };
 
     void consume(std::span<const std::uint8_t> data) override;
@@ -139,6 +142,10 @@ private:
     void committed(Result<CommittedFile> outcome);
     void commitText();
     void failDisk(std::string_view message);
+    // The id of a saving file's row: the page's for a file in pieces, this connection's otherwise.
+    const std::string& rowId(const Saving& saving) const {
+        return saving.uploadId.empty() ? id() : saving.uploadId;
+    }
 
     Finished finished_;
     TextReceived textReceived_;
@@ -149,11 +156,10 @@ private:
     // From an admitted head until its last byte.
     std::optional<Body> body_;
     // From the last byte until the disk work is back, even past the connection's end, which is
-    // told only then.
+    // told only then; for a file it named, until that end is told.
     std::optional<Saving> saving_;
     // Empty before the body, where no pipe could be made, or where the file takes no spliced bytes.
     std::optional<BodyPipe> pipe_;
-    std::optional<ReceivedFile> completedFile_;
     std::optional<std::string> failure_;
 };
 

@@ -4,11 +4,13 @@ import QtQuick.Layouts
 import Quindle
 
 // The uploads whose files are arriving now, one row each: the phone, the file, how far, how fast.
-// A row whose phone went away stays, paused, with the bytes held, until it continues or goes.
+// A row whose phone went away stays, paused, with the bytes held, until it continues or goes. A
+// saved file's row stays a few seconds, marked done, under the name the file was stored under.
 // A few rows show at once; more scroll.
 ListView {
     id: list
-    // Rows of {uploadId, peer, name, progress, amount, speed, paused}, oldest first, changed in place.
+    // Rows of {uploadId, peer, name, progress, amount, speed, paused, saved, description}, oldest
+    // first, changed in place.
     property var uploads: null
 
     objectName: "uploadRows"
@@ -36,14 +38,15 @@ ListView {
         required property string amount
         required property string speed
         required property bool paused
+        required property bool saved
+        required property string description
 
         objectName: "uploadRow"
         width: ListView.view.width
         // A one-line row, rounded a little less than the taller ones.
         implicitHeight: 32
         radius: 8
-        Accessible.name: row.paused ? Texts.pausedDescription(row.name, row.peer)
-                                    : Texts.uploadDescription(row.name, row.peer)
+        Accessible.name: row.description
         Accessible.description: row.amount + " · " + row.speed
 
         // One line, so that the first row still shows under the code in a window of the usual size.
@@ -54,7 +57,9 @@ ListView {
             spacing: 10
 
             Symbol {
-                name: "doc"
+                objectName: "uploadRowSymbol"
+                name: row.saved ? "checkmark-circle" : "doc"
+                color: row.saved ? Theme.green : Theme.secondary
                 size: 14
             }
             Label {
@@ -84,8 +89,8 @@ ListView {
                 objectName: "uploadRowSpeed"
                 text: row.speed
                 font.pixelSize: Theme.caption
-                font.weight: row.paused ? Font.DemiBold : Font.Normal
-                color: row.paused ? Theme.accent : Theme.secondary
+                font.weight: row.paused || row.saved ? Font.DemiBold : Font.Normal
+                color: row.saved ? Theme.green : row.paused ? Theme.accent : Theme.secondary
             }
             Label {
                 objectName: "uploadRowPeer"

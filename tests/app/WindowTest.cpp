@@ -335,12 +335,20 @@ TEST_F(WindowTest, AnUploadInFlightIsARowUnderTheCodeUntilItEnds) {
     EXPECT_EQ(ui.item("uploadRow"), row.data());
     EXPECT_DOUBLE_EQ(ui.find("uploadRowProgress")->property("value").toDouble(), 0.5);
 
-    // Stored: the row goes, and the status and recent files say so as before.
+    // Stored: the same row says so a moment, under the stored name, the status and recent files as
+    // before; then it goes.
     ASSERT_TRUE(phone.send(std::string(2000, 'v')));
     EXPECT_NE(phone.readAll().find("201 Created"), std::string::npos);
-    EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("uploadRows")); }));
+    ASSERT_TRUE(waitUntil([&] { return text(ui.find("uploadRowSpeed")) == "已保存"; }));
+    EXPECT_EQ(ui.item("uploadRow"), row.data());
+    EXPECT_EQ(text(ui.find("uploadRowName")), "视频.mov");
+    EXPECT_EQ(text(ui.find("uploadRowAmount")), "4 KB / 4 KB");
+    EXPECT_DOUBLE_EQ(ui.find("uploadRowProgress")->property("value").toDouble(), 1.0);
+    EXPECT_EQ(ui.find("uploadRowSymbol")->property("name").toString(), "checkmark-circle");
+    EXPECT_EQ(accessibleName(ui.find("uploadRow")), "已保存为 视频.mov，来自 127.0.0.1");
     EXPECT_TRUE(waitUntil([&] { return text(ui.find("receiverStatus")) == "已收到：视频.mov"; }));
     EXPECT_EQ(text(ui.find("receivedTab")), "已收到 · 1 项");
+    EXPECT_TRUE(waitUntil([&] { return !shown(ui.item("uploadRows")); }));
 }
 
 TEST_F(WindowTest, BadgeFollowsTheReceiverOnTheSendPanelToo) {
@@ -1138,6 +1146,30 @@ QList<QQuickItem*> rowsTopFirst(const WindowHarness& ui, const QString& objectNa
     return rows;
 }
 
+// Two uploads of photo.jpg from one phone at once, their rows shown in the order they began before
+// either ends; the one begun second ends first and takes the name.
+void receivePhotosTogether(WindowHarness& ui) {
+    const QUrl address = ui.receiver->url();
+    const auto port = static_cast<std::uint16_t>(address.port());
+    const std::string authority = "127.0.0.1:" + std::to_string(port);
+    const std::string head = "POST " + address.path().toStdString() +
+                             "upload?name=photo.jpg HTTP/1.1\r\nHost: " + authority + "\r\nOrigin: http://" +
+                             authority + "\r\nContent-Length: 5\r\n\r\n";
+    const qsizetype before = ui.receiver->received().size();
+    test::LoopbackClient first(port), second(port);
+    // One at a time: rows that come in one sample are in no particular order.
+    ASSERT_TRUE(first.send(head + "he"));
+    ASSERT_TRUE(waitUntil([&] { return rowsTopFirst(ui, "uploadRow").size() == 1; }));
+    ASSERT_TRUE(second.send(head + "he"));
+    ASSERT_TRUE(waitUntil([&] { return rowsTopFirst(ui, "uploadRow").size() == 2; }));
+    for (auto* phone : {&second, &first}) {
+        ASSERT_TRUE(phone->send("llo"));
+        const std::string answer = phone->readAll();
+        ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
+    }
+    ASSERT_TRUE(waitUntil([&] { return ui.receiver->received().size() == before + 2; }));
+}
+
 // The item is on screen whole: inside the window, and inside every list or scrolling area that
 // holds it.
 ::testing::AssertionResult inView(QQuickItem* item) {
@@ -1170,11 +1202,24 @@ TEST_F(WindowTest, ReceivedFilesAreListedNewestFirstUnderTheirStoredNamesAndOpen
     startReceiver();
     EXPECT_FALSE(shown(ui.item("receivePages")));
     ASSERT_NO_FATAL_FAILURE(receiveText(ui, "会议改到三点"));
-    ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
-    ASSERT_NO_FATAL_FAILURE(receivePhoto(ui));
+    // Their rows stay long enough to be read here.
+    ui.receiver->uploadRows()->setSavedLinger(std::chrono::seconds(30));
+    ASSERT_NO_FATAL_FAILURE(receivePhotosTogether(ui));
     // The scanning page stays until the user turns to what came.
     ASSERT_TRUE(waitUntil([&] { return text(ui.find("receivedTab")) == "已收到 · 3 项"; }));
     EXPECT_TRUE(shown(ui.item("lanCard")));
+    // Each upload's row, in the order they began, turned to the name its own file was stored under.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QQuickItem*> rows = rowsTopFirst(ui, "uploadRow");
+        return rows.size() == 2 && std::ranges::all_of(rows, [](QQuickItem* row) {
+                   return text(row->findChild<QObject*>("uploadRowSpeed")) == "已保存";
+               });
+    }));
+    const QList<QQuickItem*> uploadRows = rowsTopFirst(ui, "uploadRow");
+    EXPECT_EQ(text(uploadRows[0]->findChild<QObject*>("uploadRowName")), "photo (2).jpg");
+    EXPECT_EQ(text(uploadRows[1]->findChild<QObject*>("uploadRowName")), "photo.jpg");
+    EXPECT_EQ(accessibleName(uploadRows[0]), "已保存为 photo (2).jpg，来自 127.0.0.1");
+    EXPECT_EQ(accessibleName(uploadRows[1]), "已保存为 photo.jpg，来自 127.0.0.1");
     EXPECT_FALSE(shown(ui.item("receivedPage")));
     ASSERT_TRUE(ui.click(ui.item("receivedTab")));
     ASSERT_TRUE(waitUntil([&] { return shown(ui.item("receivedPage")); }));

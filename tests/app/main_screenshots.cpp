@@ -229,6 +229,29 @@ int main(int argc, char** argv) {
         ui.receiver->stop();
     }
     if (everyState) {
+        // Two photos of one name that came at once, a moment after both were saved: each row
+        // under the name its own file was stored under.
+        quindle::test::WindowHarness ui;
+        if (!ui.window()) return 1;
+        const auto [path, port, host] = startReceiving(ui);
+        ok &= port != 0;
+        ui.receiver->uploadRows()->setSavedLinger(std::chrono::seconds(30));
+        const std::string head = "POST " + path + "upload?name=IMG_2041.HEIC HTTP/1.1\r\nHost: " + host +
+                                 "\r\nContent-Length: 1830000\r\n\r\n";
+        quindle::test::LoopbackClient first(port), second(port);
+        ok &= first.send(head + std::string(900000, 'i'));
+        ok &= waitUntil([&] { return ui.receiver->uploads().size() == 1; });
+        ok &= second.send(head + std::string(900000, 'i'));
+        ok &= waitUntil([&] { return ui.receiver->uploads().size() == 2; });
+        for (auto* phone : {&second, &first})
+            ok &=
+                phone->send(std::string(930000, 'i')) && phone->readAll().find(" 201 ") != std::string::npos;
+        ok &= waitUntil([&] {
+            return ui.receiver->uploadRows()->rowCount() == 2 && ui.receiver->uploadRows()->count() == 0;
+        });
+        ok &= save(ui, dir, "receive-saved.png");
+    }
+    if (everyState) {
         // Texts from a phone: a paragraph, a web address with its open button, and one with
         // markup and terminal escapes that must show as the characters they are.
         quindle::test::WindowHarness ui;
@@ -273,6 +296,8 @@ int main(int argc, char** argv) {
             post("text", "明天上午十点在三楼会议室开会，记得带上打印好的方案。\n第二行：停车场入口在东门。");
         ok &= waitUntil(
             [&] { return ui.receiver->received().size() == 4 && ui.receiver->texts().size() == 2; });
+        // Any saved row a sample caught has gone.
+        ok &= waitUntil([&] { return ui.receiver->uploadRows()->rowCount() == 0; });
         ok &= save(ui, dir, "receive-arrived.png");
         ok &= ui.click(ui.item("receivedTab"));
         ok &= save(ui, dir, "receive-received.png");

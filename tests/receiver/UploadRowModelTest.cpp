@@ -90,7 +90,7 @@ TEST(UploadRowModel, ATickChangesItsRowInPlaceAndRowsComeAndGoOneByOne) {
     EXPECT_TRUE(rows.index(1).data(Role::PausedRole).toBool());
     EXPECT_EQ(rows.index(1).data(Role::SpeedRole).toString(), "已暂停");
 
-    // The first upload is stored and goes; a new one comes after the one left.
+    // The first upload fails and goes at once; a new one comes after the one left.
     seen.clear();
     rows.show({upload("b", 2000, true), upload("c", 10)});
     ASSERT_EQ(seen.removed.size(), 1);
@@ -135,6 +135,81 @@ TEST(UploadRowModel, NumbersWaitForTheIntervalWhileRowsAndPausesShowAtOnce) {
     rows.show({upload("a", 3000, true), upload("b", 0)});
     EXPECT_TRUE(rows.index(0).data(Role::PausedRole).toBool());
     EXPECT_EQ(rows.index(0).data(Role::AmountRole).toString(), "3 KB / 4 KB");
+}
+
+// Two uploads of one name arrive at once; the one begun second is stored first and takes the name.
+// Each row turns, in place, to the name its own file was stored under, found by its upload's id,
+// and stays a while on a clock of its own, which neither samples nor the number interval move.
+TEST(UploadRowModel, TwoUploadsOfOneNameEachShowTheNameTheirFileWasStoredUnderThenGo) {
+    UploadRowModel rows;
+    rows.setNumberInterval(std::chrono::milliseconds(100));
+    rows.setSavedLinger(std::chrono::seconds(2));
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Signals seen(rows);
+    auto photo = [](std::string id, std::int64_t written) {
+        return UploadProgress{id, "192.168.1.20", "photo.jpg", written, 5000, 1000};
+    };
+    auto stored = [](std::string id, std::string name) {
+        return receivedNow("/home/u/Downloads/Quindle/" + name, 5000, "192.168.1.20", id);
+    };
+    auto at = [&](int row, int role) { return rows.index(row).data(role); };
+
+    rows.show({photo("first", 1000), photo("second", 1000)});
+    EXPECT_EQ(namesOf(rows), (QStringList{"photo.jpg", "photo.jpg"}));
+    // The second's last sample waits out the interval; its file is stored meanwhile.
+    rows.show({photo("first", 4000), photo("second", 5000)});
+    seen.clear();
+    rows.saved(stored("never-shown", "other.jpg"));
+    EXPECT_EQ(seen.structural() + seen.changed.size(), 0);
+    rows.saved(stored("second", "photo.jpg"));
+    EXPECT_EQ(seen.structural(), 0);
+    ASSERT_EQ(seen.changed.size(), 1);
+    EXPECT_EQ(seen.changed.first().at(0).toModelIndex().row(), 1);
+    EXPECT_TRUE(at(1, Role::SavedRole).toBool());
+    EXPECT_EQ(at(1, Role::NameRole).toString(), "photo.jpg");
+    EXPECT_EQ(at(1, Role::SpeedRole).toString(), "已保存");
+    EXPECT_EQ(at(1, Role::AmountRole).toString(), "5 KB / 5 KB");
+    EXPECT_DOUBLE_EQ(at(1, Role::ProgressRole).toDouble(), 1.0);
+    EXPECT_EQ(at(1, Role::DescriptionRole).toString(), "已保存为 photo.jpg，来自 192.168.1.20");
+    EXPECT_FALSE(at(0, Role::SavedRole).toBool());
+    EXPECT_EQ(at(0, Role::DescriptionRole).toString(), "正在接收 photo.jpg，来自 192.168.1.20");
+    // Closing would cut off the first alone.
+    EXPECT_EQ(rows.count(), 1);
+
+    // The held sample moves the first row's numbers and leaves the saved row as it is.
+    ASSERT_TRUE(test::waitUntil([&] { return at(0, Role::AmountRole) == "4 KB / 5 KB"; }));
+    EXPECT_EQ(at(1, Role::NameRole).toString(), "photo.jpg");
+    EXPECT_TRUE(at(1, Role::SavedRole).toBool());
+
+    // The second's connection ended: the sample without it keeps the numbers' pace and its row.
+    seen.clear();
+    rows.show({photo("first", 4500)});
+    rows.show({photo("first", 4600)});
+    EXPECT_EQ(seen.structural() + seen.changed.size(), 0);
+    EXPECT_EQ(rows.rowCount(), 2);
+
+    rows.saved(stored("first", "photo (2).jpg"));
+    EXPECT_EQ(namesOf(rows), (QStringList{"photo (2).jpg", "photo.jpg"}));
+    EXPECT_EQ(at(0, Role::DescriptionRole).toString(), "已保存为 photo (2).jpg，来自 192.168.1.20");
+    EXPECT_EQ(at(0, Role::AmountRole).toString(), "5 KB / 5 KB");
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_EQ(rows.pausedCount(), 0);
+
+    // A new upload comes after the saved rows, which keep their places through samples without them.
+    rows.show({photo("third", 0)});
+    EXPECT_EQ(seen.removed.size(), 0);
+    ASSERT_EQ(seen.inserted.size(), 1);
+    EXPECT_EQ(seen.inserted.first().at(1).toInt(), 2);
+    rows.show({});
+    EXPECT_EQ(namesOf(rows), (QStringList{"photo (2).jpg", "photo.jpg"}));
+
+    // Each goes when its own time is up, the one stored first first.
+    seen.clear();
+    ASSERT_TRUE(test::waitUntil([&] { return rows.rowCount() < 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(namesOf(rows), QStringList{"photo (2).jpg"});
+    ASSERT_TRUE(test::waitUntil([&] { return rows.rowCount() == 0; }, std::chrono::seconds(5)));
+    EXPECT_EQ(seen.removed.size(), 2);
+    EXPECT_EQ(seen.reset.size() + seen.layout.size() + seen.inserted.size(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/service/ReceiverHarness.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
+#include "tests/support/ScratchFolder.h"
 #include "upload/SysCalls.h"
 
 #include <QDir>
@@ -407,5 +408,54 @@ TEST_F(Fixture, UploadsInFlightAreRowsUntilTheyEnd) {
     ASSERT_TRUE(waitUntil([&] { return receiver->uploads().size() == 1; }));
     receiver->stop();
     ASSERT_TRUE(waitUntil([&] { return receiver->uploads().empty(); }));
-    EXPECT_EQ(receiver->uploadRows()->rowCount(), 0);
+    // The saved photo's row may still be out its few seconds; nothing is left to cut off.
+    EXPECT_EQ(receiver->uploadRows()->count(), 0);
+    for (int at = 0; at < rows.rowCount(); ++at)
+        EXPECT_TRUE(rows.index(at).data(UploadRowModel::SavedRole).toBool())
+            << rows.index(at).data(UploadRowModel::NameRole).toString().toStdString();
+}
+
+// Two phones' uploads of one name: each row learns the name its own file was stored under, the
+// row still there when the file is told, and stays a moment in place before it goes.
+TEST_F(Fixture, TwoUploadsOfOneNameShowTheNamesTheirFilesWereStoredUnder) {
+    auto receiver = make();
+    receiver->start();
+    ASSERT_TRUE(waitUntil([&] { return receiver->isRunning(); }));
+    const QUrl url = receiver->url();
+    UploadRowModel& rows = *receiver->uploadRows();
+    rows.setNumberInterval(0ms);
+    rows.setSavedLinger(1500ms);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    auto at = [&](int row, int role) { return rows.index(row).data(role); };
+
+    LoopbackClient first(test::portOf(url)), second(test::portOf(url));
+    ASSERT_TRUE(first.send(uploadRequest(url, "photo.jpg", 4000) + std::string(1000, 'a')));
+    ASSERT_TRUE(waitUntil(
+        [&] { return rows.rowCount() == 1 && at(0, UploadRowModel::AmountRole) == "1 KB / 4 KB"; }));
+    ASSERT_TRUE(second.send(uploadRequest(url, "photo.jpg", 4000) + std::string(1000, 'b')));
+    ASSERT_TRUE(waitUntil(
+        [&] { return rows.rowCount() == 2 && at(1, UploadRowModel::AmountRole) == "1 KB / 4 KB"; }));
+    EXPECT_EQ(at(0, UploadRowModel::NameRole), "photo.jpg");
+    EXPECT_EQ(at(1, UploadRowModel::NameRole), "photo.jpg");
+
+    // The second ends first and takes the name; the first gets the next one.
+    ASSERT_TRUE(second.send(std::string(3000, 'b')));
+    EXPECT_NE(second.readAll().find("201 Created"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return at(1, UploadRowModel::SavedRole).toBool(); }));
+    EXPECT_EQ(at(1, UploadRowModel::NameRole), "photo.jpg");
+    EXPECT_FALSE(at(0, UploadRowModel::SavedRole).toBool());
+    ASSERT_TRUE(first.send(std::string(3000, 'a')));
+    EXPECT_NE(first.readAll().find("201 Created"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return at(0, UploadRowModel::SavedRole).toBool(); }));
+    EXPECT_EQ(at(0, UploadRowModel::NameRole), "photo (2).jpg");
+    EXPECT_EQ(at(0, UploadRowModel::DescriptionRole), "已保存为 photo (2).jpg，来自 127.0.0.1");
+    EXPECT_EQ(at(1, UploadRowModel::NameRole), "photo.jpg");
+    // Each file is the one its own row's bytes made.
+    EXPECT_EQ(test::contents((folder() + "/photo (2).jpg").toStdString()), std::string(4000, 'a'));
+    EXPECT_EQ(test::contents((folder() + "/photo.jpg").toStdString()), std::string(4000, 'b'));
+    EXPECT_EQ(rows.count(), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return rows.rowCount() == 0; }, 5s));
+    // Neither row went and came back between its last sample and its file.
+    EXPECT_EQ(inserted.size(), 2);
 }

@@ -717,8 +717,8 @@ TEST(CheckRoom, RefusesWhatCannotFitAndSaysTheSizes) {
 
 TEST(ReceivedFile, IsNewAndDatedNow) {
     auto before = std::chrono::system_clock::now();
-    ReceivedFile first = receivedNow("/r/a.txt", 42, "192.168.1.7");
-    ReceivedFile second = receivedNow("/r/a.txt", 42, "192.168.1.7");
+    ReceivedFile first = receivedNow("/r/a.txt", 42, "192.168.1.7", "row-1");
+    ReceivedFile second = receivedNow("/r/a.txt", 42, "192.168.1.7", "row-1");
     auto after = std::chrono::system_clock::now();
     EXPECT_EQ(first.id.size(), 36u);
     EXPECT_NE(first.id, second.id);

@@ -6,6 +6,7 @@
 #include "http/Response.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PlatformTexts.h"
+#include "tests/support/Requests.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/UploadServer.h"
 #include "tests/upload/HeadCases.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -347,6 +349,69 @@ TEST_F(LoopbackUpload, StoredFileKeepsBytesModeStampAndRecord) {
     EXPECT_GE(ends[0].file->date, start);
     EXPECT_LE(ends[0].file->date, end);
     EXPECT_EQ(ends[0].file->id.size(), 36u);
+}
+
+// The window learns a file's stored name from the connection's end: until that end is told, every
+// sample of the connection still has the row, under the id the stored file then carries. A single
+// upload's row is its connection's; a file in pieces keeps the page's id.
+TEST_F(LoopbackUpload, ARowStaysInEverySampleUntilItsFileIsToldUnderTheRowsId) {
+    UploadServer server(folder.string());
+    const std::string body = noise(200000);
+    const std::string pieceId = "0123456789abcdef0123456789abcdef";
+    struct Case {
+        const char* label;
+        std::string request;
+        // Empty for the connection's own.
+        std::string rowId;
+    };
+    const Case cases[] = {
+        {"a single upload", uploadHead(server, "name=photo.jpg", std::to_string(body.size())) + body, ""},
+        {"a file in one piece",
+         test::pieceRequest(server.authority(), server.prefix(), pieceId, "photo.jpg",
+                            static_cast<std::int64_t>(body.size()), 0, body),
+         pieceId},
+    };
+    std::size_t ended = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.label);
+        LoopbackClient client(server.port());
+        const std::size_t last = 1000;
+        ASSERT_TRUE(client.send(std::string_view(row.request).substr(0, row.request.size() - last)));
+        ASSERT_TRUE(temporaryHolds(body.size() - last));
+        std::shared_ptr<UploadConnection> connection = server.waitForConnection();
+        ASSERT_TRUE(connection);
+        const std::string rowId = row.rowId.empty() ? connection->id() : row.rowId;
+
+        // Samples as often as the queue runs, from before the last bytes until the end is told.
+        std::vector<std::optional<UploadProgress>> samples;
+        std::atomic<bool> stop = false;
+        std::function<void()> sample = [&] {
+            if (stop || connection->isDone()) return;
+            samples.push_back(connection->progress());
+            server.queue().post(sample);
+        };
+        server.queue().post(sample);
+        ASSERT_TRUE(client.send(std::string_view(row.request).substr(row.request.size() - last)));
+        EXPECT_EQ(client.readAll(), saved("photo.jpg"));
+        auto ends = server.waitForEnds(++ended);
+        stop = true;
+        // The sample running as stop was set posts one more, which returns at once.
+        server.queue().runSync([] {});
+        server.queue().runSync([] {});
+
+        ASSERT_EQ(ends.size(), ended);
+        ASSERT_TRUE(ends.back().file);
+        EXPECT_EQ(ends.back().file->uploadId, rowId);
+        EXPECT_EQ(ends.back().file->path, (folder / "photo.jpg").string());
+        ASSERT_FALSE(samples.empty());
+        for (const auto& taken : samples) {
+            ASSERT_TRUE(taken) << "a sample without the row before its file was told";
+            EXPECT_EQ(taken->id, rowId);
+            EXPECT_EQ(taken->name, "photo.jpg");
+        }
+        EXPECT_EQ(samples.back()->written, static_cast<std::int64_t>(body.size()));
+        clear();
+    }
 }
 
 // Every declared byte is present, yet more follow: nothing is kept. The larger rows end a read
