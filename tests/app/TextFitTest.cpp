@@ -344,7 +344,15 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
     for (const char* button : {"copyButton", "copyFirewallButton"})
         expectNoteWhole(ui.window(), button, {opened, smallest});
     ASSERT_TRUE(resized(ui.window(), opened));
-    phone.reset();
+
+    // The file arriving comes whole: its row stays, marked saved, beside the paused one.
+    ui.receiver->uploadRows()->setSavedLinger(std::chrono::seconds(60));
+    ASSERT_TRUE(phone.send(std::string(3400000 - 750000, 'x')));
+    ASSERT_NE(phone.readAll().find(" 201 "), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] {
+        return ui.receiver->uploadRows()->rowCount() == 2 && ui.receiver->uploadRows()->count() == 1;
+    }));
+    expectWholeAtBothSizes("the receive panel with a saved row");
 
     // What came: a photo twice, stored under two names, and texts.
     ASSERT_NO_FATAL_FAILURE(test::receivePhoto(ui));
