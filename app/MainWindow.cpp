@@ -5,6 +5,7 @@
 #include "app/EnabledStateAccessible.h"
 #include "app/FileIconProvider.h"
 #include "app/Symbols.h"
+#include "app/Translations.h"
 #include "receiver/LANReceiver.h"
 #include "transfer/TransferModel.h"
 
@@ -18,7 +19,12 @@
 namespace quindle {
 
 namespace {
-const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
+// Han characters in the forms their readers learnt: Taiwan's for Traditional Chinese, the
+// mainland's for Simplified and for the Chinese in an English window's file names.
+QString cjkFamily() {
+    return installedLanguage() == Language::traditionalChinese ? QStringLiteral("Noto Sans CJK TC")
+                                                               : QStringLiteral("Noto Sans CJK SC");
+}
 
 // Tells the window the room its screen leaves it, frame taken off.
 void tellRoom(QQuickWindow& window) {
@@ -42,9 +48,9 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, TransferModel& trans
     Q_UNUSED(styled);
     exposeEnabledState();
     // One family for Latin and Chinese alike keeps mixed lines even.
-    if (QFontDatabase::families().contains(cjkFamily)) {
+    if (const QString family = cjkFamily(); QFontDatabase::families().contains(family)) {
         QFont font = QGuiApplication::font();
-        font.setFamilies({cjkFamily});
+        font.setFamilies({family});
         QGuiApplication::setFont(font);
     }
     // The footer's label reads the version the build was configured with.

@@ -35,6 +35,8 @@ QString catalogueOf(Language language) {
     return QStringLiteral("en");
 }
 
+Language current = Language::simplifiedChinese;
+
 std::unique_ptr<QTranslator> installed(std::unique_ptr<QTranslator> translator, bool loaded) {
     if (!loaded || !QCoreApplication::installTranslator(translator.get())) return nullptr;
     return translator;
@@ -42,7 +44,8 @@ std::unique_ptr<QTranslator> installed(std::unique_ptr<QTranslator> translator, 
 
 } // namespace
 
-Translations::Translations(Language language) : language_(language) {
+Translations::Translations(Language language) : language_(language), previous_(current) {
+    current = language;
     auto own = std::make_unique<QTranslator>();
     const bool ownLoaded = own->load(QStringLiteral(":/i18n/quindle_") + catalogueOf(language));
     own_ = installed(std::move(own), ownLoaded);
@@ -56,8 +59,13 @@ Translations::Translations(Language language) : language_(language) {
 }
 
 Translations::~Translations() {
+    current = previous_;
     if (own_) QCoreApplication::removeTranslator(own_.get());
     if (qt_) QCoreApplication::removeTranslator(qt_.get());
+}
+
+Language installedLanguage() {
+    return current;
 }
 
 Language userLanguage() {

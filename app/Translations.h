@@ -26,9 +26,15 @@ public:
 
 private:
     Language language_;
+    // The one installed before, back in place when this one goes.
+    Language previous_;
     std::unique_ptr<QTranslator> own_;
     std::unique_ptr<QTranslator> qt_;
 };
+
+// The language of the Translations that lives now, the latest if several do; Simplified Chinese,
+// the texts' own, while none does.
+Language installedLanguage();
 
 // The language of the user's languages in order (QLocale::uiLanguages(), which reads LANGUAGE,
 // LC_ALL, LC_MESSAGES and LANG).

@@ -375,6 +375,15 @@ TEST_P(TextsWhole, OnBothPanelsTheShareWindowAndTheCloseGuard) {
     expectWholeAtBothSizes("the receive panel stopped");
 }
 
+// Han characters in the forms their readers learnt: Taiwan's in Traditional Chinese, the
+// mainland's in Simplified Chinese and in an English window's Chinese file names.
+TEST_P(TextsWhole, AreDrawnInTheFormsOfTheirScript) {
+    const QString family =
+        GetParam() == Language::traditionalChinese ? "Noto Sans CJK TC" : "Noto Sans CJK SC";
+    EXPECT_EQ(QGuiApplication::font().family(), family);
+    EXPECT_EQ(ui.find("sendMessage")->property("font").value<QFont>().family(), family);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, TextsWhole,
                          ::testing::Values(Language::simplifiedChinese, Language::traditionalChinese,
                                            Language::english),
