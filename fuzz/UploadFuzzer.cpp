@@ -456,7 +456,7 @@ void checkAdmission(std::string_view bytes) {
     if (!length) {
         CHECK(std::get<Refusal>(admitted) == (Refusal{400, messages::badLength}));
     } else if (*length > limits::maxBodySize) {
-        CHECK(std::get<Refusal>(admitted) == (Refusal{413, messages::tooLarge}));
+        CHECK(std::get<Refusal>(admitted) == (Refusal{413, messages::tooLarge, messages::largestBody}));
     } else if (auto* accepted = std::get_if<std::string>(&name)) {
         CHECK(std::get<Admission>(admitted) == (Admission{*length, *accepted}));
     } else {
@@ -687,7 +687,8 @@ void checkPiece(Session& session, Request& r, const std::optional<Answer>& answe
         r.offsetChecked = true;
     };
     if (before && before->stage == Held::Stage::saved)
-        return refused(std::string(messages::savedPrefix) + before->savedName, before->size);
+        return refused(formatted(Language::simplifiedChinese, messages::saved, {before->savedName}),
+                       before->size);
     if (before && before->stage == Held::Stage::saving)
         return refused(std::string(messages::uploadSaving), before->size);
     const auto heldBefore = before ? static_cast<std::int64_t>(before->bytes.size()) : 0;
@@ -774,7 +775,7 @@ void checkState(Request& r, const std::optional<Answer>& answer) {
         message = messages::uploadSaving;
         break;
     case Held::Stage::saved:
-        message = std::string(messages::savedPrefix) + before->savedName;
+        message = formatted(Language::simplifiedChinese, messages::saved, {before->savedName});
         break;
     }
     CHECK(answer->status == 200 && messageOf(answer->body) == message);
@@ -825,7 +826,8 @@ void checkRequest(Session& session, Request& r) {
         CHECK(!name.starts_with(temporaryPrefix));
         // A name of its own: no file is reported twice or stored over another.
         CHECK(session.files.insert(name).second);
-        if (answer) CHECK(messageOf(answer->body) == std::string(messages::savedPrefix) + name);
+        if (answer)
+            CHECK(messageOf(answer->body) == formatted(Language::simplifiedChinese, messages::saved, {name}));
         // The stored bytes are exactly the ones the file's requests carried.
         CHECK(static_cast<std::size_t>(r.saved->size) == r.whole.size());
         CHECK(contents(r.saved->path) == r.whole);

@@ -19,7 +19,7 @@ import re
 import subprocess
 import sys
 
-MESSAGE = re.compile(r'(<message( numerus="yes")?>\s*<source>(.*?)</source>\s*(?:<comment>.*?</comment>\s*)?)'
+MESSAGE = re.compile(r'(<message( numerus="yes")?>\s*<source>([^<]*)</source>\s*(?:<comment>[^<]*</comment>\s*)?)'
                      r'<translation type="unfinished">(.*?)</translation>', re.S)
 
 

@@ -217,7 +217,7 @@ describe(`the download page in ${engineName}`, () => {
       const saved = path.join(scratch, 'saved');
       await fs.mkdir(saved);
       for (const [index, name] of ['report.pdf', '会议 记录.txt', '旅行 照片.zip'].entries())
-        await page.download('a', index, name, saved);
+        await page.download('li a', index, name, saved);
       for (const name of ['report.pdf', '会议 记录.txt'])
         assert.ok((await fs.readFile(path.join(saved, name))).equals(await fs.readFile(path.join(source, name))), name);
       const unpacked = path.join(scratch, 'unpacked');
