@@ -607,7 +607,7 @@ iPhone、平板和电脑浏览器同样可用。</source>
     <name>UploadPage</name>
     <message>
         <source>QUINDLE / 局域网直传</source>
-        <translation>QUINDLE / LAN transfer</translation>
+        <translation>QUINDLE / LAN TRANSFER</translation>
     </message>
     <message>
         <source>语言</source>

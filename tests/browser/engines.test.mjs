@@ -1,7 +1,8 @@
 // Both pages in the engine QUINDLE_ENGINE names (chromium, firefox or webkit), at a phone's width,
 // against `quindle receive` and `quindle send` on 127.0.0.1: an upload under a Chinese name, an
 // upload that continues after its line was cut, a text sent, every item of a share downloaded
-// whole, and a shared text shown and copied. No engine may complain on the console.
+// whole, a shared text shown and copied, and the language switch kept by the engine. No engine may
+// complain on the console.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -179,6 +180,24 @@ describe(`the upload page in ${engineName}`, () => {
     };
     assert.equal(await waitFor(printed, 'the text in the terminal'), text);
     assert.deepEqual(await fs.readdir(folder), []);
+    await assertQuiet(page);
+    await page.close();
+  });
+  test('the switch picks English, which the engine keeps for a fresh load, and back', async () => {
+    const page = await engine.newPage();
+    const shown = (lang) =>
+      waitFor(() => page.evaluate((lang) => document.documentElement.lang === lang, lang).catch(() => false), lang, 60000);
+    await page.goto(receiver.url);
+    assert.equal(await textOf(page, 'upload'), '开始上传');
+    await page.click('nav.languages a', 2);
+    await shown('en');
+    assert.equal(await textOf(page, 'upload'), 'Upload');
+    await page.goto(receiver.url);
+    assert.equal(await textOf(page, 'upload'), 'Upload');
+    await page.click('nav.languages a', 0);
+    await shown('zh-CN');
+    await page.goto(receiver.url);
+    assert.equal(await textOf(page, 'upload'), '开始上传');
     await assertQuiet(page);
     await page.close();
   });
