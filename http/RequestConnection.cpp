@@ -89,6 +89,8 @@ std::optional<HeadBuffer::Split> RequestConnection::takeHead(std::span<const std
         case HeadBuffer::State::incomplete:
             return std::nullopt;
         case HeadBuffer::State::tooLarge:
+            // The fields it asks its language with are likely among what came.
+            language_ = languageOfHead(header_.received().substr(0, header_.received().find("\r\n\r\n")));
             respond(431, translated(language(), messages::headTooLarge));
             return std::nullopt;
         case HeadBuffer::State::complete:

@@ -826,6 +826,10 @@ TEST_F(LoopbackUpload, AnswersSpeakThePhonesLanguage) {
     // Only the language is a page's query; a refusal speaks the language too.
     EXPECT_EQ(test::exchange(server.port(), withLanguage(pageHead(server, "?lang=en&x=1"), "en")),
               answer(404, "Not found"));
+    EXPECT_EQ(test::exchange(server.port(), "GET " + server.prefix() +
+                                                " HTTP/1.1\r\nAccept-Language: en\r\nX-Pad: " +
+                                                std::string(limits::headLimit, 'a')),
+              answer(431, "Request header too large"));
     EXPECT_EQ(test::exchange(server.port(), withLanguage("GET /wrong-token/ HTTP/1.1\r\nHost: " +
                                                              server.authority() + "\r\n\r\n",
                                                          "zh-TW")),
