@@ -1,7 +1,7 @@
 // Fills each text box from the data block, every piece a text node and each web address a link,
 // and copies a text on its button: the asynchronous clipboard exists only on secure pages, so a
-// phone on the LAN address selects the text and copies the selection.
-// The texts and what the page says of a copy come from the computer, in the page's language.
+// phone on the LAN address selects the text and copies the selection. The texts, and what the page
+// says of a copy in the page's language, come from the computer.
 const values = JSON.parse(document.getElementById("values").textContent);
 const texts = values.texts;
 const address = /https?:\/\/[A-Za-z0-9\-._~:/?#[\]@!$&'()*+,;=%]+/g;
