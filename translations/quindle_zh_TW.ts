@@ -803,7 +803,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>文件长度与声明不一致</source>
-        <translation>檔案長度與宣告的不一致</translation>
+        <translation>檔案長度與宣告的大小不一致</translation>
     </message>
     <message>
         <source>无法创建文件，请检查下载文件夹权限或剩余空间</source>
