@@ -67,6 +67,12 @@ TEST(DownloadRoute, PageItemsAndRefusals) {
         {"GET", prefix + "upload", "", noRoute},
         {"GET", prefix + "?x=1", "", noRoute},
         {"GET", prefix + "files/0/a%20b.txt?x", "", noRoute},
+        // The page's one query is its language; an item takes none.
+        {"GET", prefix + "?lang=en", "", page},
+        {"HEAD", prefix + "?lang=zh-TW", "", page},
+        {"GET", prefix + "?lang=", "", noRoute},
+        {"GET", prefix + "?lang=en&x=1", "", noRoute},
+        {"GET", prefix + "files/0/a%20b.txt?lang=en", "", noRoute},
         {"POST", prefix, "", noRoute},
         {"HEAD", prefix, "", page},
         {"HEAD", prefix + "files/1/%E7%85%A7%E7%89%87.jpg", "", item(1)},
