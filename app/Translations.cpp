@@ -35,8 +35,6 @@ QString catalogueOf(Language language) {
     return QStringLiteral("en");
 }
 
-Language current = Language::simplifiedChinese;
-
 std::unique_ptr<QTranslator> installed(std::unique_ptr<QTranslator> translator, bool loaded) {
     if (!loaded || !QCoreApplication::installTranslator(translator.get())) return nullptr;
     return translator;
@@ -44,8 +42,8 @@ std::unique_ptr<QTranslator> installed(std::unique_ptr<QTranslator> translator, 
 
 } // namespace
 
-Translations::Translations(Language language) : language_(language), previous_(current) {
-    current = language;
+Translations::Translations(Language language) : language_(language), previous_(texts::installedLanguageNow()) {
+    texts::installedLanguageNow() = language;
     auto own = std::make_unique<QTranslator>();
     const bool ownLoaded = own->load(QStringLiteral(":/i18n/quindle_") + catalogueOf(language));
     own_ = installed(std::move(own), ownLoaded);
@@ -59,13 +57,13 @@ Translations::Translations(Language language) : language_(language), previous_(c
 }
 
 Translations::~Translations() {
-    current = previous_;
+    texts::installedLanguageNow() = previous_;
     if (own_) QCoreApplication::removeTranslator(own_.get());
     if (qt_) QCoreApplication::removeTranslator(qt_.get());
 }
 
 Language installedLanguage() {
-    return current;
+    return texts::installedLanguageNow();
 }
 
 Language userLanguage() {

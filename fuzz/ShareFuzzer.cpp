@@ -333,6 +333,9 @@ void run(std::uint8_t choice, const std::vector<std::string_view>& segments) {
     // Every link of the page leads to its own item, and each item is served once.
     const std::vector<std::string> links = pageLinks(page);
     CHECK(links.size() == items.size());
+    // The page in every language links the same items.
+    for (Language language : {Language::traditionalChinese, Language::english})
+        CHECK(pageLinks(downloadPage(items, language)) == links);
     for (std::size_t i = 0; i < links.size(); ++i) {
         CHECK(routedItem(std::string(prefix) + links[i], names) == i);
         serve(items[i], expected);

@@ -22,6 +22,7 @@
 #include "http/Decoding.h"
 #include "http/Limits.h"
 #include "http/RequestHead.h"
+#include "http/RequestLanguage.h"
 #include "net/Connection.h"
 #include "net/UniqueFd.h"
 #include "net/WorkQueue.h"
@@ -456,7 +457,7 @@ void checkAdmission(std::string_view bytes) {
     if (!length) {
         CHECK(std::get<Refusal>(admitted) == (Refusal{400, messages::badLength}));
     } else if (*length > limits::maxBodySize) {
-        CHECK(std::get<Refusal>(admitted) == (Refusal{413, messages::tooLarge}));
+        CHECK(std::get<Refusal>(admitted) == (Refusal{413, messages::tooLarge, messages::largestBody}));
     } else if (auto* accepted = std::get_if<std::string>(&name)) {
         CHECK(std::get<Admission>(admitted) == (Admission{*length, *accepted}));
     } else {
@@ -494,6 +495,8 @@ struct Classified {
     // A PUT whose query and length were admitted.
     std::optional<Piece> piece;
     std::string_view body;
+    // What every answer to a complete head speaks.
+    Language language = Language::simplifiedChinese;
 };
 
 Classified classify(std::string_view stream) {
@@ -501,6 +504,7 @@ Classified classify(std::string_view stream) {
     auto end = stream.find("\r\n\r\n");
     if (end == std::string_view::npos || end + 4 > limits::headLimit) return classified;
     classified.body = stream.substr(end + 4);
+    classified.language = languageOfHead(stream.substr(0, end)).language;
     auto validated = validateHead(stream.substr(0, end), authority, prefix);
     const auto* head = std::get_if<RequestHead>(&validated);
     if (!head) return classified;
@@ -677,6 +681,8 @@ void finish(Request& r) {
 
 // A piece's answer and what its id holds after it, against what it held before.
 void checkPiece(Session& session, Request& r, const std::optional<Answer>& answer, bool stops) {
+    // Every answer in the language its head asked for.
+    const auto said = [&](std::string_view text) { return std::string(translated(r.head.language, text)); };
     const Piece& piece = *r.head.piece;
     const std::string& id = r.head.id;
     const Held* before = r.before ? &*r.before : nullptr;
@@ -687,25 +693,26 @@ void checkPiece(Session& session, Request& r, const std::optional<Answer>& answe
         r.offsetChecked = true;
     };
     if (before && before->stage == Held::Stage::saved)
-        return refused(std::string(messages::savedPrefix) + before->savedName, before->size);
+        return refused(formatted(r.head.language, messages::saved, {before->savedName}), before->size);
     if (before && before->stage == Held::Stage::saving)
-        return refused(std::string(messages::uploadSaving), before->size);
+        return refused(said(messages::uploadSaving), before->size);
     const auto heldBefore = before ? static_cast<std::int64_t>(before->bytes.size()) : 0;
     if (before && (before->name != piece.filename || before->size != piece.size))
-        return refused(std::string(messages::otherFile), heldBefore);
-    if (before && heldBefore != piece.offset) return refused(std::string(messages::wrongOffset), heldBefore);
-    if (!before && piece.offset != 0) return refused(std::string(messages::unknownUpload), 0);
+        return refused(said(messages::otherFile), heldBefore);
+    if (before && heldBefore != piece.offset) return refused(said(messages::wrongOffset), heldBefore);
+    if (!before && piece.offset != 0) return refused(said(messages::unknownUpload), 0);
 
     if (answer && answer->status == 200) {
-        CHECK(messageOf(answer->body) == messages::pieceHeld);
+        CHECK(messageOf(answer->body) == said(messages::pieceHeld));
         CHECK(headerNumber(*answer, "Upload-Offset") == piece.offset + piece.length);
         CHECK(piece.offset + piece.length < piece.size);
         r.offsetChecked = true;
     }
     // Without room to reserve, a new file in pieces is refused before it holds anything.
     if (!before && piece.size > 0 && r.script.fault == DiskFault::reserveFails)
-        CHECK(answer && (answer->status == 413 || answer->status == 429 ||
-                         (answer->status == 507 && messageOf(answer->body) == messages::cannotReserve)));
+        CHECK(answer &&
+              (answer->status == 413 || answer->status == 429 ||
+               (answer->status == 507 && messageOf(answer->body) == said(messages::cannotReserve))));
     // A stop took the registry, and the model with it.
     if (stops) return;
     if (r.committed) {
@@ -729,7 +736,7 @@ void checkPiece(Session& session, Request& r, const std::optional<Answer>& answe
             // 507: the room for the rest of the file could not be reserved again.
             CHECK(answer->status == 500 || answer->status == 507);
         } else if (answer->status == 400) {
-            CHECK(messageOf(answer->body) == messages::lengthMismatch);
+            CHECK(messageOf(answer->body) == said(messages::lengthMismatch));
         } else {
             CHECK(answer->status == 413 || answer->status == 429 || answer->status == 500 ||
                   answer->status == 507);
@@ -753,28 +760,29 @@ void checkPiece(Session& session, Request& r, const std::optional<Answer>& answe
         return;
     }
     // A continuation refused for its length keeps what came before the excess.
-    CHECK(answer->status == 400 && before && messageOf(answer->body) == messages::lengthMismatch);
+    CHECK(answer->status == 400 && before && messageOf(answer->body) == said(messages::lengthMismatch));
 }
 
 void checkState(Request& r, const std::optional<Answer>& answer) {
+    const auto said = [&](std::string_view text) { return std::string(translated(r.head.language, text)); };
     CHECK(answer);
     const Held* before = r.before ? &*r.before : nullptr;
     if (!before) {
-        CHECK(answer->status == 404 && messageOf(answer->body) == messages::unknownUpload);
+        CHECK(answer->status == 404 && messageOf(answer->body) == said(messages::unknownUpload));
         return;
     }
     std::string message;
     std::int64_t held = before->size;
     switch (before->stage) {
     case Held::Stage::receiving:
-        message = messages::uploadHeld;
+        message = said(messages::uploadHeld);
         held = static_cast<std::int64_t>(before->bytes.size());
         break;
     case Held::Stage::saving:
-        message = messages::uploadSaving;
+        message = said(messages::uploadSaving);
         break;
     case Held::Stage::saved:
-        message = std::string(messages::savedPrefix) + before->savedName;
+        message = formatted(r.head.language, messages::saved, {before->savedName});
         break;
     }
     CHECK(answer->status == 200 && messageOf(answer->body) == message);
@@ -784,21 +792,23 @@ void checkState(Request& r, const std::optional<Answer>& answer) {
 }
 
 void checkCancel(Session& session, Request& r, const std::optional<Answer>& answer) {
+    const auto said = [&](std::string_view text) { return std::string(translated(r.head.language, text)); };
     CHECK(answer);
     const Held* before = r.before ? &*r.before : nullptr;
     if (!before || before->stage == Held::Stage::saved) {
-        CHECK(answer->status == 404 && messageOf(answer->body) == messages::unknownUpload);
+        CHECK(answer->status == 404 && messageOf(answer->body) == said(messages::unknownUpload));
     } else if (before->stage == Held::Stage::saving) {
-        CHECK(answer->status == 409 && messageOf(answer->body) == messages::uploadSaving);
+        CHECK(answer->status == 409 && messageOf(answer->body) == said(messages::uploadSaving));
         CHECK(headerNumber(*answer, "Upload-Offset") == before->size);
         r.offsetChecked = true;
     } else {
-        CHECK(answer->status == 200 && messageOf(answer->body) == messages::uploadCancelled);
+        CHECK(answer->status == 200 && messageOf(answer->body) == said(messages::uploadCancelled));
         session.ids.erase(r.head.id);
     }
 }
 
 void checkRequest(Session& session, Request& r) {
+    const auto said = [&](std::string_view text) { return std::string(translated(r.head.language, text)); };
     Fixture& f = fixture();
     std::optional<Answer> answer;
     if (!r.connection->sends.empty()) answer = readAnswer(r.connection->sends.front());
@@ -807,7 +817,7 @@ void checkRequest(Session& session, Request& r) {
         static const std::vector<int> statuses = {200, 201, 400, 403, 404, 409, 413, 429, 431, 500, 507};
         CHECK(std::find(statuses.begin(), statuses.end(), answer->status) != statuses.end());
         // A 200 is the page, or an answer about a file in pieces.
-        if (answer->status == 200 && answer->body != uploadPage())
+        if (answer->status == 200 && answer->body != uploadPage(r.head.language))
             CHECK(r.head.route == UploadRoute::piece || r.head.route == UploadRoute::pieceState ||
                   r.head.route == UploadRoute::pieceCancel);
     } else {
@@ -825,13 +835,13 @@ void checkRequest(Session& session, Request& r) {
         CHECK(!name.starts_with(temporaryPrefix));
         // A name of its own: no file is reported twice or stored over another.
         CHECK(session.files.insert(name).second);
-        if (answer) CHECK(messageOf(answer->body) == std::string(messages::savedPrefix) + name);
+        if (answer) CHECK(messageOf(answer->body) == formatted(r.head.language, messages::saved, {name}));
         // The stored bytes are exactly the ones the file's requests carried.
         CHECK(static_cast<std::size_t>(r.saved->size) == r.whole.size());
         CHECK(contents(r.saved->path) == r.whole);
     } else if (r.text) {
         CHECK(answer && answer->status == 201);
-        CHECK(messageOf(answer->body) == messages::textReceived);
+        CHECK(messageOf(answer->body) == said(messages::textReceived));
         // The text is exactly the bytes that followed the head, and strict UTF-8.
         CHECK(r.head.route == UploadRoute::text && *r.text == r.head.body);
         CHECK(!r.text->empty() && r.text->size() <= static_cast<std::size_t>(limits::maxTextBytes));
@@ -843,7 +853,10 @@ void checkRequest(Session& session, Request& r) {
         // 507 and 413 when the drive cannot hold the body, found before it arrives.
         if (answer) {
             CHECK(answer->status == 500 || answer->status == 507 || answer->status == 413);
-            CHECK(messageOf(answer->body) == *r.failure);
+            // The window's copy is Simplified; a disk's failure is the same text in the answer's
+            // language, while the sizes of a drive without room are written for each.
+            if (r.head.language == Language::simplifiedChinese || answer->status == 500)
+                CHECK(messageOf(answer->body) == said(*r.failure));
         }
     } else if (answer) {
         CHECK(answer->status != 500 && answer->status != 507);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quindle {
@@ -19,6 +20,10 @@ public:
     };
 
     State append(std::span<const std::uint8_t> data);
+    // What has come so far, head or not.
+    std::string_view received() const {
+        return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
+    }
     // Hands out the head and the bytes after it, and releases the buffer. Only once complete.
     Split take();
 

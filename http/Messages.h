@@ -2,25 +2,10 @@
 
 #include "http/Translation.h"
 
-#include <array>
-#include <cstddef>
 #include <string_view>
 
 // The texts both servers answer a malformed or unknown request with.
 namespace quindle::messages {
-
-// Texts joined when compiled, so that a text shown inside others is written once.
-template <const std::string_view&... parts>
-inline constexpr auto joinedText = [] {
-    std::array<char, (parts.size() + ...)> text{};
-    std::size_t at = 0;
-    for (std::string_view part : {parts...})
-        for (char c : part)
-            text[at++] = c;
-    return text;
-}();
-template <const std::string_view&... parts>
-inline constexpr std::string_view joined{joinedText<parts...>.data(), joinedText<parts...>.size()};
 
 inline constexpr std::string_view headTooLarge = QUINDLE_TEXT("messages", "请求头过大");
 inline constexpr std::string_view badRequestLine = QUINDLE_TEXT("messages", "请求格式无效");

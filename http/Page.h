@@ -1,9 +1,13 @@
 #pragma once
 
+#include "http/Language.h"
+
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quindle {
 
@@ -11,12 +15,28 @@ namespace quindle {
 // server's own parts go this way.
 std::string fillSlots(std::string_view text,
                       std::initializer_list<std::pair<std::string_view, std::string_view>> slots);
+std::string fillSlots(std::string_view text, std::span<const std::pair<std::string_view, std::string>> slots);
+
+// text with '&', '<', '>' and both quotes as markup writes them, for an element or an attribute.
+std::string escapeHtml(std::string_view text);
+
+// A text a page shows, marked for translation, under the name of its slot in the page's markup
+// or of its entry in the values the page's script reads.
+struct PageText {
+    std::string_view name;
+    std::string_view text;
+};
+
+// Each text in language, escaped for markup, under its name: the slots of fillSlots.
+std::vector<std::pair<std::string_view, std::string>> markupTexts(Language language,
+                                                                  std::span<const PageText> texts);
 
 // A page as both servers write it (http/page/), so the two read as one product: the same
-// document, palette, type and spacing around a page's own title, style rules, content inside
-// <main>, and the scripts after it.
-std::string pageDocument(std::string_view title, std::string_view style, std::string_view content,
-                         std::string_view scripts);
+// document, palette, type and spacing around a page's own title (a text marked for translation),
+// style rules, content inside <main>, and the scripts after it, in language, with the links that
+// switch it to the others.
+std::string pageDocument(Language language, std::string_view title, std::string_view style,
+                         std::string_view content, std::string_view scripts);
 
 // A script of a page's web files as an element; its text is what the content policy's hash names.
 std::string scriptElement(std::string_view script);

@@ -89,12 +89,15 @@ std::optional<HeadBuffer::Split> RequestConnection::takeHead(std::span<const std
         case HeadBuffer::State::incomplete:
             return std::nullopt;
         case HeadBuffer::State::tooLarge:
-            respond(431, messages::headTooLarge);
+            // The fields it asks its language with are likely among what came.
+            language_ = languageOfHead(header_.received().substr(0, header_.received().find("\r\n\r\n")));
+            respond(431, translated(language(), messages::headTooLarge));
             return std::nullopt;
         case HeadBuffer::State::complete:
             break;
         }
         heldHead_ = header_.take();
+        language_ = languageOfHead(heldHead_->head);
         // A head the checks refuse is answered without a place, so only the token's holders
         // ever wait for one or keep one.
         if (placeRequest_ &&
@@ -120,7 +123,15 @@ void RequestConnection::placeGranted() {
 
 void RequestConnection::servePage(std::string_view page) {
     if (pageServed_) pageServed_();
-    respond(200, page, true);
+    respond(200, page, true, pageLines());
+}
+
+std::string RequestConnection::pageLines() const {
+    return language_.chosen ? languageCookieLine(language_.language) : std::string();
+}
+
+void RequestConnection::respond(const Refusal& refusal) {
+    respond(refusal.status, formatted(language(), refusal.message, {refusal.argument}));
 }
 
 std::string RequestConnection::peerAddress() const {

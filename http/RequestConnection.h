@@ -3,6 +3,7 @@
 #include "http/HeadBuffer.h"
 #include "http/Limits.h"
 #include "http/Refusal.h"
+#include "http/RequestLanguage.h"
 #include "net/Connection.h"
 
 #include <chrono>
@@ -51,9 +52,12 @@ public:
     // Answers once with a whole body; the connection ends when it has been sent, through
     // Connection::lingeringClose(), so the peer reads the answer even while it is still sending.
     void respond(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
-    void respond(const Refusal& refusal) { respond(refusal.status, refusal.message); }
+    // A refusal in the request's language.
+    void respond(const Refusal& refusal);
 
     bool isDone() const { return phase_ == Phase::ended; }
+    // What the answers speak, known once the whole head came (Simplified Chinese before).
+    Language language() const { return language_.language; }
 
 protected:
     RequestConnection(std::shared_ptr<Connection> connection, WorkQueue& queue, std::string authority,
@@ -79,7 +83,10 @@ protected:
 
     // Adds bytes to the head; hands it out once complete. A head too large is answered here.
     std::optional<HeadBuffer::Split> takeHead(std::span<const std::uint8_t> data);
+    // The page in the request's language, which the browser keeps when it was picked.
     void servePage(std::string_view page);
+    // The lines an answer to the page carries beside it: the cookie of a picked language.
+    std::string pageLines() const;
     // The answer goes out in pieces the subclass sends itself; reading stops.
     void beginStreaming() { phase_ = Phase::answering; }
     // Another idle period starts now, once the head has come.
@@ -138,6 +145,7 @@ private:
     std::string authority_;
     std::string prefix_;
     HeadBuffer header_;
+    RequestLanguage language_;
     // A whole head with the token, kept while it waits for a place.
     std::optional<HeadBuffer::Split> heldHead_;
     std::chrono::steady_clock::time_point started_;

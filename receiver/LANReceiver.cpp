@@ -6,6 +6,7 @@
 #include "net/IdleTimer.h"
 #include "net/LocalAddress.h"
 #include "texts/Texts.h"
+#include "texts/UiLanguage.h"
 #include "upload/DriveRoom.h"
 #include "upload/NewFileMode.h"
 #include "upload/StaleTemporaryFiles.h"
@@ -275,6 +276,7 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
                                                      host + ":" + std::to_string(*port), token, idleTimeout_);
     upload->setUnfinishedUploads(unfinished_);
     upload->setCommitQueue(&commitQueues_[nextCommitQueue_++ % std::size(commitQueues_)]);
+    upload->setReportLanguage(texts::installedLanguageNow());
     upload->setPageServed(table_.guard([this, generation, peer = connection->peerAddress()] {
         if (!generation_.isCurrent(generation) || !seen_.note(peer)) return;
         onMain([this, peer = fromStd(peer)] {
@@ -299,10 +301,8 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
                     if (current) setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
                 });
             } else if (failure && current) {
-                // The upload layer has no Qt: its texts are looked up here, in the window's language.
-                onMain([this, failure = std::move(*failure)] {
-                    setStatus(QCoreApplication::translate("messages", failure.c_str()));
-                });
+                // Written by the upload layer in the window's language, sizes and all.
+                onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
             }
         }));
     upload->setTextReceived(table_.guard([this, generation](std::string text) {

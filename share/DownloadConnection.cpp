@@ -51,7 +51,10 @@ void frameChunk(std::string& piece, std::string_view data) {
 } // namespace
 
 ShareContent::ShareContent(std::vector<SharedItem> sharedItems, bool sizedZips)
-    : items(std::move(sharedItems)), page(downloadPage(items)), sizedZips(sizedZips) {
+    : items(std::move(sharedItems)), pages{downloadPage(items, Language::simplifiedChinese),
+                                           downloadPage(items, Language::traditionalChinese),
+                                           downloadPage(items, Language::english)},
+      sizedZips(sizedZips) {
     for (const SharedItem& item : items)
         names.push_back(downloadName(item));
 }
@@ -84,10 +87,11 @@ void DownloadConnection::parse(std::string_view bytes) {
     if (chosen.kind == DownloadRoute::Kind::page) {
         if (!preconditionsPass(head)) return;
         // A link checker's HEAD is no phone opening the page.
+        const std::string& page = content_->pages[static_cast<std::size_t>(language())];
         if (headOnly_) {
-            answer(200, content_->page, true);
+            answer(200, page, true, pageLines());
         } else {
-            servePage(content_->page);
+            servePage(page);
         }
     } else if (content_->items[chosen.index].isText) {
         serveText(chosen.index, head);
@@ -96,6 +100,10 @@ void DownloadConnection::parse(std::string_view bytes) {
     } else {
         serveFile(chosen.index, head);
     }
+}
+
+void DownloadConnection::answer(const Refusal& refusal) {
+    answer(refusal.status, formatted(language(), refusal.message, {refusal.argument}));
 }
 
 void DownloadConnection::answer(int status, std::string_view message, bool html,
@@ -113,7 +121,7 @@ bool DownloadConnection::preconditionsPass(const RequestHead& head, std::optiona
     if (preconditionsHold(head.header("if-match"), head.header("if-unmodified-since"), entityTag,
                           lastModified))
         return true;
-    answer(412, messages::itemChanged);
+    answer(412, translated(language(), messages::itemChanged));
     return false;
 }
 
@@ -125,7 +133,7 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     struct stat info;
     if (fd && (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) fd.reset();
     if (!fd) {
-        answer(404, messages::noSuchFile);
+        answer(404, translated(language(), messages::noSuchFile));
         return;
     }
     const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -133,7 +141,8 @@ void DownloadConnection::serveFile(std::size_t index, const RequestHead& head) {
     if (!preconditionsPass(head, tag, info.st_mtim.tv_sec)) return;
     RangeChoice range = chooseRange(head.header("range"), head.header("if-range"), size, tag);
     if (std::holds_alternative<Unsatisfiable>(range)) {
-        answer(416, messages::rangeNotSatisfiable, false, "Content-Range: bytes */" + std::to_string(size));
+        answer(416, translated(language(), messages::rangeNotSatisfiable), false,
+               "Content-Range: bytes */" + std::to_string(size));
         return;
     }
     std::string extra = "Content-Disposition: " + contentDisposition(content_->names[index]) +
@@ -206,7 +215,7 @@ void DownloadConnection::serveFolder(std::size_t index, const RequestHead& head)
 
 void DownloadConnection::startZip(std::size_t index, Result<std::unique_ptr<ZipStream>> stream) {
     if (!stream) {
-        answer(404, messages::noSuchFile);
+        answer(404, translated(language(), messages::noSuchFile));
         return;
     }
     beginStreaming();

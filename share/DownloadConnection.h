@@ -5,6 +5,7 @@
 #include "share/FileState.h"
 #include "share/SharedItem.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,8 @@ struct RequestHead;
 struct ShareContent {
     std::vector<SharedItem> items;
     std::vector<std::string> names; // download names, in item order
-    std::string page;
+    // The page in each language, by the value of Language.
+    std::array<std::string, 3> pages;
     // Folders go out with their length worked out first; only where that length is known to
     // be exact (ZipStream::layoutMatchesWriter), else chunked.
     bool sizedZips = true;
@@ -76,7 +78,8 @@ private:
     void parse(std::string_view head);
     // Answers with a whole body, or for HEAD with its head alone.
     void answer(int status, std::string_view message, bool html = false, std::string_view extraLines = {});
-    void answer(const Refusal& refusal) { answer(refusal.status, refusal.message); }
+    // A refusal in the request's language.
+    void answer(const Refusal& refusal);
     // Whether the request's If-Match and If-Unmodified-Since let the item be served; answers 412
     // when they do not.
     bool preconditionsPass(const RequestHead& head, std::optional<std::string_view> entityTag = {},

@@ -3,6 +3,7 @@
 #include "http/Decoding.h"
 #include "http/HttpDate.h"
 #include "http/Messages.h"
+#include "http/RequestLanguage.h"
 #include "share/ShareMessages.h"
 
 #include <charconv>
@@ -88,9 +89,10 @@ bool namesStrongly(std::string_view list, std::optional<std::string_view> entity
 
 std::variant<Refusal, DownloadRoute> routeDownload(const RequestHead& head, std::string_view prefix,
                                                    std::span<const std::string> names) {
-    if ((head.method != "GET" && head.method != "HEAD") || head.query || !head.path.starts_with(prefix))
-        return noSuchRoute;
+    if ((head.method != "GET" && head.method != "HEAD") || !head.path.starts_with(prefix)) return noSuchRoute;
     std::string_view rest = std::string_view(head.path).substr(prefix.size());
+    // Only the page takes a query: its language.
+    if (head.query && (!rest.empty() || !isLanguageQuery(*head.query))) return noSuchRoute;
     DownloadRoute route;
     if (!rest.empty()) {
         constexpr std::string_view files = "files/";

@@ -20,4 +20,12 @@ inline Language languageOfUiLanguages(const QStringList& languages) {
     return Language::english;
 }
 
+// The language the window's and the terminal's texts are installed in now (app/Translations.h
+// keeps it), Simplified Chinese, the texts' own, while none is: for what the layers without Qt
+// write for this computer's user rather than for a phone.
+inline Language& installedLanguageNow() {
+    static Language language = Language::simplifiedChinese;
+    return language;
+}
+
 } // namespace quindle::texts

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>DownloadPage</name>
+    <message>
+        <source>Quindle · 发到手机</source>
+        <translation>Quindle · Send to phone</translation>
+    </message>
+    <message>
+        <source>把文件，存到手机。</source>
+        <translation>Files, saved to your phone.</translation>
+    </message>
+    <message>
+        <source>点文件名即可下载。iPhone 下载的文件在「文件」App 的「下载」中。</source>
+        <translation>Tap a file&apos;s name to download it. On an iPhone, downloads are in the Files app, under Downloads.</translation>
+    </message>
+    <message>
+        <source>链接仅本次发送有效。局域网 HTTP 传输不加密，请在可信网络中使用。</source>
+        <translation>The link works for this share only. Transfers over the LAN use unencrypted HTTP; use them on a network you trust.</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>存为 %1</source>
+        <translation>Save as %1</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>无法自动复制：请长按上面的文字，全选后拷贝</source>
+        <translation>Cannot copy automatically: press and hold the text above, select all, then copy</translation>
+    </message>
+</context>
+<context>
     <name>SendTexts</name>
     <message>
         <source>选择文件后，用手机扫码下载。</source>
@@ -13,11 +52,11 @@
     </message>
     <message>
         <source>文件已移动或无法读取，请移除后重新添加。</source>
-        <translation>A file was moved or can&apos;t be read. Remove it and add it again.</translation>
+        <translation>A file was moved or can't be read. Remove it and add it again.</translation>
     </message>
     <message>
         <source>暂时无法发送到手机。请连接 Wi-Fi，并确认文件仍可读取。</source>
-        <translation>Can&apos;t send to a phone right now. Connect to Wi-Fi and check that the files can still be read.</translation>
+        <translation>Can't send to a phone right now. Connect to Wi-Fi and check that the files can still be read.</translation>
     </message>
     <message>
         <source>在发送窗口中用手机扫码下载；可随时取消。</source>
@@ -65,8 +104,8 @@
     <message numerus="yes">
         <source>有 %n 个项目无法读取，请重新选择。</source>
         <translation>
-            <numerusform>%n item can&apos;t be read. Please choose it again.</numerusform>
-            <numerusform>%n items can&apos;t be read. Please choose them again.</numerusform>
+            <numerusform>%n item can't be read. Please choose it again.</numerusform>
+            <numerusform>%n items can't be read. Please choose them again.</numerusform>
         </translation>
     </message>
     <message>
@@ -86,7 +125,7 @@
     </message>
     <message>
         <source>无法开启接收：</source>
-        <translation>Can&apos;t start receiving: </translation>
+        <translation>Can't start receiving: </translation>
     </message>
     <message>
         <source>等待手机传入 · 文件保存在下载文件夹</source>
@@ -114,11 +153,11 @@
     </message>
     <message>
         <source>接收文件夹所在的磁盘是只读的，手机传来的文件无法保存</source>
-        <translation>The receive folder&apos;s drive is read-only, so files from a phone can&apos;t be saved</translation>
+        <translation>The receive folder's drive is read-only, so files from a phone can't be saved</translation>
     </message>
     <message>
         <source>接收文件夹所在的磁盘已满，请先腾出空间再让手机传文件</source>
-        <translation>The receive folder&apos;s drive is full. Free up space before sending files from a phone</translation>
+        <translation>The receive folder's drive is full. Free up space before sending files from a phone</translation>
     </message>
     <message>
         <source>Quindle</source>
@@ -190,7 +229,7 @@
     </message>
     <message>
         <source>手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。</source>
-        <translation>Phone can&apos;t open the download page? Put the phone and this computer on the same Wi-Fi and let the firewall accept local network connections.</translation>
+        <translation>Phone can't open the download page? Put the phone and this computer on the same Wi-Fi and let the firewall accept local network connections.</translation>
     </message>
     <message>
         <source>用 KDE Connect 接收</source>
@@ -224,7 +263,7 @@ KDE Connect confirms and saves what arrives.</translation>
     </message>
     <message>
         <source>仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 %1，需去掉 Expect 请求头：curl -H &apos;Expect:&apos; -T 文件 -X POST &apos;地址upload?name=文件名&apos;。关闭窗口会退出并停止接收。</source>
-        <translation>Turn this on only on a network you trust. Anyone with the QR code can upload; files travel over HTTP on the local network, never through the cloud. Uploads from the web page are limited only by disk space; one curl upload carries at most %1 and needs the Expect header removed: curl -H &apos;Expect:&apos; -T FILE -X POST &apos;ADDRESSupload?name=NAME&apos;. Closing the window quits and stops receiving.</translation>
+        <translation>Turn this on only on a network you trust. Anyone with the QR code can upload; files travel over HTTP on the local network, never through the cloud. Uploads from the web page are limited only by disk space; one curl upload carries at most %1 and needs the Expect header removed: curl -H 'Expect:' -T FILE -X POST 'ADDRESSupload?name=NAME'. Closing the window quits and stops receiving.</translation>
     </message>
     <message>
         <source>保存到 下载 / Quindle</source>
@@ -267,7 +306,7 @@ KDE Connect confirms and saves what arrives.</translation>
     </message>
     <message>
         <source>无法打开这个文件，它可能已被移动或删除。</source>
-        <translation>Can&apos;t open this file. It may have been moved or deleted.</translation>
+        <translation>Can't open this file. It may have been moved or deleted.</translation>
     </message>
     <message>
         <source>收到的文字</source>
@@ -287,20 +326,20 @@ KDE Connect confirms and saves what arrives.</translation>
     </message>
     <message>
         <source>无法在浏览器中打开这个网址。</source>
-        <translation>Can&apos;t open this address in the browser.</translation>
+        <translation>Can't open this address in the browser.</translation>
     </message>
     <message>
         <source>用手机相机扫描此二维码打开上传页面</source>
-        <translation>Scan this QR code with the phone&apos;s camera to open the upload page</translation>
+        <translation>Scan this QR code with the phone's camera to open the upload page</translation>
     </message>
     <message>
         <source>用手机相机扫码</source>
-        <translation>Scan with your phone&apos;s camera</translation>
+        <translation>Scan with your phone's camera</translation>
     </message>
     <message>
         <source>也可以把地址复制到手机浏览器。
 iPhone、平板和电脑浏览器同样可用。</source>
-        <translation>Or copy the address into the phone&apos;s browser.
+        <translation>Or copy the address into the phone's browser.
 Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
@@ -313,7 +352,7 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>手机打不开地址？防火墙可能拦截了这个端口，可在终端运行：</source>
-        <translation>Phone can&apos;t open the address? A firewall may be blocking this port. Run this in a terminal:</translation>
+        <translation>Phone can't open the address? A firewall may be blocking this port. Run this in a terminal:</translation>
     </message>
     <message>
         <source>复制命令</source>
@@ -337,7 +376,7 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>用手机相机扫描此二维码打开下载页面</source>
-        <translation>Scan this QR code with the phone&apos;s camera to open the download page</translation>
+        <translation>Scan this QR code with the phone's camera to open the download page</translation>
     </message>
     <message>
         <source>复制下载地址</source>
@@ -466,11 +505,11 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>无法打开接收文件夹：</source>
-        <translation>Can&apos;t open the receive folder: </translation>
+        <translation>Can't open the receive folder: </translation>
     </message>
     <message>
         <source>无法打开接收文件夹。</source>
-        <translation>Can&apos;t open the receive folder.</translation>
+        <translation>Can't open the receive folder.</translation>
     </message>
     <message>
         <source>这台电脑上没有能打开文件夹的文件管理器。</source>
@@ -478,15 +517,15 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>无法打开 KDE Connect：</source>
-        <translation>Can&apos;t open KDE Connect: </translation>
+        <translation>Can't open KDE Connect: </translation>
     </message>
     <message>
         <source>没有安装 KDE Connect，可在系统的软件中心安装</source>
-        <translation>KDE Connect isn&apos;t installed. You can install it from the system&apos;s software center</translation>
+        <translation>KDE Connect isn't installed. You can install it from the system's software center</translation>
     </message>
     <message>
         <source>kdeconnect-app 未能启动</source>
-        <translation>kdeconnect-app didn&apos;t start</translation>
+        <translation>kdeconnect-app didn't start</translation>
     </message>
     <message>
         <source>收到文件或文字时通知</source>
@@ -583,190 +622,325 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
 </context>
 <context>
+    <name>UploadPage</name>
+    <message>
+        <source>QUINDLE / 局域网直传</source>
+        <translation>QUINDLE / LAN TRANSFER</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Quindle · 发到电脑</source>
+        <translation>Quindle · Send to computer</translation>
+    </message>
+    <message>
+        <source>把照片，传到电脑。</source>
+        <translation>Photos, straight to your computer.</translation>
+    </message>
+    <message>
+        <source>从相册选好图片，点一下上传。</source>
+        <translation>Pick pictures from your photo library and tap Upload.</translation>
+    </message>
+    <message>
+        <source>也能发送视频和文档，不用安装 App。</source>
+        <translation>Videos and documents work too, with no app to install.</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>Choose photos</translation>
+    </message>
+    <message>
+        <source>相册图片 · 支持多选</source>
+        <translation>From your photo library · several at once</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose files</translation>
+    </message>
+    <message>
+        <source>视频、文档等</source>
+        <translation>Videos, documents and more</translation>
+    </message>
+    <message>
+        <source>开始上传</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>上传进度</source>
+        <translation>Upload progress</translation>
+    </message>
+    <message>
+        <source>先选择图片或文件，大小只受电脑磁盘空间限制；锁屏或断网后回到此页会自动继续。</source>
+        <translation>Choose photos or files first; only the computer&apos;s free space limits their size. After a locked screen or a lost connection, come back to this page and the upload carries on.</translation>
+    </message>
+    <message>
+        <source>要发送的文字</source>
+        <translation>Text to send</translation>
+    </message>
+    <message>
+        <source>输入或粘贴文字、链接</source>
+        <translation>Type or paste text or a link</translation>
+    </message>
+    <message>
+        <source>发送文字</source>
+        <translation>Send text</translation>
+    </message>
+    <message>
+        <source>文字直接显示在电脑上，最多 64 KB。</source>
+        <translation>The text shows up on the computer, up to 64 KB.</translation>
+    </message>
+    <message>
+        <source>保持页面开启，文件保存到电脑的「下载 / Quindle」。</source>
+        <translation>Keep this page open. Files are saved in Downloads / Quindle on the computer.</translation>
+    </message>
+    <message>
+        <source>手机与电脑需连接同一 Wi-Fi。链接仅本次接收有效。</source>
+        <translation>The phone and the computer must be on the same Wi-Fi. The link works for this session only.</translation>
+    </message>
+    <message>
+        <source>局域网 HTTP 传输不加密，请在可信网络中使用。</source>
+        <translation>Transfers over the LAN use unencrypted HTTP; use them on a network you trust.</translation>
+    </message>
+    <message>
+        <source>再次上传所选文件</source>
+        <translation>Upload the selected files again</translation>
+    </message>
+    <message>
+        <source>已选 {count} 项，点击开始上传</source>
+        <translation>{count} selected; tap Upload</translation>
+    </message>
+    <message>
+        <source>正在上传 {number} / {count}：{name}</source>
+        <translation>Uploading {number} of {count}: {name}</translation>
+    </message>
+    <message>
+        <source>已暂停：{name}（{held} / {size}）</source>
+        <translation>Paused: {name} ({held} / {size})</translation>
+    </message>
+    <message>
+        <source>已暂停，回到此页后自动继续</source>
+        <translation>Paused; it carries on when you come back to this page</translation>
+    </message>
+    <message>
+        <source>电脑没有响应，恢复后自动继续</source>
+        <translation>The computer is not answering; it carries on once it does</translation>
+    </message>
+    <message>
+        <source>完成：{successes} 个成功</source>
+        <translation>Done: {successes} uploaded</translation>
+    </message>
+    <message>
+        <source>，{failures} 个失败</source>
+        <translation>, {failures} failed</translation>
+    </message>
+    <message>
+        <source>✓ {text}</source>
+        <translation>✓ {text}</translation>
+    </message>
+    <message>
+        <source>✕ {name}：{text}</source>
+        <translation>✕ {name}: {text}</translation>
+    </message>
+    <message>
+        <source>服务器返回 {status}</source>
+        <translation>The server answered {status}</translation>
+    </message>
+    <message>
+        <source>正在发送文字…</source>
+        <translation>Sending text…</translation>
+    </message>
+    <message>
+        <source>✕ {text}</source>
+        <translation>✕ {text}</translation>
+    </message>
+    <message>
+        <source>✕ 网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到</source>
+        <translation>✕ Connection lost. Check that the computer is still receiving; before you retry, see whether it already got the text</translation>
+    </message>
+    <message>
+        <source>✕ 发送超时；重试前查看电脑是否已收到</source>
+        <translation>✕ Sending timed out; before you retry, see whether the computer already got the text</translation>
+    </message>
+</context>
+<context>
     <name>messages</name>
     <message>
         <source>请求头过大</source>
-        <translation type="unfinished"></translation>
+        <translation>Request header too large</translation>
     </message>
     <message>
         <source>请求格式无效</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid request</translation>
     </message>
     <message>
         <source>请求头无效</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid request header</translation>
     </message>
     <message>
         <source>不支持重复请求头</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeated request headers are not supported</translation>
     </message>
     <message>
         <source>不支持此传输方式</source>
-        <translation type="unfinished"></translation>
+        <translation>This transfer method is not supported</translation>
     </message>
     <message>
         <source>页面请求不应包含正文</source>
-        <translation type="unfinished"></translation>
+        <translation>A page request must not have a body</translation>
     </message>
     <message>
         <source>来源未获允许</source>
-        <translation type="unfinished"></translation>
+        <translation>Origin not allowed</translation>
     </message>
     <message>
         <source>接收链接无效或已失效</source>
-        <translation type="unfinished"></translation>
+        <translation>This receive link is invalid or has expired</translation>
     </message>
     <message>
         <source>没有此接口</source>
-        <translation type="unfinished"></translation>
+        <translation>Not found</translation>
     </message>
     <message>
         <source>字节</source>
-        <translation type="unfinished"></translation>
+        <translation>bytes</translation>
     </message>
     <message>
         <source>没有此文件</source>
-        <translation type="unfinished"></translation>
+        <translation>No such file</translation>
     </message>
     <message>
         <source>请求的范围超出文件大小</source>
-        <translation type="unfinished"></translation>
+        <translation>The requested range is past the end of the file</translation>
     </message>
     <message>
         <source>文件已更改，请重新下载</source>
-        <translation type="unfinished"></translation>
+        <translation>The file has changed; download it again</translation>
     </message>
     <message>
         <source>缺少有效文件大小</source>
-        <translation type="unfinished"></translation>
+        <translation>Missing a valid file size</translation>
     </message>
     <message>
         <source>文件名无效，请更名后重试</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid file name; rename the file and try again</translation>
     </message>
     <message>
         <source>文件长度与声明不一致</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>单个文件不能超过 </source>
-        <translation type="unfinished"></translation>
+        <translation>The file&apos;s length does not match its declared size</translation>
     </message>
     <message>
         <source>无法创建文件，请检查下载文件夹权限或剩余空间</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create the file; check the Downloads folder&apos;s permissions and free space</translation>
     </message>
     <message>
         <source>写入失败，请检查磁盘空间与文件夹权限</source>
-        <translation type="unfinished"></translation>
+        <translation>Write failed; check the disk space and the folder&apos;s permissions</translation>
     </message>
     <message>
         <source>无法设置文件来源标记，本次接收已取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot mark where the file came from; this transfer was cancelled</translation>
     </message>
     <message>
         <source>磁盘同步失败，本次接收已取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Syncing to disk failed; this transfer was cancelled</translation>
     </message>
     <message>
         <source>关闭文件失败，本次接收已取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Closing the file failed; this transfer was cancelled</translation>
     </message>
     <message>
         <source>无法保存文件，请检查磁盘格式和文件夹权限</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot save the file; check the disk&apos;s format and the folder&apos;s permissions</translation>
     </message>
     <message>
         <source>同名文件过多，请更名后重试</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>已保存：</source>
-        <translation type="unfinished"></translation>
+        <translation>Too many files with this name; rename it and try again</translation>
     </message>
     <message>
         <source>缺少有效文字长度</source>
-        <translation type="unfinished"></translation>
+        <translation>Missing a valid text length</translation>
     </message>
     <message>
         <source>文字为空，请输入后再发送</source>
-        <translation type="unfinished"></translation>
+        <translation>The text is empty; type something, then send</translation>
     </message>
     <message>
         <source>文字不能超过 64 KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Text cannot be larger than 64 KB</translation>
     </message>
     <message>
         <source>文字编码无效，请使用 UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid text encoding; use UTF-8</translation>
     </message>
     <message>
         <source>电脑已收到文字</source>
-        <translation type="unfinished"></translation>
+        <translation>Text received on the computer</translation>
     </message>
     <message>
         <source>续传参数无效</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid resume parameters</translation>
     </message>
     <message>
         <source>上传编号无效</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid upload ID</translation>
     </message>
     <message>
         <source>电脑上没有这个上传，请从头上传</source>
-        <translation type="unfinished"></translation>
+        <translation>The computer has no such upload; upload the file from the start</translation>
     </message>
     <message>
         <source>这个上传编号属于另一个文件</source>
-        <translation type="unfinished"></translation>
+        <translation>This upload ID belongs to another file</translation>
     </message>
     <message>
         <source>续传位置与电脑已收到的不一致</source>
-        <translation type="unfinished"></translation>
+        <translation>The resume position does not match what the computer has received</translation>
     </message>
     <message>
         <source>已收到这一段</source>
-        <translation type="unfinished"></translation>
+        <translation>Part received</translation>
     </message>
     <message>
         <source>电脑已收到这个文件的一部分</source>
-        <translation type="unfinished"></translation>
+        <translation>The computer has part of this file</translation>
     </message>
     <message>
         <source>电脑已收到整个文件，正在保存</source>
-        <translation type="unfinished"></translation>
+        <translation>The computer has the whole file and is saving it</translation>
     </message>
     <message>
         <source>已取消上传</source>
-        <translation type="unfinished"></translation>
+        <translation>Upload cancelled</translation>
     </message>
     <message>
         <source>未完成的上传过多，请先等其他文件传完</source>
-        <translation type="unfinished"></translation>
+        <translation>Too many unfinished uploads; wait for the other files to finish</translation>
     </message>
     <message>
         <source>未完成的上传合计不能超过 256 GB</source>
-        <translation type="unfinished"></translation>
+        <translation>Unfinished uploads cannot add up to more than 256 GB</translation>
     </message>
     <message>
         <source>电脑磁盘空间不足，无法为这个文件预留空间</source>
-        <translation type="unfinished"></translation>
+        <translation>Not enough space on this computer to set aside room for this file</translation>
     </message>
     <message>
-        <source>电脑磁盘空间不足：需要 </source>
-        <translation type="unfinished"></translation>
+        <source>单个文件不能超过 %1</source>
+        <translation>A single file cannot be larger than %1</translation>
     </message>
     <message>
-        <source>，剩余 </source>
-        <translation type="unfinished"></translation>
+        <source>已保存：%1</source>
+        <translation>Saved: %1</translation>
     </message>
     <message>
-        <source>电脑磁盘存不下这么大的单个文件：文件 </source>
-        <translation type="unfinished"></translation>
+        <source>电脑磁盘空间不足：需要 %1，剩余 %2</source>
+        <translation>Not enough space on this computer: needs %1, %2 free</translation>
     </message>
     <message>
-        <source>，这个磁盘最多 </source>
-        <translation type="unfinished"></translation>
+        <source>电脑磁盘存不下这么大的单个文件：文件 %1，这个磁盘最多 %2</source>
+        <translation>This computer&apos;s disk cannot hold a single file this large: the file is %1, the disk takes at most %2</translation>
     </message>
 </context>
 </TS>

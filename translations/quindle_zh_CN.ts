@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
 <context>
+    <name>DownloadPage</name>
+    <message>
+        <source>Quindle · 发到手机</source>
+        <translation>Quindle · 发到手机</translation>
+    </message>
+    <message>
+        <source>把文件，存到手机。</source>
+        <translation>把文件，存到手机。</translation>
+    </message>
+    <message>
+        <source>点文件名即可下载。iPhone 下载的文件在「文件」App 的「下载」中。</source>
+        <translation>点文件名即可下载。iPhone 下载的文件在「文件」App 的「下载」中。</translation>
+    </message>
+    <message>
+        <source>链接仅本次发送有效。局域网 HTTP 传输不加密，请在可信网络中使用。</source>
+        <translation>链接仅本次发送有效。局域网 HTTP 传输不加密，请在可信网络中使用。</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>存为 %1</source>
+        <translation>存为 %1</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>已复制</translation>
+    </message>
+    <message>
+        <source>无法自动复制：请长按上面的文字，全选后拷贝</source>
+        <translation>无法自动复制：请长按上面的文字，全选后拷贝</translation>
+    </message>
+</context>
+<context>
     <name>SendTexts</name>
     <message>
         <source>选择文件后，用手机扫码下载。</source>
@@ -574,6 +613,149 @@ iPhone、平板和电脑浏览器同样可用。</translation>
     </message>
 </context>
 <context>
+    <name>UploadPage</name>
+    <message>
+        <source>QUINDLE / 局域网直传</source>
+        <translation>QUINDLE / 局域网直传</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Quindle · 发到电脑</source>
+        <translation>Quindle · 发到电脑</translation>
+    </message>
+    <message>
+        <source>把照片，传到电脑。</source>
+        <translation>把照片，传到电脑。</translation>
+    </message>
+    <message>
+        <source>从相册选好图片，点一下上传。</source>
+        <translation>从相册选好图片，点一下上传。</translation>
+    </message>
+    <message>
+        <source>也能发送视频和文档，不用安装 App。</source>
+        <translation>也能发送视频和文档，不用安装 App。</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>选择图片</translation>
+    </message>
+    <message>
+        <source>相册图片 · 支持多选</source>
+        <translation>相册图片 · 支持多选</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>视频、文档等</source>
+        <translation>视频、文档等</translation>
+    </message>
+    <message>
+        <source>开始上传</source>
+        <translation>开始上传</translation>
+    </message>
+    <message>
+        <source>上传进度</source>
+        <translation>上传进度</translation>
+    </message>
+    <message>
+        <source>先选择图片或文件，大小只受电脑磁盘空间限制；锁屏或断网后回到此页会自动继续。</source>
+        <translation>先选择图片或文件，大小只受电脑磁盘空间限制；锁屏或断网后回到此页会自动继续。</translation>
+    </message>
+    <message>
+        <source>要发送的文字</source>
+        <translation>要发送的文字</translation>
+    </message>
+    <message>
+        <source>输入或粘贴文字、链接</source>
+        <translation>输入或粘贴文字、链接</translation>
+    </message>
+    <message>
+        <source>发送文字</source>
+        <translation>发送文字</translation>
+    </message>
+    <message>
+        <source>文字直接显示在电脑上，最多 64 KB。</source>
+        <translation>文字直接显示在电脑上，最多 64 KB。</translation>
+    </message>
+    <message>
+        <source>保持页面开启，文件保存到电脑的「下载 / Quindle」。</source>
+        <translation>保持页面开启，文件保存到电脑的「下载 / Quindle」。</translation>
+    </message>
+    <message>
+        <source>手机与电脑需连接同一 Wi-Fi。链接仅本次接收有效。</source>
+        <translation>手机与电脑需连接同一 Wi-Fi。链接仅本次接收有效。</translation>
+    </message>
+    <message>
+        <source>局域网 HTTP 传输不加密，请在可信网络中使用。</source>
+        <translation>局域网 HTTP 传输不加密，请在可信网络中使用。</translation>
+    </message>
+    <message>
+        <source>再次上传所选文件</source>
+        <translation>再次上传所选文件</translation>
+    </message>
+    <message>
+        <source>已选 {count} 项，点击开始上传</source>
+        <translation>已选 {count} 项，点击开始上传</translation>
+    </message>
+    <message>
+        <source>正在上传 {number} / {count}：{name}</source>
+        <translation>正在上传 {number} / {count}：{name}</translation>
+    </message>
+    <message>
+        <source>已暂停：{name}（{held} / {size}）</source>
+        <translation>已暂停：{name}（{held} / {size}）</translation>
+    </message>
+    <message>
+        <source>已暂停，回到此页后自动继续</source>
+        <translation>已暂停，回到此页后自动继续</translation>
+    </message>
+    <message>
+        <source>电脑没有响应，恢复后自动继续</source>
+        <translation>电脑没有响应，恢复后自动继续</translation>
+    </message>
+    <message>
+        <source>完成：{successes} 个成功</source>
+        <translation>完成：{successes} 个成功</translation>
+    </message>
+    <message>
+        <source>，{failures} 个失败</source>
+        <translation>，{failures} 个失败</translation>
+    </message>
+    <message>
+        <source>✓ {text}</source>
+        <translation>✓ {text}</translation>
+    </message>
+    <message>
+        <source>✕ {name}：{text}</source>
+        <translation>✕ {name}：{text}</translation>
+    </message>
+    <message>
+        <source>服务器返回 {status}</source>
+        <translation>服务器返回 {status}</translation>
+    </message>
+    <message>
+        <source>正在发送文字…</source>
+        <translation>正在发送文字…</translation>
+    </message>
+    <message>
+        <source>✕ {text}</source>
+        <translation>✕ {text}</translation>
+    </message>
+    <message>
+        <source>✕ 网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到</source>
+        <translation>✕ 网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到</translation>
+    </message>
+    <message>
+        <source>✕ 发送超时；重试前查看电脑是否已收到</source>
+        <translation>✕ 发送超时；重试前查看电脑是否已收到</translation>
+    </message>
+</context>
+<context>
     <name>messages</name>
     <message>
         <source>请求头过大</source>
@@ -640,10 +822,6 @@ iPhone、平板和电脑浏览器同样可用。</translation>
         <translation>文件长度与声明不一致</translation>
     </message>
     <message>
-        <source>单个文件不能超过 </source>
-        <translation>单个文件不能超过 </translation>
-    </message>
-    <message>
         <source>无法创建文件，请检查下载文件夹权限或剩余空间</source>
         <translation>无法创建文件，请检查下载文件夹权限或剩余空间</translation>
     </message>
@@ -670,10 +848,6 @@ iPhone、平板和电脑浏览器同样可用。</translation>
     <message>
         <source>同名文件过多，请更名后重试</source>
         <translation>同名文件过多，请更名后重试</translation>
-    </message>
-    <message>
-        <source>已保存：</source>
-        <translation>已保存：</translation>
     </message>
     <message>
         <source>缺少有效文字长度</source>
@@ -744,20 +918,20 @@ iPhone、平板和电脑浏览器同样可用。</translation>
         <translation>电脑磁盘空间不足，无法为这个文件预留空间</translation>
     </message>
     <message>
-        <source>电脑磁盘空间不足：需要 </source>
-        <translation>电脑磁盘空间不足：需要 </translation>
+        <source>单个文件不能超过 %1</source>
+        <translation>单个文件不能超过 %1</translation>
     </message>
     <message>
-        <source>，剩余 </source>
-        <translation>，剩余 </translation>
+        <source>已保存：%1</source>
+        <translation>已保存：%1</translation>
     </message>
     <message>
-        <source>电脑磁盘存不下这么大的单个文件：文件 </source>
-        <translation>电脑磁盘存不下这么大的单个文件：文件 </translation>
+        <source>电脑磁盘空间不足：需要 %1，剩余 %2</source>
+        <translation>电脑磁盘空间不足：需要 %1，剩余 %2</translation>
     </message>
     <message>
-        <source>，这个磁盘最多 </source>
-        <translation>，这个磁盘最多 </translation>
+        <source>电脑磁盘存不下这么大的单个文件：文件 %1，这个磁盘最多 %2</source>
+        <translation>电脑磁盘存不下这么大的单个文件：文件 %1，这个磁盘最多 %2</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="zh_CN">
 <context>
+    <name>DownloadPage</name>
+    <message>
+        <source>Quindle · 发到手机</source>
+        <translation>Quindle · 傳到手機</translation>
+    </message>
+    <message>
+        <source>把文件，存到手机。</source>
+        <translation>把檔案，存到手機。</translation>
+    </message>
+    <message>
+        <source>点文件名即可下载。iPhone 下载的文件在「文件」App 的「下载」中。</source>
+        <translation>點檔名即可下載。iPhone 下載的檔案在「檔案」App 的「下載」中。</translation>
+    </message>
+    <message>
+        <source>链接仅本次发送有效。局域网 HTTP 传输不加密，请在可信网络中使用。</source>
+        <translation>連結僅本次傳送有效。區域網路 HTTP 傳輸不加密，請在可信任的網路中使用。</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>存为 %1</source>
+        <translation>存為 %1</translation>
+    </message>
+    <message>
+        <source>下载</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>已複製</translation>
+    </message>
+    <message>
+        <source>无法自动复制：请长按上面的文字，全选后拷贝</source>
+        <translation>無法自動複製：請長按上面的文字，全選後複製</translation>
+    </message>
+</context>
+<context>
     <name>SendTexts</name>
     <message>
         <source>选择文件后，用手机扫码下载。</source>
@@ -574,10 +613,153 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
 </context>
 <context>
+    <name>UploadPage</name>
+    <message>
+        <source>QUINDLE / 局域网直传</source>
+        <translation>QUINDLE / 區域網路直傳</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>Quindle · 发到电脑</source>
+        <translation>Quindle · 傳到電腦</translation>
+    </message>
+    <message>
+        <source>把照片，传到电脑。</source>
+        <translation>把照片，傳到電腦。</translation>
+    </message>
+    <message>
+        <source>从相册选好图片，点一下上传。</source>
+        <translation>從相簿選好圖片，點一下上傳。</translation>
+    </message>
+    <message>
+        <source>也能发送视频和文档，不用安装 App。</source>
+        <translation>也能傳送影片和文件，不用安裝 App。</translation>
+    </message>
+    <message>
+        <source>选择图片</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>相册图片 · 支持多选</source>
+        <translation>相簿圖片 · 可多選</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>選擇檔案</translation>
+    </message>
+    <message>
+        <source>视频、文档等</source>
+        <translation>影片、文件等</translation>
+    </message>
+    <message>
+        <source>开始上传</source>
+        <translation>開始上傳</translation>
+    </message>
+    <message>
+        <source>上传进度</source>
+        <translation>上傳進度</translation>
+    </message>
+    <message>
+        <source>先选择图片或文件，大小只受电脑磁盘空间限制；锁屏或断网后回到此页会自动继续。</source>
+        <translation>先選擇圖片或檔案，大小只受電腦磁碟空間限制；鎖定螢幕或斷線後回到此頁會自動繼續。</translation>
+    </message>
+    <message>
+        <source>要发送的文字</source>
+        <translation>要傳送的文字</translation>
+    </message>
+    <message>
+        <source>输入或粘贴文字、链接</source>
+        <translation>輸入或貼上文字、連結</translation>
+    </message>
+    <message>
+        <source>发送文字</source>
+        <translation>傳送文字</translation>
+    </message>
+    <message>
+        <source>文字直接显示在电脑上，最多 64 KB。</source>
+        <translation>文字會直接顯示在電腦上，最多 64 KB。</translation>
+    </message>
+    <message>
+        <source>保持页面开启，文件保存到电脑的「下载 / Quindle」。</source>
+        <translation>保持頁面開啟，檔案會儲存到電腦的「下載 / Quindle」。</translation>
+    </message>
+    <message>
+        <source>手机与电脑需连接同一 Wi-Fi。链接仅本次接收有效。</source>
+        <translation>手機與電腦需連上同一個 Wi-Fi。連結僅本次接收有效。</translation>
+    </message>
+    <message>
+        <source>局域网 HTTP 传输不加密，请在可信网络中使用。</source>
+        <translation>區域網路 HTTP 傳輸不加密，請在可信任的網路中使用。</translation>
+    </message>
+    <message>
+        <source>再次上传所选文件</source>
+        <translation>再次上傳所選檔案</translation>
+    </message>
+    <message>
+        <source>已选 {count} 项，点击开始上传</source>
+        <translation>已選 {count} 項，點一下開始上傳</translation>
+    </message>
+    <message>
+        <source>正在上传 {number} / {count}：{name}</source>
+        <translation>正在上傳 {number} / {count}：{name}</translation>
+    </message>
+    <message>
+        <source>已暂停：{name}（{held} / {size}）</source>
+        <translation>已暫停：{name}（{held} / {size}）</translation>
+    </message>
+    <message>
+        <source>已暂停，回到此页后自动继续</source>
+        <translation>已暫停，回到此頁後自動繼續</translation>
+    </message>
+    <message>
+        <source>电脑没有响应，恢复后自动继续</source>
+        <translation>電腦沒有回應，恢復後自動繼續</translation>
+    </message>
+    <message>
+        <source>完成：{successes} 个成功</source>
+        <translation>完成：{successes} 個成功</translation>
+    </message>
+    <message>
+        <source>，{failures} 个失败</source>
+        <translation>，{failures} 個失敗</translation>
+    </message>
+    <message>
+        <source>✓ {text}</source>
+        <translation>✓ {text}</translation>
+    </message>
+    <message>
+        <source>✕ {name}：{text}</source>
+        <translation>✕ {name}：{text}</translation>
+    </message>
+    <message>
+        <source>服务器返回 {status}</source>
+        <translation>伺服器回傳 {status}</translation>
+    </message>
+    <message>
+        <source>正在发送文字…</source>
+        <translation>正在傳送文字…</translation>
+    </message>
+    <message>
+        <source>✕ {text}</source>
+        <translation>✕ {text}</translation>
+    </message>
+    <message>
+        <source>✕ 网络中断，请检查电脑接收是否仍开启；重试前查看电脑是否已收到</source>
+        <translation>✕ 網路中斷，請檢查電腦是否仍在接收；重試前請先查看電腦是否已收到</translation>
+    </message>
+    <message>
+        <source>✕ 发送超时；重试前查看电脑是否已收到</source>
+        <translation>✕ 傳送逾時；重試前請先查看電腦是否已收到</translation>
+    </message>
+</context>
+<context>
     <name>messages</name>
     <message>
         <source>请求头过大</source>
-        <translation>請求頭過大</translation>
+        <translation>請求標頭過大</translation>
     </message>
     <message>
         <source>请求格式无效</source>
@@ -585,11 +767,11 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>请求头无效</source>
-        <translation>請求頭無效</translation>
+        <translation>請求標頭無效</translation>
     </message>
     <message>
         <source>不支持重复请求头</source>
-        <translation>不支援重複請求頭</translation>
+        <translation>不支援重複的請求標頭</translation>
     </message>
     <message>
         <source>不支持此传输方式</source>
@@ -597,7 +779,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>页面请求不应包含正文</source>
-        <translation>頁面請求不應包含正文</translation>
+        <translation>頁面請求不應包含內文</translation>
     </message>
     <message>
         <source>来源未获允许</source>
@@ -625,11 +807,11 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>文件已更改，请重新下载</source>
-        <translation>檔案已更改，請重新下載</translation>
+        <translation>檔案已變更，請重新下載</translation>
     </message>
     <message>
         <source>缺少有效文件大小</source>
-        <translation>缺少有效檔案大小</translation>
+        <translation>缺少有效的檔案大小</translation>
     </message>
     <message>
         <source>文件名无效，请更名后重试</source>
@@ -637,19 +819,15 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>文件长度与声明不一致</source>
-        <translation>檔案長度與宣告不一致</translation>
-    </message>
-    <message>
-        <source>单个文件不能超过 </source>
-        <translation>單個檔案不能超過 </translation>
+        <translation>檔案長度與宣告的大小不一致</translation>
     </message>
     <message>
         <source>无法创建文件，请检查下载文件夹权限或剩余空间</source>
-        <translation>無法建立檔案，請檢查下載資料夾許可權或剩餘空間</translation>
+        <translation>無法建立檔案，請檢查下載資料夾的權限或剩餘空間</translation>
     </message>
     <message>
         <source>写入失败，请检查磁盘空间与文件夹权限</source>
-        <translation>寫入失敗，請檢查磁碟空間與資料夾許可權</translation>
+        <translation>寫入失敗，請檢查磁碟空間與資料夾權限</translation>
     </message>
     <message>
         <source>无法设置文件来源标记，本次接收已取消</source>
@@ -665,23 +843,19 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>无法保存文件，请检查磁盘格式和文件夹权限</source>
-        <translation>無法儲存檔案，請檢查磁碟格式和資料夾許可權</translation>
+        <translation>無法儲存檔案，請檢查磁碟格式和資料夾權限</translation>
     </message>
     <message>
         <source>同名文件过多，请更名后重试</source>
         <translation>同名檔案過多，請更名後重試</translation>
     </message>
     <message>
-        <source>已保存：</source>
-        <translation>已儲存：</translation>
-    </message>
-    <message>
         <source>缺少有效文字长度</source>
-        <translation>缺少有效文字長度</translation>
+        <translation>缺少有效的文字長度</translation>
     </message>
     <message>
         <source>文字为空，请输入后再发送</source>
-        <translation>文字為空，請輸入後再發送</translation>
+        <translation>文字為空，請輸入後再傳送</translation>
     </message>
     <message>
         <source>文字不能超过 64 KB</source>
@@ -697,7 +871,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>续传参数无效</source>
-        <translation>續傳引數無效</translation>
+        <translation>續傳參數無效</translation>
     </message>
     <message>
         <source>上传编号无效</source>
@@ -744,20 +918,20 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
         <translation>電腦磁碟空間不足，無法為這個檔案預留空間</translation>
     </message>
     <message>
-        <source>电脑磁盘空间不足：需要 </source>
-        <translation>電腦磁碟空間不足：需要 </translation>
+        <source>单个文件不能超过 %1</source>
+        <translation>單一檔案不能超過 %1</translation>
     </message>
     <message>
-        <source>，剩余 </source>
-        <translation>，剩餘 </translation>
+        <source>已保存：%1</source>
+        <translation>已儲存：%1</translation>
     </message>
     <message>
-        <source>电脑磁盘存不下这么大的单个文件：文件 </source>
-        <translation>電腦磁碟存不下這麼大的單個檔案：檔案 </translation>
+        <source>电脑磁盘空间不足：需要 %1，剩余 %2</source>
+        <translation>電腦磁碟空間不足：需要 %1，剩餘 %2</translation>
     </message>
     <message>
-        <source>，这个磁盘最多 </source>
-        <translation>，這個磁碟最多 </translation>
+        <source>电脑磁盘存不下这么大的单个文件：文件 %1，这个磁盘最多 %2</source>
+        <translation>電腦磁碟存不下這麼大的單一檔案：檔案 %1，這個磁碟最多 %2</translation>
     </message>
 </context>
 </TS>

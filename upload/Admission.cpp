@@ -15,7 +15,7 @@ namespace quindle {
 namespace {
 
 constexpr Refusal badLength{400, messages::badLength};
-constexpr Refusal tooLarge{413, messages::tooLarge};
+constexpr Refusal tooLarge{413, messages::tooLarge, messages::largestBody};
 constexpr Refusal badName{400, messages::badFileName};
 constexpr Refusal badPiece{400, messages::badPiece};
 constexpr Refusal badTextLength{400, messages::textBadLength};

@@ -25,12 +25,12 @@ std::optional<NoRoom> checkRoom(const std::string& directory, std::int64_t size)
     return std::nullopt;
 }
 
-std::string noRoomMessage(const NoRoom& noRoom) {
-    const auto [needed, available] = humanSizes(noRoom.needed, noRoom.available, messages::bytesWord);
-    if (noRoom.kind == NoRoom::Kind::fileSize)
-        return std::string(messages::fileTooLargePrefix) + needed + std::string(messages::fileTooLargeLimit) +
-               available;
-    return std::string(messages::noSpacePrefix) + needed + std::string(messages::noSpaceFree) + available;
+std::string noRoomMessage(Language language, const NoRoom& noRoom) {
+    const auto [needed, available] =
+        humanSizes(noRoom.needed, noRoom.available, translated(language, messages::bytesWord));
+    return formatted(language,
+                     noRoom.kind == NoRoom::Kind::fileSize ? messages::fileTooLarge : messages::noSpace,
+                     {needed, available});
 }
 
 DriveState driveState(const std::string& directory) {

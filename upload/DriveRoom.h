@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "http/Language.h"
 #include "upload/SysCalls.h"
 
 // Whether the receive folder's drive has room for a body, and the room held for it meanwhile.
@@ -27,8 +28,8 @@ struct NoRoom {
 // network mounts count no space; a folder that is gone shows when the file is created).
 std::optional<NoRoom> checkRoom(const std::string& directory, std::int64_t size);
 
-// The answer's text for a body that cannot fit: sizes as people read them.
-std::string noRoomMessage(const NoRoom& noRoom);
+// The answer's text for a body that cannot fit, in language: sizes as people read them.
+std::string noRoomMessage(Language language, const NoRoom& noRoom);
 
 // What the receive folder's drive allows at the moment, for the receiver to say at its start.
 enum class DriveState {

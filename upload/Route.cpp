@@ -1,6 +1,7 @@
 #include "upload/Route.h"
 
 #include "http/Messages.h"
+#include "http/RequestLanguage.h"
 #include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
 
@@ -24,7 +25,7 @@ std::optional<std::string_view> uploadIdOf(std::string_view path, std::string_vi
 } // namespace
 
 std::variant<Refusal, RoutedUpload> routeUpload(const RequestHead& head, std::string_view prefix) {
-    if (head.method == "GET" && head.path == prefix && !head.query) {
+    if (head.method == "GET" && head.path == prefix && (!head.query || isLanguageQuery(*head.query))) {
         const std::string* length = head.header("content-length");
         if (length != nullptr && *length != "0") return Refusal{400, messages::pageWithBody};
         return RoutedUpload{UploadRoute::page, {}};

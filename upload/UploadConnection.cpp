@@ -112,12 +112,12 @@ bool UploadConnection::parse(std::string_view bytes) {
         return false;
     }
     if (!chosen->uploadId.empty() && !unfinished_) {
-        respond(404, messages::noSuchRoute);
+        respond(404, translated(language(), messages::noSuchRoute));
         return false;
     }
     switch (chosen->route) {
     case UploadRoute::page:
-        servePage(uploadPage());
+        servePage(uploadPage(language()));
         return false;
     case UploadRoute::upload:
         return serveUpload(*head);
@@ -178,25 +178,25 @@ bool UploadConnection::servePiece(const RequestHead& head, std::string_view id) 
     UnfinishedUpload* upload = unfinished_->find(id);
     if (!upload) {
         if (const auto* saved = unfinished_->saved(id)) {
-            respondHeld(409, std::string(messages::savedPrefix) + saved->name, saved->size);
+            respondHeld(409, formatted(language(), messages::saved, {saved->name}), saved->size);
             return false;
         }
         // Bytes past the start of a file the computer never had, or no longer has, would leave a gap.
         if (piece->offset != 0) {
-            respondHeld(409, messages::unknownUpload, 0);
+            respondHeld(409, translated(language(), messages::unknownUpload), 0);
             return false;
         }
         upload = createUpload(id, *piece);
         if (!upload) return false;
         created = true;
     } else if (upload->saving) {
-        respondHeld(409, messages::uploadSaving, upload->size);
+        respondHeld(409, translated(language(), messages::uploadSaving), upload->size);
         return false;
     } else if (upload->name != piece->filename || upload->size != piece->size) {
-        respondHeld(409, messages::otherFile, upload->held);
+        respondHeld(409, translated(language(), messages::otherFile), upload->held);
         return false;
     } else if (upload->held != piece->offset) {
-        respondHeld(409, messages::wrongOffset, upload->held);
+        respondHeld(409, translated(language(), messages::wrongOffset), upload->held);
         return false;
     } else if (!upload->reserved && !reserveRest(*upload)) {
         return false;
@@ -217,16 +217,16 @@ bool UploadConnection::servePiece(const RequestHead& head, std::string_view id) 
 bool UploadConnection::hasRoom(std::int64_t size) {
     // Told now, the phone stops sending; learnt at a failing write, it would have sent the whole body.
     if (auto noRoom = checkRoom(directory_, size)) {
-        failure_ = noRoomMessage(*noRoom);
-        respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, *failure_);
+        failure_ = noRoomMessage(reportLanguage_, *noRoom);
+        respond(noRoom->kind == NoRoom::Kind::space ? 507 : 413, noRoomMessage(language(), *noRoom));
         return false;
     }
     return true;
 }
 
 void UploadConnection::refuseReservation() {
-    failure_ = std::string(messages::cannotReserve);
-    respond(507, *failure_);
+    failure_ = std::string(translated(reportLanguage_, messages::cannotReserve));
+    respond(507, translated(language(), messages::cannotReserve));
 }
 
 std::optional<TemporaryFile> UploadConnection::makeTemporaryFile(std::int64_t size) {
@@ -285,28 +285,28 @@ void UploadConnection::serveState(std::string_view id) {
     };
     if (const UnfinishedUpload* upload = unfinished_->find(id)) {
         if (upload->saving) {
-            answer(messages::uploadSaving, upload->size, upload->size);
+            answer(translated(language(), messages::uploadSaving), upload->size, upload->size);
         } else {
-            answer(messages::uploadHeld, upload->held, upload->size);
+            answer(translated(language(), messages::uploadHeld), upload->held, upload->size);
         }
     } else if (const auto* saved = unfinished_->saved(id)) {
-        answer(std::string(messages::savedPrefix) + saved->name, saved->size, saved->size);
+        answer(formatted(language(), messages::saved, {saved->name}), saved->size, saved->size);
     } else {
-        respond(404, messages::unknownUpload);
+        respond(404, translated(language(), messages::unknownUpload));
     }
 }
 
 void UploadConnection::serveCancel(std::string_view id) {
     switch (unfinished_->cancel(id)) {
     case UnfinishedUploads::Cancel::cancelled:
-        respond(200, messages::uploadCancelled);
+        respond(200, translated(language(), messages::uploadCancelled));
         break;
     case UnfinishedUploads::Cancel::unknown:
-        respond(404, messages::unknownUpload);
+        respond(404, translated(language(), messages::unknownUpload));
         break;
     case UnfinishedUploads::Cancel::saving:
         // Too late to cancel: the file is whole and is being named.
-        respondHeld(409, messages::uploadSaving, unfinished_->find(id)->size);
+        respondHeld(409, translated(language(), messages::uploadSaving), unfinished_->find(id)->size);
         break;
     }
 }
@@ -352,7 +352,7 @@ void UploadConnection::refuseLength() {
     // and its reserved room until the receiver stops.
     if (body_ && body_->created)
         if (auto owned = takeUpload()) releaseTemporaryFile(owned->fd, owned->temporary);
-    respond(400, messages::lengthMismatch);
+    respond(400, translated(language(), messages::lengthMismatch));
 }
 
 void UploadConnection::advance(std::size_t count) {
@@ -372,7 +372,7 @@ void UploadConnection::advance(std::size_t count) {
             commit();
         } else {
             body.rests = true;
-            respondHeld(200, messages::pieceHeld, body.upload->held);
+            respondHeld(200, translated(language(), messages::pieceHeld), body.upload->held);
         }
         return;
     }
@@ -454,7 +454,7 @@ void UploadConnection::committed(Result<CommittedFile> outcome) {
     } else {
         // Dated after the name is made and on disk.
         saved.file = receivedNow(outcome->path, saved.size, peerAddress(), rowId(saved));
-        respond(201, std::string(messages::savedPrefix) + outcome->name);
+        respond(201, formatted(language(), messages::saved, {outcome->name}));
     }
     if (endWaits) reportEnd();
 }
@@ -462,18 +462,18 @@ void UploadConnection::committed(Result<CommittedFile> outcome) {
 void UploadConnection::commitText() {
     // Checked whole: a read may end inside a character.
     if (!codePoints(body_->text)) {
-        respond(400, messages::textNotUtf8);
+        respond(400, translated(language(), messages::textNotUtf8));
         return;
     }
     if (auto received = std::exchange(textReceived_, nullptr)) received(std::move(body_->text));
-    respond(201, messages::textReceived);
+    respond(201, translated(language(), messages::textReceived));
 }
 
 void UploadConnection::failDisk(std::string_view message) {
     // A file that could not be written is not kept for a later piece.
     if (auto owned = takeUpload()) releaseTemporaryFile(owned->fd, owned->temporary);
-    failure_ = std::string(message);
-    respond(500, message);
+    failure_ = std::string(translated(reportLanguage_, message));
+    respond(500, translated(language(), message));
 }
 
 std::optional<UploadProgress> UploadConnection::progress() const {

@@ -53,6 +53,8 @@ public:
     // reading other phones' bytes meanwhile; without one it runs here. The queue must outlive the
     // work posted to it, and the connection's queue the answers it posts back.
     void setCommitQueue(WorkQueue* queue) { commitQueue_ = queue; }
+    // The language of the failure handed to Finished: the computer's user reads it, not the phone's.
+    void setReportLanguage(Language language) { reportLanguage_ = language; }
     // The body so far, while one is arriving: nothing before its head is admitted or once the
     // answer is under way.
     std::optional<UploadProgress> progress() const;
@@ -161,6 +163,7 @@ private:
     // Empty before the body, where no pipe could be made, or where the file takes no spliced bytes.
     std::optional<BodyPipe> pipe_;
     std::optional<std::string> failure_;
+    Language reportLanguage_ = Language::simplifiedChinese;
 };
 
 } // namespace quindle

@@ -1,7 +1,9 @@
 // Fills each text box from the data block, every piece a text node and each web address a link,
 // and copies a text on its button: the asynchronous clipboard exists only on secure pages, so a
-// phone on the LAN address selects the text and copies the selection.
-const texts = JSON.parse(document.getElementById("texts").textContent);
+// phone on the LAN address selects the text and copies the selection. The texts, and what the page
+// says of a copy in the page's language, come from the computer.
+const values = JSON.parse(document.getElementById("values").textContent);
+const texts = values.texts;
 const address = /https?:\/\/[A-Za-z0-9\-._~:/?#[\]@!$&'()*+,;=%]+/g;
 
 function fill(box, text) {
@@ -26,7 +28,7 @@ function fill(box, text) {
 
 function copy(text, box, said) {
   const tell = (copied) => {
-    said.textContent = copied ? "已复制" : "无法自动复制：请长按上面的文字，全选后拷贝";
+    said.textContent = copied ? values.copied : values.notCopied;
   };
   const bySelection = () => {
     const range = document.createRange();

@@ -89,7 +89,7 @@ describe('download page', () => {
     const saved = path.join(scratch, 'saved');
     await fs.mkdir(saved);
     const names = [];
-    for (const link of await page.locator('a').all()) {
+    for (const link of await page.locator('li a').all()) {
       const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
       assert.equal(await download.failure(), null);
       names.push(download.suggestedFilename());

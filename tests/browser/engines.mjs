@@ -88,6 +88,8 @@ async function firefoxEngine() {
       'network.prefetch-next': false,
       'network.predictor.enabled': false,
       'network.http.speculative-parallel-limit': 0,
+      // The pages speak what the browser asks for: the Simplified texts these tests read.
+      'intl.accept_languages': 'zh-CN',
       // Downloads straight into our folder, without asking.
       'browser.download.dir': downloads,
       'browser.download.folderList': 2,

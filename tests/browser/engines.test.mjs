@@ -1,7 +1,8 @@
 // Both pages in the engine QUINDLE_ENGINE names (chromium, firefox or webkit), at a phone's width,
 // against `quindle receive` and `quindle send` on 127.0.0.1: an upload under a Chinese name, an
 // upload that continues after its line was cut, a text sent, every item of a share downloaded
-// whole, and a shared text shown and copied. No engine may complain on the console.
+// whole, a shared text shown and copied, and the language switch kept by the engine. No engine may
+// complain on the console.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -182,6 +183,24 @@ describe(`the upload page in ${engineName}`, () => {
     await assertQuiet(page);
     await page.close();
   });
+  test('the switch picks English, which the engine keeps for a fresh load, and back', async () => {
+    const page = await engine.newPage();
+    const shown = (lang) =>
+      waitFor(() => page.evaluate((lang) => document.documentElement.lang === lang, lang).catch(() => false), lang, 60000);
+    await page.goto(receiver.url);
+    assert.equal(await textOf(page, 'upload'), '开始上传');
+    await page.click('nav.languages a', 2);
+    await shown('en');
+    assert.equal(await textOf(page, 'upload'), 'Upload');
+    await page.goto(receiver.url);
+    assert.equal(await textOf(page, 'upload'), 'Upload');
+    await page.click('nav.languages a', 0);
+    await shown('zh-CN');
+    await page.goto(receiver.url);
+    assert.equal(await textOf(page, 'upload'), '开始上传');
+    await assertQuiet(page);
+    await page.close();
+  });
 });
 
 describe(`the download page in ${engineName}`, () => {
@@ -217,7 +236,7 @@ describe(`the download page in ${engineName}`, () => {
       const saved = path.join(scratch, 'saved');
       await fs.mkdir(saved);
       for (const [index, name] of ['report.pdf', '会议 记录.txt', '旅行 照片.zip'].entries())
-        await page.download('a', index, name, saved);
+        await page.download('li a', index, name, saved);
       for (const name of ['report.pdf', '会议 记录.txt'])
         assert.ok((await fs.readFile(path.join(saved, name))).equals(await fs.readFile(path.join(source, name))), name);
       const unpacked = path.join(scratch, 'unpacked');

@@ -121,13 +121,15 @@ export const chromiumArguments = [
   '--proxy-bypass-list=127.0.0.0/8;10.0.0.0/8;172.16.0.0/12;192.168.0.0/16',
 ];
 
-export async function launchBrowser() {
+// A headless browser asks for en-US of its own; locale is what the pages are asked for instead.
+export async function launchBrowser({ locale = 'zh-CN' } = {}) {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.QUINDLE_CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
     args: chromiumArguments,
     viewport: { width: 390, height: 844 },
+    locale,
     timeout: 60000,
   });
   await watchViolations(context);

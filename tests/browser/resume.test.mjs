@@ -54,7 +54,8 @@ async function launchUnfocusedBrowser() {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quindle-chromium-'));
   const child = spawn(
     process.env.QUINDLE_CHROMIUM ?? '/usr/bin/chromium',
-    [...chromiumArguments, '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank'],
+    // Asking for Simplified Chinese, as launchBrowser's browsers do.
+    [...chromiumArguments, '--accept-lang=zh-CN', '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank'],
     { stdio: 'ignore' },
   );
   const exited = new Promise((resolve) => child.on('exit', resolve));

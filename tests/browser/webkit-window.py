@@ -28,6 +28,8 @@ def main():
     downloads = os.environ.get("QUINDLE_DOWNLOADS", GLib.get_tmp_dir())
     context = WebKit2.WebContext.get_default()
     context.set_automation_allowed(True)
+    # The pages speak what the browser asks for: the Simplified texts the tests read.
+    context.set_preferred_languages(["zh-CN"])
     windows = []
 
     def decide_destination(download, name):

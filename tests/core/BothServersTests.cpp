@@ -118,7 +118,7 @@ public:
         addressed(server_.port(), server_.prefix());
         const std::string body = test::noise(1000);
         request = post("upload?name=real.bin", body.size()) + body;
-        answer = exactly(buildResponse(201, std::string(messages::savedPrefix) + "real.bin"));
+        answer = exactly(buildResponse(201, "已保存：real.bin"));
         page = head("");
         pageAnswer = exactly(buildResponse(200, uploadPage(), true));
         holding = post("upload?name=held.bin", 1000) + std::string(10, 'h');
@@ -132,7 +132,7 @@ public:
             {"refused name", [this](std::size_t size) { return post("upload?name=a%3Ab.txt", size); },
              exactly(buildResponse(400, messages::badFileName))},
             {"over the size limit", [this](std::size_t) { return post("upload?name=big.bin", 2147483649); },
-             exactly(buildResponse(413, messages::tooLarge))},
+             exactly(buildResponse(413, "单个文件不能超过 2 GB"))},
             {"another token",
              [this](std::size_t size) {
                  return test::requestHead("POST", authority(), "/00000000000000000000000000000000/",

@@ -1,4 +1,5 @@
 #include "http/Language.h"
+#include "http/RequestLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,53 @@ TEST(Language, AcceptLanguageHonoursQualityOrderAndRefusals) {
     };
     for (const auto& [header, language] : cases)
         EXPECT_EQ(languageOfAcceptLanguage(header), language) << '"' << header << '"';
+}
+
+// A request head's language, read before any check: the page's ?lang= first, the cookie the switch
+// left next, Accept-Language after them, Simplified Chinese without any; whatever is malformed is
+// passed over rather than refused, since the head's own checks refuse it in that language.
+TEST(RequestLanguage, QueryThenCookieThenAcceptLanguage) {
+    struct Row {
+        std::string_view label;
+        std::string_view head;
+        RequestLanguage expected;
+    };
+    const Row rows[] = {
+        {"nothing asked, as curl", "GET /t/ HTTP/1.1\r\nHost: h", {simplified, false}},
+        {"the header", "GET /t/ HTTP/1.1\r\nAccept-Language: zh-HK,zh;q=0.8", {traditional, false}},
+        {"the header's name in any case",
+         "GET /t/ HTTP/1.1\r\naccept-LANGUAGE:en-GB,en;q=0.9",
+         {english, false}},
+        {"a language without a translation", "GET /t/ HTTP/1.1\r\nAccept-Language: fr", {english, false}},
+        {"a header that names none", "GET /t/ HTTP/1.1\r\nAccept-Language: *", {simplified, false}},
+        {"the cookie over the header",
+         "GET /t/ HTTP/1.1\r\nAccept-Language: en\r\nCookie: a=1; quindle-lang=zh-TW; b=2",
+         {traditional, false}},
+        {"another cookie alone",
+         "GET /t/ HTTP/1.1\r\nAccept-Language: en\r\nCookie: xquindle-lang=zh-TW",
+         {english, false}},
+        {"an empty cookie",
+         "GET /t/ HTTP/1.1\r\nAccept-Language: zh-TW\r\nCookie: quindle-lang=",
+         {traditional, false}},
+        {"the query over both",
+         "GET /t/?lang=en HTTP/1.1\r\nAccept-Language: zh-TW\r\nCookie: quindle-lang=zh-TW",
+         {english, true}},
+        {"the query among others", "GET /t/upload?name=a&lang=zh-TW HTTP/1.1", {traditional, true}},
+        {"a query without the language",
+         "GET /t/?language=en HTTP/1.1\r\nAccept-Language: zh-TW",
+         {traditional, false}},
+        {"the fragment is no query", "GET /t/#?lang=en HTTP/1.1", {simplified, false}},
+        {"the first of a repeated header",
+         "GET /t/ HTTP/1.1\r\nAccept-Language: zh-TW\r\nAccept-Language: en",
+         {traditional, false}},
+        {"a head that is no request", "\r\n\r\n:::", {simplified, false}},
+        {"nothing at all", "", {simplified, false}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(languageOfHead(row.head), row.expected) << row.label;
+    EXPECT_EQ(languageCookieLine(english),
+              "Set-Cookie: quindle-lang=en; Path=/; Max-Age=31536000; SameSite=Strict");
+    EXPECT_TRUE(isLanguageQuery("lang=zh-TW"));
+    for (std::string_view query : {"", "lang=", "lang=en&x=1", "x=1", "language=en"})
+        EXPECT_FALSE(isLanguageQuery(query)) << query;
 }

@@ -129,7 +129,7 @@ TEST(ReceiverFault, DiskThatFillsUpRefusesAtTheHeadButKeepsWhatItAdmitted) {
     const std::string reply = refused.readAll();
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 507 ")) << reply;
     ASSERT_TRUE(waitUntil([&] {
-        return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix));
+        return receiver->status().startsWith(QStringLiteral("电脑磁盘空间不足：需要 "));
     })) << receiver->status().toStdString();
     EXPECT_EQ(entries(folder), std::vector<std::string>{});
 
@@ -390,10 +390,9 @@ TEST_P(EveryDrive, StoresEveryUploadAndNeverReplaces) {
         ASSERT_TRUE(client.send(uploadHead(url, "movie.mp4", declared)));
         const std::string reply = client.readAll();
         EXPECT_TRUE(reply.starts_with("HTTP/1.1 507 Insufficient Storage\r\n")) << reply;
-        EXPECT_NE(reply.find(std::string(messages::noSpacePrefix) + "67.7 MB，剩余 "), std::string::npos)
-            << reply;
+        EXPECT_NE(reply.find("电脑磁盘空间不足：需要 67.7 MB，剩余 "), std::string::npos) << reply;
         ASSERT_TRUE(waitUntil([&] {
-            return receiver->status().startsWith(QString::fromUtf8(messages::noSpacePrefix));
+            return receiver->status().startsWith(QStringLiteral("电脑磁盘空间不足：需要 "));
         })) << receiver->status().toStdString();
     }
     EXPECT_EQ(entries(folder), stored);
@@ -574,7 +573,7 @@ TEST(ReceiverFault, ASingleUploadKeepsTheRoomItWasAdmittedWith) {
     ASSERT_TRUE(temporaryHolds(folder, 1 << 20));
     const std::string refused = putPiece(url, std::string(32, 'e'), "late.bin", 5 << 20, 0, "");
     EXPECT_TRUE(refused.starts_with("HTTP/1.1 507 ")) << refused;
-    EXPECT_NE(refused.find(messages::noSpacePrefix), std::string::npos) << refused;
+    EXPECT_NE(refused.find("电脑磁盘空间不足：需要 "), std::string::npos) << refused;
 
     ASSERT_TRUE(single.send(std::string_view(body).substr(1 << 20)));
     EXPECT_EQ(single.readAll(), answer(201, "已保存：first.bin"));

@@ -67,6 +67,12 @@ TEST(DownloadRoute, PageItemsAndRefusals) {
         {"GET", prefix + "upload", "", noRoute},
         {"GET", prefix + "?x=1", "", noRoute},
         {"GET", prefix + "files/0/a%20b.txt?x", "", noRoute},
+        // The page's one query is its language; an item takes none.
+        {"GET", prefix + "?lang=en", "", page},
+        {"HEAD", prefix + "?lang=zh-TW", "", page},
+        {"GET", prefix + "?lang=", "", noRoute},
+        {"GET", prefix + "?lang=en&x=1", "", noRoute},
+        {"GET", prefix + "files/0/a%20b.txt?lang=en", "", noRoute},
         {"POST", prefix, "", noRoute},
         {"HEAD", prefix, "", page},
         {"HEAD", prefix + "files/1/%E7%85%A7%E7%89%87.jpg", "", item(1)},
@@ -372,13 +378,13 @@ TEST(DownloadPage, TextsTravelAsDataNeverAsMarkup) {
         textItem(texts[0], 1), {"/x/a.txt", "a.txt", false, 3}, textItem(texts[1], 2)};
     const std::string page = downloadPage(items);
 
-    constexpr std::string_view open = "<script type=\"application/json\" id=\"texts\">";
+    constexpr std::string_view open = "<script type=\"application/json\" id=\"values\">";
     const std::size_t start = page.find(open);
     ASSERT_NE(start, std::string::npos);
     const std::size_t end = page.find("</script>", start);
     ASSERT_NE(end, std::string::npos);
     const std::string data = page.substr(start + open.size(), end - start - open.size());
-    EXPECT_EQ(nlohmann::json::parse(data), nlohmann::json(texts));
+    EXPECT_EQ(nlohmann::json::parse(data).at("texts"), nlohmann::json(texts));
     for (const char* markup : {"<script>alert", "<b>", "<2>", "\x1B"})
         EXPECT_EQ(page.find(markup), std::string::npos) << markup;
     EXPECT_EQ(page.find("<script type=\"application/json\"", end), std::string::npos);

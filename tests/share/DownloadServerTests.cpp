@@ -317,6 +317,34 @@ TEST_F(ShareServer, TwoClientsAtOnceGetTheSameFileAndTheSameZipAndBothAreCounted
     EXPECT_EQ(counted, (std::vector<std::size_t>{0, 0, 2, 2}));
 }
 
+// The page and the refusals in the phone's language, the page's switch kept in a cookie, and the
+// file itself untouched by any of it.
+TEST_F(ShareServer, SpeaksThePhonesLanguage) {
+    Answer english = parse(get(prefix, "Accept-Language: en-GB,en;q=0.9\r\n"));
+    EXPECT_EQ(english.body, downloadPage(server->items(), Language::english));
+    EXPECT_NE(english.body.find("<h1>Files, saved to your phone.</h1>"), std::string::npos);
+    EXPECT_EQ(english.headers.count("Set-Cookie"), 0u);
+    EXPECT_EQ(parse(get(prefix, "Accept-Language: zh-HK,zh;q=0.8\r\n")).body,
+              downloadPage(server->items(), Language::traditionalChinese));
+    EXPECT_EQ(parse(get(prefix, "Cookie: quindle-lang=zh-TW\r\nAccept-Language: en\r\n")).body,
+              downloadPage(server->items(), Language::traditionalChinese));
+
+    Answer chosen = parse(get(prefix + "?lang=en", "Accept-Language: zh-CN\r\n"));
+    EXPECT_EQ(chosen.body, downloadPage(server->items(), Language::english));
+    EXPECT_EQ(chosen.headers["Set-Cookie"], "quindle-lang=en; Path=/; Max-Age=31536000; SameSite=Strict");
+    Answer checked = parse(
+        test::exchange(port, "HEAD " + prefix + "?lang=zh-TW HTTP/1.1\r\nHost: " + authority + "\r\n\r\n"));
+    EXPECT_EQ(checked.headers["Set-Cookie"], "quindle-lang=zh-TW; Path=/; Max-Age=31536000; SameSite=Strict");
+    EXPECT_EQ(checked.body, "");
+
+    EXPECT_EQ(parse(get(prefix + "files/9/x", "Accept-Language: en\r\n")).body,
+              R"({"message":"No such file"})");
+    // Only the page takes a query, though a refusal still reads the language from it.
+    EXPECT_EQ(parse(get(prefix + "files/0/x?lang=en")).body, R"({"message":"Not found"})");
+    EXPECT_EQ(parse(get(prefix + "files/0/%E6%95%B0%E6%8D%AE%201.bin", "Accept-Language: en\r\n")).body,
+              data);
+}
+
 TEST_F(ShareServer, ServesThePageAndFilesWholeOrInRanges) {
     Answer page = parse(get(prefix));
     EXPECT_EQ(page.statusLine, "HTTP/1.1 200 OK");

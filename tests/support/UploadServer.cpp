@@ -25,6 +25,7 @@ UploadServer::UploadServer(std::string directory, std::chrono::steady_clock::dur
                                                              token_, idleTimeout_);
             upload->setUnfinishedUploads(unfinished_);
             upload->setCommitQueue(&commitQueues_[nextCommitQueue_++ % std::size(commitQueues_)]);
+            upload->setReportLanguage(reportLanguage_);
             upload->setFinished([this, id = upload->id()](std::optional<ReceivedFile> file,
                                                           std::optional<std::string> failure) {
                 table_.remove(id);

@@ -6,6 +6,7 @@
 #include "upload/UnfinishedUploads.h"
 #include "upload/UploadConnection.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -35,6 +36,8 @@ public:
     std::string authority() const { return "127.0.0.1:" + std::to_string(port_); }
     std::string prefix() const { return "/" + token_ + "/"; }
     WorkQueue& queue() { return queue_; }
+    // The language of the failures the connections report, as the receiver sets it.
+    void setReportLanguage(Language language) { reportLanguage_ = language; }
     // The files in pieces the server holds; use it on the queue.
     UnfinishedUploads& unfinished() { return *unfinished_; }
     // What the registry reported, in order: "paused <id> <held>" or "continued <id> <held>".
@@ -56,6 +59,7 @@ private:
     std::string directory_;
     std::chrono::steady_clock::duration idleTimeout_;
     std::string token_;
+    std::atomic<Language> reportLanguage_{Language::simplifiedChinese};
     ConnectionTable table_; // work queue only
     std::shared_ptr<UnfinishedUploads> unfinished_;
     std::vector<std::string> changes_;

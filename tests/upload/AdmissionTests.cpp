@@ -36,7 +36,7 @@ struct LengthRow {
 
 TEST(Admission, JudgesDeclaredLengthBeforeName) {
     const Refusal badLength{400, messages::badLength};
-    const Refusal tooLarge{413, messages::tooLarge};
+    const Refusal tooLarge{413, messages::tooLarge, messages::largestBody};
     const std::string good = "name=a.txt";
     const LengthRow rows[] = {
         {"exactly 2 GB", "2147483648", good, std::int64_t{2147483648}},

@@ -701,7 +701,7 @@ TEST(CheckRoom, RefusesWhatCannotFitAndSaysTheSizes) {
         auto noRoom = checkRoom("/anywhere", row.size);
         EXPECT_EQ(noRoom, row.expected);
         if (noRoom) {
-            EXPECT_EQ(noRoomMessage(*noRoom), row.message);
+            EXPECT_EQ(noRoomMessage(Language::simplifiedChinese, *noRoom), row.message);
         }
         EXPECT_EQ(driveState("/anywhere"),
                   row.available == 0 && row.blocks != 0 ? DriveState::full : DriveState::usable);

@@ -193,6 +193,7 @@ inline const std::vector<HeadCase> headCases = {
     // Route.
     {"page with a query", "GET {prefix}?x=1 HTTP/1.1\r\nHost: {authority}", noSuchRoute},
     {"page with an empty query", "GET {prefix}? HTTP/1.1\r\nHost: {authority}", noSuchRoute},
+    {"page with an empty language", "GET {prefix}?lang= HTTP/1.1\r\nHost: {authority}", noSuchRoute},
     {"GET of the upload path", "GET {prefix}upload?name=a HTTP/1.1\r\nHost: {authority}", noSuchRoute},
     {"POST of the page path", "POST {prefix} HTTP/1.1\r\nHost: {authority}\r\nContent-Length: 5",
      noSuchRoute},

@@ -16,6 +16,7 @@
 #include "upload/UploadLimits.h"
 #include "upload/UploadMessages.h"
 #include "upload/UploadPage.h"
+#include "upload/UploadPageTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ std::string answer(int status, std::string_view message) {
 }
 
 std::string saved(std::string_view name) {
-    return answer(201, std::string(messages::savedPrefix) + std::string(name));
+    return answer(201, std::string("已保存：") + std::string(name));
 }
 
 // A connection's disk work runs on the server's queue, so scripted calls go in and out there.
@@ -186,7 +187,7 @@ TEST_F(LoopbackUpload, AdmissionDecidesWhatReachesTheFolder) {
         std::optional<std::string> stored;
     };
     const Row rows[] = {
-        {"one byte over 2 GB", "name=big.bin", "2147483649", "", answer(413, messages::tooLarge),
+        {"one byte over 2 GB", "name=big.bin", "2147483649", "", answer(413, "单个文件不能超过 2 GB"),
          std::nullopt},
         {"leading zeros", "name=seven.txt", "007", "1234567", saved("seven.txt"), "seven.txt"},
         {"name beginning with a dot", "name=.hidden", "3", "abc", answer(400, messages::badFileName),
@@ -782,5 +783,171 @@ TEST_F(LoopbackUpload, PeerThatGoesAwayMidBodyGetsNoAnswerAndLeavesNothing) {
         EXPECT_FALSE(ends[0].file);
         EXPECT_FALSE(ends[0].failure);
         EXPECT_EQ(entries(), std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// A head with the phone's language fields added before its blank line; "" leaves one out.
+std::string withLanguage(std::string head, std::string_view acceptLanguage, std::string_view cookie = {}) {
+    std::string fields;
+    if (!acceptLanguage.empty()) fields += "Accept-Language: " + std::string(acceptLanguage) + "\r\n";
+    if (!cookie.empty()) fields += "Cookie: " + std::string(cookie) + "\r\n";
+    head.insert(head.size() - 2, fields);
+    return head;
+}
+
+std::string pageHead(const UploadServer& server, std::string_view query = {}) {
+    return "GET " + server.prefix() + std::string(query) + " HTTP/1.1\r\nHost: " + server.authority() +
+           "\r\n\r\n";
+}
+
+// What the upload route answers, as a phone in each language reads it.
+struct Said {
+    Language language;
+    std::string saved, badName, noSpace, tooLarge, textReceived, pageHeading;
+};
+
+const Said simplified{Language::simplifiedChinese,  "已保存：photo.jpg",
+                      "文件名无效，请更名后重试",   "电脑磁盘空间不足：需要 1 GB，剩余 4.1 MB",
+                      "单个文件不能超过 2 GB",      "电脑已收到文字",
+                      "<h1>把照片，传到电脑。</h1>"};
+const Said traditional{Language::traditionalChinese, "已儲存：photo.jpg",
+                       "檔名無效，請更名後重試",     "電腦磁碟空間不足：需要 1 GB，剩餘 4.1 MB",
+                       "單一檔案不能超過 2 GB",      "電腦已收到文字",
+                       "<h1>把照片，傳到電腦。</h1>"};
+const Said english{Language::english,
+                   "Saved: photo.jpg",
+                   "Invalid file name; rename the file and try again",
+                   "Not enough space on this computer: needs 1 GB, 4.1 MB free",
+                   "A single file cannot be larger than 2 GB",
+                   "Text received on the computer",
+                   "<h1>Photos, straight to your computer.</h1>"};
+
+// A drive with 4.1 MB free.
+SysCalls almostFull() {
+    SysCalls calls = SysCalls::real();
+    calls.statvfs = [](const char*, struct statvfs* info) {
+        *info = {};
+        info->f_frsize = info->f_bsize = 4096;
+        info->f_blocks = 1ull << 31;
+        info->f_bavail = info->f_bfree = 1000;
+        return 0;
+    };
+    return calls;
+}
+
+constexpr std::string_view englishCookie =
+    "Set-Cookie: quindle-lang=en; Path=/; Max-Age=31536000; SameSite=Strict";
+
+} // namespace
+
+// The phone reads a refusal in its language, the computer's user in the window's: the failure
+// handed to the receiver is written for the computer.
+TEST_F(LoopbackUpload, AFailureIsToldToTheComputerInItsOwnLanguage) {
+    UploadServer server(folder.string());
+    server.setReportLanguage(Language::english);
+    {
+        ScriptedCalls scripted(server, almostFull());
+        EXPECT_EQ(test::exchange(server.port(),
+                                 withLanguage(uploadHead(server, "name=movie.mp4", "1000000000"), "zh-TW")),
+                  answer(507, traditional.noSpace));
+    }
+    const auto ends = server.waitForEnds(1, 5s);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].failure, english.noSpace);
+}
+
+// Every answer of the route in the language the phone asks for: Accept-Language with its quality
+// values, a cookie kept from the page's switch over it, and none of them for today's Simplified.
+TEST_F(LoopbackUpload, AnswersSpeakThePhonesLanguage) {
+    struct Row {
+        std::string label;
+        std::string acceptLanguage;
+        std::string cookie;
+        const Said& said;
+    };
+    const std::vector<Row> rows = {
+        {"no language asked for, as curl", "", "", simplified},
+        {"Hong Kong, then any Chinese", "zh-HK,zh;q=0.8", "", traditional},
+        {"British English", "en-GB,en;q=0.9", "", english},
+        {"French, which has no translation", "fr", "", english},
+        {"Traditional asked with a higher weight", "en;q=0.5, zh-TW", "", traditional},
+        {"the cookie over the header", "zh-TW", "theme=dark; quindle-lang=en", english},
+        {"the cookie alone", "", "quindle-lang=zh-CN", simplified},
+    };
+    UploadServer server(folder.string());
+    const SysCalls noRoom = almostFull();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto ask = [&](std::string head, std::string_view body = {}) {
+            return test::exchange(server.port(),
+                                  withLanguage(std::move(head), row.acceptLanguage, row.cookie) +
+                                      std::string(body));
+        };
+        EXPECT_EQ(ask(uploadHead(server, "name=photo.jpg", "4"), "jpeg"), answer(201, row.said.saved));
+        EXPECT_EQ(ask(uploadHead(server, "name=a%2Fb", "1"), "x"), answer(400, row.said.badName));
+        EXPECT_EQ(ask(uploadHead(server, "name=big.bin", "2147483649")), answer(413, row.said.tooLarge));
+        {
+            ScriptedCalls scripted(server, noRoom);
+            EXPECT_EQ(ask(uploadHead(server, "name=movie.mp4", "1000000000")), answer(507, row.said.noSpace));
+        }
+        EXPECT_EQ(ask(textHead(server, "2", "", server.prefix()), "hi"), answer(201, row.said.textReceived));
+        const std::string page = ask(pageHead(server));
+        EXPECT_EQ(page, buildResponse(200, uploadPage(row.said.language), true));
+        EXPECT_NE(page.find(row.said.pageHeading), std::string::npos);
+        clear();
+    }
+
+    // The switch's link wins over the header and the cookie, and the answer keeps it in the browser.
+    const std::string chosen = test::exchange(
+        server.port(), withLanguage(pageHead(server, "?lang=en"), "zh-TW", "quindle-lang=zh-TW"));
+    EXPECT_EQ(chosen, buildResponse(200, uploadPage(Language::english), true, englishCookie));
+    EXPECT_NE(chosen.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_NE(
+        chosen.find("<a href=\"?lang=en\" lang=\"en\" hreflang=\"en\" aria-current=\"true\">English</a>"),
+        std::string::npos);
+    EXPECT_EQ(test::exchange(server.port(), pageHead(server, "?lang=zh-TW")),
+              buildResponse(200, uploadPage(Language::traditionalChinese), true,
+                            "Set-Cookie: quindle-lang=zh-TW; Path=/; Max-Age=31536000; SameSite=Strict"));
+    // Only the language is a page's query; a refusal speaks the language too.
+    EXPECT_EQ(test::exchange(server.port(), withLanguage(pageHead(server, "?lang=en&x=1"), "en")),
+              answer(404, "Not found"));
+    EXPECT_EQ(test::exchange(server.port(), "GET " + server.prefix() +
+                                                " HTTP/1.1\r\nAccept-Language: en\r\nX-Pad: " +
+                                                std::string(limits::headLimit, 'a')),
+              answer(431, "Request header too large"));
+    EXPECT_EQ(test::exchange(server.port(), withLanguage("GET /wrong-token/ HTTP/1.1\r\nHost: " +
+                                                             server.authority() + "\r\n\r\n",
+                                                         "zh-TW")),
+              answer(403, "接收連結無效或已失效"));
+}
+
+// Each text of the upload page in every language: translated, with the fields the script fills
+// in ({name}) and the answers' %1 kept, and the Simplified page exactly its sources.
+TEST(UploadPageTexts, EveryLanguageKeepsItsFields) {
+    const auto fields = [](std::string_view text) {
+        std::vector<std::string> found;
+        for (std::size_t open = text.find('{'); open != std::string_view::npos;
+             open = text.find('{', open + 1))
+            found.emplace_back(text.substr(open, text.find('}', open) + 1 - open));
+        for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1))
+            found.emplace_back(text.substr(at, 2));
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::vector<std::string_view> texts = {uploadPageTexts::title, messages::saved, messages::noSpace,
+                                           messages::fileTooLarge, messages::tooLarge};
+    for (const PageText& text : uploadPageTexts::markup)
+        texts.push_back(text.text);
+    for (const PageText& text : uploadPageTexts::script)
+        texts.push_back(text.text);
+    for (std::string_view text : texts) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_EQ(translated(Language::simplifiedChinese, text), text);
+        EXPECT_EQ(fields(translated(Language::english, text)), fields(text));
+        EXPECT_EQ(fields(translated(Language::traditionalChinese, text)), fields(text));
+        // Marks alone (✓ {text}) read the same in every language; anything else is English.
+        if (text != "✓ {text}" && text != "✕ {text}") EXPECT_NE(translated(Language::english, text), text);
     }
 }

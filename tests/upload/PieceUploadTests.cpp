@@ -64,7 +64,7 @@ std::string state(std::int64_t offset, std::int64_t size) {
 }
 
 std::string saved(std::string_view name) {
-    return buildResponse(201, std::string(messages::savedPrefix) + std::string(name));
+    return buildResponse(201, std::string("已保存：") + std::string(name));
 }
 
 std::string bytes(std::size_t size) {
