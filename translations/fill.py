@@ -19,7 +19,9 @@ import re
 import subprocess
 import sys
 
-MESSAGE = re.compile(r'(<message( numerus="yes")?>\s*<source>(.*?)</source>\s*(?:<comment>.*?</comment>\s*)?)'
+# A source or comment holds no "<" (lupdate escapes it), so a match never runs on into the next
+# message when this one is finished.
+MESSAGE = re.compile(r'(<message( numerus="yes")?>\s*<source>([^<]*)</source>\s*(?:<comment>[^<]*</comment>\s*)?)'
                      r'<translation type="unfinished">(.*?)</translation>', re.S)
 
 
