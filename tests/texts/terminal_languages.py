@@ -66,7 +66,7 @@ EXPECTED = {
                  "-h, --help 顯示指令列選項的說明。", "參數："],
             ("receive",): ["用法：{program} [選項] receive",
                            "--dir <DIR> 收到的檔案儲存到 DIR，而不是下載資料夾中的 Quindle 資料夾。",
-                           "--port <PORT> 使用這個連接埠（預設為 0，由系統選擇）。"],
+                           "--port <PORT> 使用這個埠（預設為 0，由系統選擇）。"],
             ("send",): ["用法：{program} [選項] send FILE…", "FILE 要傳送的檔案；資料夾以 zip 壓縮檔傳送。"],
         },
         "receive": ["用 curl 上傳：curl -H 'Expect:' -T FILE -X POST '{url}upload?name=FILE'", "手機已連線：127.0.0.1"],
@@ -75,7 +75,7 @@ EXPECTED = {
         "empty": "文字為空，沒有可傳送的內容。",
         "notUtf8": "文字不是有效的 UTF-8，無法傳送。",
         "unreadable": "無法讀取：{path}",
-        "portInUse": "連接埠 {port} 已被佔用：請換一個連接埠，或去掉 --port 讓系統選擇",
+        "portInUse": "埠 {port} 已被佔用：請換一個埠，或去掉 --port 讓系統選擇",
         "usage": "用法：quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]",
     },
     "en": {
