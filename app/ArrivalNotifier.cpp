@@ -119,7 +119,7 @@ void ArrivalNotifier::showBurst() {
     QStringList from;
     for (const QString& peer : burst_.peers)
         from.append(terminalLine(peer));
-    notice.body = texts::uploadFrom(from.join(QStringLiteral("、")));
+    notice.body = texts::uploadFrom(texts::listed(from));
     notice.target.files = burst_.files;
     if (burst_.files.size() == 1) {
         notice.summary = texts::savedPrefix + fileName(burst_.files.first());

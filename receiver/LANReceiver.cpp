@@ -13,6 +13,7 @@
 #include "upload/UploadConnection.h"
 #include "upload/UploadLimits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QVariantMap>
@@ -29,6 +30,16 @@ constexpr auto sampleInterval = std::chrono::milliseconds(100);
 
 QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Why the server could not start or stopped, in the window's language. The network layer has no
+// Qt and names a departed address in Chinese; the system's own reasons come in its language.
+QString reasonOf(std::error_code error) {
+    if (error.category() == addressCategory()) {
+        const asio::ip::address_v4 address(static_cast<asio::ip::address_v4::uint_type>(error.value()));
+        return texts::addressGone(fromStd(address.to_string()));
+    }
+    return fromStd(error.message());
 }
 
 } // namespace
@@ -213,7 +224,7 @@ std::shared_ptr<Listener> LANReceiver::openListener(const std::string& host, std
 void LANReceiver::failStart(std::error_code error) {
     shutdown();
     onMain([this, error] { startError_ = error; });
-    publish(false, std::nullopt, texts::cannotStart + fromStd(error.message()));
+    publish(false, std::nullopt, texts::cannotStart + reasonOf(error));
 }
 
 void LANReceiver::listen(const std::shared_ptr<Listener>& listener, const std::string& host) {
@@ -245,12 +256,12 @@ void LANReceiver::handleState(ListenerState state, std::error_code error, const 
     }
     case ListenerState::waiting:
         shutdown();
-        publish(false, std::nullopt, texts::waiting + fromStd(error.message()));
+        publish(false, std::nullopt, texts::waiting + reasonOf(error));
         awaitAddress();
         break;
     case ListenerState::failed:
         shutdown();
-        publish(false, std::nullopt, texts::failed + fromStd(error.message()));
+        publish(false, std::nullopt, texts::failed + reasonOf(error));
         break;
     }
 }
@@ -287,7 +298,10 @@ std::shared_ptr<UploadConnection> LANReceiver::serve(std::shared_ptr<Connection>
                     if (current) setStatus(texts::savedPrefix + QDir(fromStd(file.path)).dirName());
                 });
             } else if (failure && current) {
-                onMain([this, failure = fromStd(*failure)] { setStatus(failure); });
+                // The upload layer has no Qt: its texts are looked up here, in the window's language.
+                onMain([this, failure = std::move(*failure)] {
+                    setStatus(QCoreApplication::translate("messages", failure.c_str()));
+                });
             }
         }));
     upload->setTextReceived(table_.guard([this, generation](std::string text) {

@@ -29,6 +29,10 @@ inline constexpr Text textReceived{QT_TRANSLATE_NOOP("Texts", "已收到文字")
 // Said instead of ready when the receive folder's drive cannot take files at the start.
 inline constexpr Text driveReadOnly{QT_TRANSLATE_NOOP("Texts", "接收文件夹所在的磁盘是只读的，手机传来的文件无法保存")};
 inline constexpr Text driveFull{QT_TRANSLATE_NOOP("Texts", "接收文件夹所在的磁盘已满，请先腾出空间再让手机传文件")};
+// Why the network went away: the address the receiver served on left this computer.
+inline QString addressGone(const QString& address) {
+    return QCoreApplication::translate("Texts", "地址 %1 已从本机移除").arg(address);
+}
 
 // The window and its alert.
 inline constexpr Text appName{QT_TRANSLATE_NOOP("Texts", "Quindle")};
@@ -141,13 +145,16 @@ inline QString uploadAmount(std::int64_t written, std::int64_t size) {
 inline QString uploadSpeed(std::int64_t bytesPerSecond) {
     return sizeText(bytesPerSecond) + QStringLiteral("/s");
 }
+// A list in a line, as the language writes one: "a、b、c".
+inline QString listed(const QStringList& parts) {
+    return parts.join(QCoreApplication::translate("Texts", "、"));
+}
 // Who opened a page: "已连接：" and at most three addresses, then "等 N 台" with N the whole
 // count; "" for none.
 inline QString connectedLine(const QStringList& addresses) {
     constexpr qsizetype shown = 3;
     if (addresses.isEmpty()) return {};
-    // The separator of a list in a line, as the language writes it.
-    const QString shownAddresses = addresses.mid(0, shown).join(QCoreApplication::translate("Texts", "、"));
+    const QString shownAddresses = listed(addresses.mid(0, shown));
     if (addresses.size() > shown)
         return QCoreApplication::translate("Texts", "已连接：%1 等 %n 台", nullptr, int(addresses.size()))
             .arg(shownAddresses);
@@ -269,6 +276,11 @@ inline constexpr Text textTooLong{QT_TRANSLATE_NOOP("SendTexts", "文字超过 6
 // The send command's refusals of a text.
 inline constexpr Text textEmpty{QT_TRANSLATE_NOOP("SendTexts", "文字为空，没有可发送的内容。"), "SendTexts"};
 inline constexpr Text textNotUtf8{QT_TRANSLATE_NOOP("SendTexts", "文字不是有效的 UTF-8，无法发送。"), "SendTexts"};
+
+// An item gone from its place between choosing and sending: the system's reason, then its path.
+inline QString itemGone(const QString& reason, const QString& path) {
+    return QCoreApplication::translate("SendTexts", "%1：%2").arg(reason, path);
+}
 
 inline QString selected(qsizetype count) {
     return QCoreApplication::translate("SendTexts", "已选择 %n 个项目，准备发送。", nullptr, int(count));

@@ -65,8 +65,8 @@ void LanShareService::perform(const QList<QUrl>& items) {
         if (!item) {
             std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
             failLater(items, {failureCode(gone.value()), errorDomain,
-                              QString::fromStdString(gone.message()) + QStringLiteral("：") +
-                                  readablePath(localPath(url))});
+                              texts::send::itemGone(QString::fromStdString(gone.message()),
+                                                    readablePath(localPath(url)))});
             return;
         }
         shared.push_back(std::move(*item));

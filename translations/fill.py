@@ -19,8 +19,6 @@ import re
 import subprocess
 import sys
 
-# A source or comment holds no "<" (lupdate escapes it), so a match never runs on into the next
-# message when this one is finished.
 MESSAGE = re.compile(r'(<message( numerus="yes")?>\s*<source>([^<]*)</source>\s*(?:<comment>[^<]*</comment>\s*)?)'
                      r'<translation type="unfinished">(.*?)</translation>', re.S)
 

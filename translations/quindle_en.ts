@@ -5,47 +5,47 @@
     <name>SendTexts</name>
     <message>
         <source>选择文件后，用手机扫码下载。</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose files, then scan the code with your phone to download them.</translation>
     </message>
     <message>
         <source>已清空待发送列表。</source>
-        <translation type="unfinished"></translation>
+        <translation>The list of files to send is now empty.</translation>
     </message>
     <message>
         <source>文件已移动或无法读取，请移除后重新添加。</source>
-        <translation type="unfinished"></translation>
+        <translation>A file was moved or can&apos;t be read. Remove it and add it again.</translation>
     </message>
     <message>
         <source>暂时无法发送到手机。请连接 Wi-Fi，并确认文件仍可读取。</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t send to a phone right now. Connect to Wi-Fi and check that the files can still be read.</translation>
     </message>
     <message>
         <source>在发送窗口中用手机扫码下载；可随时取消。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan the code in the send window with your phone to download. You can cancel at any time.</translation>
     </message>
     <message>
         <source>发送窗口已关闭，是否收到请以手机为准。</source>
-        <translation type="unfinished"></translation>
+        <translation>The send window is closed. Check on your phone whether everything arrived.</translation>
     </message>
     <message>
         <source>已取消发送，文件仍保留在列表中。</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending cancelled. The files are still in the list.</translation>
     </message>
     <message>
         <source>发送未完成：</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending didn&apos;t finish: </translation>
     </message>
     <message>
         <source>添加</source>
-        <translation type="unfinished"></translation>
+        <translation>Add</translation>
     </message>
     <message>
         <source>剪贴板里没有文字或文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>The clipboard holds no text or files.</translation>
     </message>
     <message>
         <source>文字超过 64 KB，请存为文件后发送。</source>
-        <translation type="unfinished"></translation>
+        <translation>The text is over 64 KB. Save it as a file and send that instead.</translation>
     </message>
     <message>
         <source>文字为空，没有可发送的内容。</source>
@@ -57,17 +57,21 @@
     </message>
     <message numerus="yes">
         <source>已选择 %n 个项目，准备发送。</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n item ready to send.</numerusform>
+            <numerusform>%n items ready to send.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>有 %n 个项目无法读取，请重新选择。</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n item can&apos;t be read. Please choose it again.</numerusform>
+            <numerusform>%n items can&apos;t be read. Please choose them again.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -121,370 +125,372 @@
     <name>Texts</name>
     <message>
         <source>开启后，用手机浏览器扫码传文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Turn receiving on, then scan the code with your phone&apos;s browser to send files</translation>
     </message>
     <message>
         <source>未找到局域网 IPv4，请连接 Wi-Fi 后重试</source>
-        <translation type="unfinished"></translation>
+        <translation>No local network IPv4 address found. Connect to Wi-Fi and try again</translation>
     </message>
     <message>
         <source>无法开启接收：</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t start receiving: </translation>
     </message>
     <message>
         <source>等待手机传入 · 文件保存在下载文件夹</source>
-        <translation type="unfinished"></translation>
+        <translation>Waiting for a phone · files are saved in the Downloads folder</translation>
     </message>
     <message>
         <source>网络暂不可用：</source>
-        <translation type="unfinished"></translation>
+        <translation>Network not available: </translation>
     </message>
     <message>
         <source>接收服务失败：</source>
-        <translation type="unfinished"></translation>
+        <translation>Receiving failed: </translation>
     </message>
     <message>
         <source>接收已关闭，原二维码已失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Receiving is off; the old QR code no longer works</translation>
     </message>
     <message>
         <source>已收到：</source>
-        <translation type="unfinished"></translation>
+        <translation>Received: </translation>
     </message>
     <message>
         <source>已收到文字</source>
-        <translation type="unfinished"></translation>
+        <translation>Text received</translation>
     </message>
     <message>
         <source>接收文件夹所在的磁盘是只读的，手机传来的文件无法保存</source>
-        <translation type="unfinished"></translation>
+        <translation>The receive folder&apos;s drive is read-only, so files from a phone can&apos;t be saved</translation>
     </message>
     <message>
         <source>接收文件夹所在的磁盘已满，请先腾出空间再让手机传文件</source>
-        <translation type="unfinished"></translation>
+        <translation>The receive folder&apos;s drive is full. Free up space before sending files from a phone</translation>
     </message>
     <message>
         <source>Quindle</source>
-        <translation type="unfinished"></translation>
+        <translation>Quindle</translation>
     </message>
     <message>
         <source>文件</source>
-        <translation type="unfinished"></translation>
+        <translation>File</translation>
     </message>
     <message>
         <source>添加文件…</source>
-        <translation type="unfinished"></translation>
+        <translation>Add files…</translation>
     </message>
     <message>
         <source>添加文件夹…</source>
-        <translation type="unfinished"></translation>
+        <translation>Add folder…</translation>
     </message>
     <message>
         <source>文件，就在设备之间。</source>
-        <translation type="unfinished"></translation>
+        <translation>Files, right between your devices.</translation>
     </message>
     <message>
         <source>局域网接收中</source>
-        <translation type="unfinished"></translation>
+        <translation>Receiving on local network</translation>
     </message>
     <message>
         <source>传输方向</source>
-        <translation type="unfinished"></translation>
+        <translation>Transfer direction</translation>
     </message>
     <message>
         <source>发送到手机</source>
-        <translation type="unfinished"></translation>
+        <translation>Send to phone</translation>
     </message>
     <message>
         <source>接收文件 · iPhone / 安卓</source>
-        <translation type="unfinished"></translation>
+        <translation>Receive files · iPhone / Android</translation>
     </message>
     <message>
         <source>手机与电脑连同一局域网，扫码即传</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone and computer on the same network: scan and send</translation>
     </message>
     <message>
         <source>知道了</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>拖入文件，送到手机</source>
-        <translation type="unfinished"></translation>
+        <translation>Drop files here to send them to a phone</translation>
     </message>
     <message>
         <source>照片、视频、文档，也可以一次选择多个文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>Photos, videos, documents. You can choose several files at once.</translation>
     </message>
     <message>
         <source>选择文件…</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose files…</translation>
     </message>
     <message>
         <source>粘贴文字</source>
-        <translation type="unfinished"></translation>
+        <translation>Paste text</translation>
     </message>
     <message>
         <source>清空</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear</translation>
     </message>
     <message>
         <source>发送到手机…</source>
-        <translation type="unfinished"></translation>
+        <translation>Send to phone…</translation>
     </message>
     <message>
         <source>手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone can&apos;t open the download page? Put the phone and this computer on the same Wi-Fi and let the firewall accept local network connections.</translation>
     </message>
     <message>
         <source>用 KDE Connect 接收</source>
-        <translation type="unfinished"></translation>
+        <translation>Receive with KDE Connect</translation>
     </message>
     <message>
         <source>在手机的 KDE Connect 中选择这台电脑，分享文件。
 接收确认和文件保存由 KDE Connect 处理。</source>
-        <translation type="unfinished"></translation>
+        <translation>In KDE Connect on the phone, choose this computer and share files.
+KDE Connect asks before receiving and saves the files.</translation>
     </message>
     <message>
         <source>打开 KDE Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Open KDE Connect</translation>
     </message>
     <message>
         <source>手机传到电脑</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone to computer</translation>
     </message>
     <message>
         <source>连同一 Wi-Fi · 扫码 · 浏览器选择文件上传</source>
-        <translation type="unfinished"></translation>
+        <translation>Same Wi-Fi · scan the code · upload files in the browser</translation>
     </message>
     <message>
         <source>关闭接收</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop receiving</translation>
     </message>
     <message>
         <source>开启局域网接收</source>
-        <translation type="unfinished"></translation>
+        <translation>Start receiving</translation>
     </message>
     <message>
         <source>仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 %1，需去掉 Expect 请求头：curl -H &apos;Expect:&apos; -T 文件 -X POST &apos;地址upload?name=文件名&apos;。关闭窗口会退出并停止接收。</source>
-        <translation type="unfinished"></translation>
+        <translation>Turn this on only on a network you trust. Anyone with the QR code can upload; files travel over HTTP on the local network, never through the cloud. Uploads from the web page are limited only by disk space; one curl upload carries at most %1 and needs the Expect header removed: curl -H &apos;Expect:&apos; -T FILE -X POST &apos;ADDRESSupload?name=NAME&apos;. Closing the window quits and stops receiving.</translation>
     </message>
     <message>
         <source>保存到 下载 / Quindle</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved to Downloads / Quindle</translation>
     </message>
     <message>
         <source>打开接收文件夹</source>
-        <translation type="unfinished"></translation>
+        <translation>Open receive folder</translation>
     </message>
     <message>
         <source>换地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Change address</translation>
     </message>
     <message>
         <source>选择这台电脑的其他网络地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose another network address of this computer</translation>
     </message>
     <message>
         <source>接收方式</source>
-        <translation type="unfinished"></translation>
+        <translation>How to receive</translation>
     </message>
     <message numerus="yes">
         <source>已收到 · %n 项</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Received · %n</numerusform>
+            <numerusform>Received · %n</numerusform>
         </translation>
     </message>
     <message>
         <source>本次收到的文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Files received this session</translation>
     </message>
     <message>
         <source>在文件夹中显示</source>
-        <translation type="unfinished"></translation>
+        <translation>Show in folder</translation>
     </message>
     <message>
         <source>按回车键或双击打开</source>
-        <translation type="unfinished"></translation>
+        <translation>Press Enter or double-click to open</translation>
     </message>
     <message>
         <source>无法打开这个文件，它可能已被移动或删除。</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t open this file. It may have been moved or deleted.</translation>
     </message>
     <message>
         <source>收到的文字</source>
-        <translation type="unfinished"></translation>
+        <translation>Received texts</translation>
     </message>
     <message>
         <source>复制</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy</translation>
     </message>
     <message>
         <source>打开</source>
-        <translation type="unfinished"></translation>
+        <translation>Open</translation>
     </message>
     <message>
         <source>文字已复制。</source>
-        <translation type="unfinished"></translation>
+        <translation>Text copied.</translation>
     </message>
     <message>
         <source>无法在浏览器中打开这个网址。</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t open this address in the browser.</translation>
     </message>
     <message>
         <source>用手机相机扫描此二维码打开上传页面</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan this QR code with the phone&apos;s camera to open the upload page</translation>
     </message>
     <message>
         <source>用手机相机扫码</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan with your phone&apos;s camera</translation>
     </message>
     <message>
         <source>也可以把地址复制到手机浏览器。
 iPhone、平板和电脑浏览器同样可用。</source>
-        <translation type="unfinished"></translation>
+        <translation>Or copy the address into the phone&apos;s browser.
+Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>复制上传地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy upload address</translation>
     </message>
     <message>
         <source>上传地址已复制。关闭接收后，这个地址会失效。</source>
-        <translation type="unfinished"></translation>
+        <translation>Upload address copied. It stops working when receiving is turned off.</translation>
     </message>
     <message>
         <source>手机打不开地址？防火墙可能拦截了这个端口，可在终端运行：</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone can&apos;t open the address? A firewall may be blocking this port. Run this in a terminal:</translation>
     </message>
     <message>
         <source>复制命令</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy command</translation>
     </message>
     <message>
         <source>命令已复制。Quindle 不会自行更改防火墙。</source>
-        <translation type="unfinished"></translation>
+        <translation>Command copied. Quindle never changes the firewall itself.</translation>
     </message>
     <message>
         <source>接收已关闭。若曾按提示放行端口，不再需要时可运行：</source>
-        <translation type="unfinished"></translation>
+        <translation>Receiving is off. If you opened the port as suggested, close it again when no longer needed:</translation>
     </message>
     <message>
         <source>用手机扫码下载</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan with your phone to download</translation>
     </message>
     <message>
         <source>手机与这台电脑连接同一 Wi-Fi，用相机扫描二维码，在浏览器中下载文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>Connect the phone to the same Wi-Fi as this computer, scan the QR code with its camera and download the files in the browser.</translation>
     </message>
     <message>
         <source>用手机相机扫描此二维码打开下载页面</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan this QR code with the phone&apos;s camera to open the download page</translation>
     </message>
     <message>
         <source>复制下载地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy download address</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>完成</source>
-        <translation type="unfinished"></translation>
+        <translation>Done</translation>
     </message>
     <message>
         <source>上传地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Upload address</translation>
     </message>
     <message>
         <source>下载地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Download address</translation>
     </message>
     <message>
         <source>防火墙命令</source>
-        <translation type="unfinished"></translation>
+        <translation>Firewall command</translation>
     </message>
     <message>
         <source>正在接收的文件</source>
-        <translation type="unfinished"></translation>
+        <translation>Files being received</translation>
     </message>
     <message>
         <source>发送的项目</source>
-        <translation type="unfinished"></translation>
+        <translation>Items to send</translation>
     </message>
     <message>
         <source>正在计算大小</source>
-        <translation type="unfinished"></translation>
+        <translation>Calculating size</translation>
     </message>
     <message>
         <source>接收</source>
-        <translation type="unfinished"></translation>
+        <translation>Receive</translation>
     </message>
     <message>
         <source>下载地址已复制。结束发送后，这个地址会失效。</source>
-        <translation type="unfinished"></translation>
+        <translation>Download address copied. It stops working when sending ends.</translation>
     </message>
     <message>
         <source>%1 的进度</source>
-        <translation type="unfinished"></translation>
+        <translation>Progress of %1</translation>
     </message>
     <message>
         <source>、</source>
-        <translation type="unfinished"></translation>
+        <translation>, </translation>
     </message>
     <message numerus="yes">
         <source>已连接：%1 等 %n 台</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Connected: %1 and more, %n in all</numerusform>
+            <numerusform>Connected: %1 and more, %n in all</numerusform>
         </translation>
     </message>
     <message>
         <source>已连接：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Connected: %1</translation>
     </message>
     <message numerus="yes">
         <source>待发送 · %n 项</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>To send · %n item</numerusform>
+            <numerusform>To send · %n items</numerusform>
         </translation>
     </message>
     <message>
         <source>移除 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove %1</translation>
     </message>
     <message>
         <source>复制文字：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy text: %1</translation>
     </message>
     <message>
         <source>在浏览器中打开 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Open %1 in the browser</translation>
     </message>
     <message>
         <source>来自 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>From %1</translation>
     </message>
     <message>
         <source>正在接收 %1，来自 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Receiving %1 from %2</translation>
     </message>
     <message>
         <source>%1，%2，%3 收到，来自 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2, received at %3 from %4</translation>
     </message>
     <message>
         <source>在文件夹中显示 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Show %1 in folder</translation>
     </message>
     <message>
         <source>已暂停</source>
-        <translation type="unfinished"></translation>
+        <translation>Paused</translation>
     </message>
     <message>
         <source>已暂停 %1，来自 %2，手机回到页面后自动继续</source>
-        <translation type="unfinished"></translation>
+        <translation>Paused %1 from %2; it continues when the phone is back on the page</translation>
     </message>
     <message>
         <source>已暂停：%1（已收到 %2），手机回到页面后自动继续</source>
@@ -500,87 +506,87 @@ iPhone、平板和电脑浏览器同样可用。</source>
     </message>
     <message numerus="yes">
         <source>已下载 %n 次</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Downloaded %n time</numerusform>
+            <numerusform>Downloaded %n times</numerusform>
         </translation>
     </message>
     <message>
         <source>无法打开接收文件夹：</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t open the receive folder: </translation>
     </message>
     <message>
         <source>无法打开接收文件夹。</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t open the receive folder.</translation>
     </message>
     <message>
         <source>这台电脑上没有能打开文件夹的文件管理器。</source>
-        <translation type="unfinished"></translation>
+        <translation>This computer has no file manager that can open folders.</translation>
     </message>
     <message>
         <source>无法打开 KDE Connect：</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t open KDE Connect: </translation>
     </message>
     <message>
         <source>没有安装 KDE Connect，可在系统的软件中心安装</source>
-        <translation type="unfinished"></translation>
+        <translation>KDE Connect isn&apos;t installed. You can install it from the system&apos;s software center</translation>
     </message>
     <message>
         <source>kdeconnect-app 未能启动</source>
-        <translation type="unfinished"></translation>
+        <translation>kdeconnect-app didn&apos;t start</translation>
     </message>
     <message>
         <source>收到文件或文字时通知</source>
-        <translation type="unfinished"></translation>
+        <translation>Notify when files or texts arrive</translation>
     </message>
     <message numerus="yes">
         <source>已收到 %n 个文件</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Received %n file</numerusform>
+            <numerusform>Received %n files</numerusform>
         </translation>
     </message>
     <message>
         <source>已暂停：</source>
-        <translation type="unfinished"></translation>
+        <translation>Paused: </translation>
     </message>
     <message>
         <source>已收到 %1 / %2，手机回到页面后自动继续</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 of %2 received; it continues when the phone is back on the page</translation>
     </message>
     <message>
         <source>继续传输</source>
-        <translation type="unfinished"></translation>
+        <translation>Keep transferring</translation>
     </message>
     <message>
         <source>退出</source>
-        <translation type="unfinished"></translation>
+        <translation>Quit</translation>
     </message>
     <message numerus="yes">
         <source>正在接收 %n 个文件</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>receiving %n file</numerusform>
+            <numerusform>receiving %n files</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n 个文件已暂停接收</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n paused file</numerusform>
+            <numerusform>%n paused files</numerusform>
         </translation>
     </message>
     <message>
         <source>正在发送到手机</source>
-        <translation type="unfinished"></translation>
+        <translation>sending to a phone</translation>
     </message>
     <message>
         <source>%1，退出会中断传输。</source>
-        <translation type="unfinished"></translation>
+        <translation>Still in progress: %1. Quitting will interrupt the transfer.</translation>
     </message>
     <message>
         <source>，</source>
-        <translation type="unfinished"></translation>
+        <translation>, </translation>
     </message>
     <message>
         <source>无法读取：</source>
@@ -609,6 +615,10 @@ iPhone、平板和电脑浏览器同样可用。</source>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
         <translation>Port %1 is in use: choose another port, or leave out --port to let the system choose</translation>
+    </message>
+    <message>
+        <source>地址 %1 已从本机移除</source>
+        <translation>Address %1 has left this computer</translation>
     </message>
 </context>
 <context>

@@ -67,6 +67,10 @@
             <numerusform>有 %n 个项目无法读取，请重新选择。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
 </context>
 <context>
     <name>Terminal</name>
@@ -602,6 +606,10 @@ iPhone、平板和电脑浏览器同样可用。</translation>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
         <translation>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</translation>
+    </message>
+    <message>
+        <source>地址 %1 已从本机移除</source>
+        <translation>地址 %1 已从本机移除</translation>
     </message>
 </context>
 <context>

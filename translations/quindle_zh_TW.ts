@@ -9,15 +9,15 @@
     </message>
     <message>
         <source>已清空待发送列表。</source>
-        <translation>已清空待發送列表。</translation>
+        <translation>已清空待傳送清單。</translation>
     </message>
     <message>
         <source>文件已移动或无法读取，请移除后重新添加。</source>
-        <translation>檔案已移動或無法讀取，請移除後重新新增。</translation>
+        <translation>檔案已移動或無法讀取，請移除後重新加入。</translation>
     </message>
     <message>
         <source>暂时无法发送到手机。请连接 Wi-Fi，并确认文件仍可读取。</source>
-        <translation>暫時無法傳送到手機。請連線 Wi-Fi，並確認檔案仍可讀取。</translation>
+        <translation>暫時無法傳送到手機。請連上 Wi-Fi，並確認檔案仍可讀取。</translation>
     </message>
     <message>
         <source>在发送窗口中用手机扫码下载；可随时取消。</source>
@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>已取消发送，文件仍保留在列表中。</source>
-        <translation>已取消傳送，檔案仍保留在列表中。</translation>
+        <translation>已取消傳送，檔案仍保留在清單中。</translation>
     </message>
     <message>
         <source>发送未完成：</source>
@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>添加</source>
-        <translation>新增</translation>
+        <translation>加入</translation>
     </message>
     <message>
         <source>剪贴板里没有文字或文件。</source>
@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>文字超过 64 KB，请存为文件后发送。</source>
-        <translation>文字超過 64 KB，請存為檔案後傳送。</translation>
+        <translation>文字超過 64 KB，請存成檔案後傳送。</translation>
     </message>
     <message>
         <source>文字为空，没有可发送的内容。</source>
@@ -58,14 +58,18 @@
     <message numerus="yes">
         <source>已选择 %n 个项目，准备发送。</source>
         <translation>
-            <numerusform>已選擇 %n 個專案，準備傳送。</numerusform>
+            <numerusform>已選擇 %n 個項目，準備傳送。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>有 %n 个项目无法读取，请重新选择。</source>
         <translation>
-            <numerusform>有 %n 個專案無法讀取，請重新選擇。</numerusform>
+            <numerusform>有 %n 個項目無法讀取，請重新選擇。</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>
@@ -123,7 +127,7 @@
     </message>
     <message>
         <source>未找到局域网 IPv4，请连接 Wi-Fi 后重试</source>
-        <translation>未找到區域網 IPv4，請連線 Wi-Fi 後重試</translation>
+        <translation>找不到區域網路 IPv4 位址，請連上 Wi-Fi 後重試</translation>
     </message>
     <message>
         <source>无法开启接收：</source>
@@ -135,7 +139,7 @@
     </message>
     <message>
         <source>网络暂不可用：</source>
-        <translation>網路暫不可用：</translation>
+        <translation>網路暫時無法使用：</translation>
     </message>
     <message>
         <source>接收服务失败：</source>
@@ -143,7 +147,7 @@
     </message>
     <message>
         <source>接收已关闭，原二维码已失效</source>
-        <translation>接收已關閉，原二維碼已失效</translation>
+        <translation>接收已關閉，原 QR 碼已失效</translation>
     </message>
     <message>
         <source>已收到：</source>
@@ -155,7 +159,7 @@
     </message>
     <message>
         <source>接收文件夹所在的磁盘是只读的，手机传来的文件无法保存</source>
-        <translation>接收資料夾所在的磁碟是隻讀的，手機傳來的檔案無法儲存</translation>
+        <translation>接收資料夾所在的磁碟為唯讀，手機傳來的檔案無法儲存</translation>
     </message>
     <message>
         <source>接收文件夹所在的磁盘已满，请先腾出空间再让手机传文件</source>
@@ -171,11 +175,11 @@
     </message>
     <message>
         <source>添加文件…</source>
-        <translation>新增檔案…</translation>
+        <translation>加入檔案…</translation>
     </message>
     <message>
         <source>添加文件夹…</source>
-        <translation>新增資料夾…</translation>
+        <translation>加入資料夾…</translation>
     </message>
     <message>
         <source>文件，就在设备之间。</source>
@@ -183,7 +187,7 @@
     </message>
     <message>
         <source>局域网接收中</source>
-        <translation>區域網接收中</translation>
+        <translation>區域網路接收中</translation>
     </message>
     <message>
         <source>传输方向</source>
@@ -195,11 +199,11 @@
     </message>
     <message>
         <source>接收文件 · iPhone / 安卓</source>
-        <translation>接收檔案 · iPhone / 安卓</translation>
+        <translation>接收檔案 · iPhone / Android</translation>
     </message>
     <message>
         <source>手机与电脑连同一局域网，扫码即传</source>
-        <translation>手機與電腦連同一區域網，掃碼即傳</translation>
+        <translation>手機與電腦連上同一個區域網路，掃碼即傳</translation>
     </message>
     <message>
         <source>知道了</source>
@@ -207,7 +211,7 @@
     </message>
     <message>
         <source>拖入文件，送到手机</source>
-        <translation>拖入檔案，送到手機</translation>
+        <translation>拖入檔案，傳到手機</translation>
     </message>
     <message>
         <source>照片、视频、文档，也可以一次选择多个文件。</source>
@@ -231,7 +235,7 @@
     </message>
     <message>
         <source>手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。</source>
-        <translation>手機打不開下載頁？讓手機與電腦連同一 Wi-Fi，並允許防火牆接受區域網連線。</translation>
+        <translation>手機打不開下載頁面？讓手機與電腦連上同一個 Wi-Fi，並允許防火牆接受區域網路連線。</translation>
     </message>
     <message>
         <source>用 KDE Connect 接收</source>
@@ -240,7 +244,7 @@
     <message>
         <source>在手机的 KDE Connect 中选择这台电脑，分享文件。
 接收确认和文件保存由 KDE Connect 处理。</source>
-        <translation>在手機的 KDE Connect 中選擇這臺電腦，分享檔案。
+        <translation>在手機的 KDE Connect 中選擇這台電腦，分享檔案。
 接收確認和檔案儲存由 KDE Connect 處理。</translation>
     </message>
     <message>
@@ -253,7 +257,7 @@
     </message>
     <message>
         <source>连同一 Wi-Fi · 扫码 · 浏览器选择文件上传</source>
-        <translation>連同一 Wi-Fi · 掃碼 · 瀏覽器選擇檔案上傳</translation>
+        <translation>連上同一個 Wi-Fi · 掃碼 · 在瀏覽器選擇檔案上傳</translation>
     </message>
     <message>
         <source>关闭接收</source>
@@ -261,11 +265,11 @@
     </message>
     <message>
         <source>开启局域网接收</source>
-        <translation>開啟區域網接收</translation>
+        <translation>開啟區域網路接收</translation>
     </message>
     <message>
         <source>仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 %1，需去掉 Expect 请求头：curl -H &apos;Expect:&apos; -T 文件 -X POST &apos;地址upload?name=文件名&apos;。关闭窗口会退出并停止接收。</source>
-        <translation>僅在可信區域網開啟。持有二維碼的人可上傳；傳輸使用區域網 HTTP，不經雲端。網頁上傳的檔案大小隻受磁碟空間限制；curl 單次上傳最多 %1，需去掉 Expect 請求頭：curl -H &apos;Expect:&apos; -T 檔案 -X POST &apos;地址upload?name=檔名&apos;。關閉視窗會退出並停止接收。</translation>
+        <translation>僅在可信任的區域網路開啟。持有 QR 碼的人都能上傳；傳輸使用區域網路 HTTP，不經過雲端。網頁上傳的檔案大小只受磁碟空間限制；curl 單次上傳最多 %1，且需去掉 Expect 請求標頭：curl -H &apos;Expect:&apos; -T 檔案 -X POST &apos;網址upload?name=檔名&apos;。關閉視窗會結束程式並停止接收。</translation>
     </message>
     <message>
         <source>保存到 下载 / Quindle</source>
@@ -277,11 +281,11 @@
     </message>
     <message>
         <source>换地址</source>
-        <translation>換地址</translation>
+        <translation>換位址</translation>
     </message>
     <message>
         <source>选择这台电脑的其他网络地址</source>
-        <translation>選擇這臺電腦的其他網路地址</translation>
+        <translation>選擇這台電腦的其他網路位址</translation>
     </message>
     <message>
         <source>接收方式</source>
@@ -303,7 +307,7 @@
     </message>
     <message>
         <source>按回车键或双击打开</source>
-        <translation>按回車鍵或雙擊開啟</translation>
+        <translation>按 Enter 鍵或按兩下開啟</translation>
     </message>
     <message>
         <source>无法打开这个文件，它可能已被移动或删除。</source>
@@ -331,7 +335,7 @@
     </message>
     <message>
         <source>用手机相机扫描此二维码打开上传页面</source>
-        <translation>用手機相機掃描此二維碼開啟上傳頁面</translation>
+        <translation>用手機相機掃描這個 QR 碼，開啟上傳頁面</translation>
     </message>
     <message>
         <source>用手机相机扫码</source>
@@ -340,32 +344,32 @@
     <message>
         <source>也可以把地址复制到手机浏览器。
 iPhone、平板和电脑浏览器同样可用。</source>
-        <translation>也可以把地址複製到手機瀏覽器。
+        <translation>也可以把網址複製到手機瀏覽器。
 iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>复制上传地址</source>
-        <translation>複製上傳地址</translation>
+        <translation>複製上傳網址</translation>
     </message>
     <message>
         <source>上传地址已复制。关闭接收后，这个地址会失效。</source>
-        <translation>上傳地址已複製。關閉接收後，這個地址會失效。</translation>
+        <translation>上傳網址已複製。關閉接收後，這個網址會失效。</translation>
     </message>
     <message>
         <source>手机打不开地址？防火墙可能拦截了这个端口，可在终端运行：</source>
-        <translation>手機打不開地址？防火牆可能攔截了這個埠，可在終端執行：</translation>
+        <translation>手機打不開網址？防火牆可能封鎖了這個連接埠，可在終端機執行：</translation>
     </message>
     <message>
         <source>复制命令</source>
-        <translation>複製命令</translation>
+        <translation>複製指令</translation>
     </message>
     <message>
         <source>命令已复制。Quindle 不会自行更改防火墙。</source>
-        <translation>命令已複製。Quindle 不會自行更改防火牆。</translation>
+        <translation>指令已複製。Quindle 不會自行更改防火牆。</translation>
     </message>
     <message>
         <source>接收已关闭。若曾按提示放行端口，不再需要时可运行：</source>
-        <translation>接收已關閉。若曾按提示放行埠，不再需要時可執行：</translation>
+        <translation>接收已關閉。若曾依提示開放連接埠，不再需要時可執行：</translation>
     </message>
     <message>
         <source>用手机扫码下载</source>
@@ -373,15 +377,15 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>手机与这台电脑连接同一 Wi-Fi，用相机扫描二维码，在浏览器中下载文件。</source>
-        <translation>手機與這臺電腦連線同一 Wi-Fi，用相機掃描二維碼，在瀏覽器中下載檔案。</translation>
+        <translation>手機與這台電腦連上同一個 Wi-Fi，用相機掃描 QR 碼，在瀏覽器中下載檔案。</translation>
     </message>
     <message>
         <source>用手机相机扫描此二维码打开下载页面</source>
-        <translation>用手機相機掃描此二維碼開啟下載頁面</translation>
+        <translation>用手機相機掃描這個 QR 碼，開啟下載頁面</translation>
     </message>
     <message>
         <source>复制下载地址</source>
-        <translation>複製下載地址</translation>
+        <translation>複製下載網址</translation>
     </message>
     <message>
         <source>取消</source>
@@ -393,15 +397,15 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>上传地址</source>
-        <translation>上傳地址</translation>
+        <translation>上傳網址</translation>
     </message>
     <message>
         <source>下载地址</source>
-        <translation>下載地址</translation>
+        <translation>下載網址</translation>
     </message>
     <message>
         <source>防火墙命令</source>
-        <translation>防火牆命令</translation>
+        <translation>防火牆指令</translation>
     </message>
     <message>
         <source>正在接收的文件</source>
@@ -409,7 +413,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>发送的项目</source>
-        <translation>傳送的專案</translation>
+        <translation>傳送的項目</translation>
     </message>
     <message>
         <source>正在计算大小</source>
@@ -421,7 +425,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>下载地址已复制。结束发送后，这个地址会失效。</source>
-        <translation>下載地址已複製。結束髮送後，這個地址會失效。</translation>
+        <translation>下載網址已複製。結束傳送後，這個網址會失效。</translation>
     </message>
     <message>
         <source>%1 的进度</source>
@@ -434,7 +438,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     <message numerus="yes">
         <source>已连接：%1 等 %n 台</source>
         <translation>
-            <numerusform>已連線：%1 等 %n 臺</numerusform>
+            <numerusform>已連線：%1 等 %n 台</numerusform>
         </translation>
     </message>
     <message>
@@ -444,7 +448,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     <message numerus="yes">
         <source>待发送 · %n 项</source>
         <translation>
-            <numerusform>待發送 · %n 項</numerusform>
+            <numerusform>待傳送 · %n 項</numerusform>
         </translation>
     </message>
     <message>
@@ -481,7 +485,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>已暂停 %1，来自 %2，手机回到页面后自动继续</source>
-        <translation>已暫停 %1，來自 %2，手機回到頁面後自動繼續</translation>
+        <translation>已暫停 %1，來自 %2，手機回到頁面後會自動繼續</translation>
     </message>
     <message>
         <source>已暂停：%1（已收到 %2），手机回到页面后自动继续</source>
@@ -511,7 +515,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>这台电脑上没有能打开文件夹的文件管理器。</source>
-        <translation>這臺電腦上沒有能開啟資料夾的檔案管理器。</translation>
+        <translation>這台電腦上沒有能開啟資料夾的檔案管理員。</translation>
     </message>
     <message>
         <source>无法打开 KDE Connect：</source>
@@ -519,11 +523,11 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>没有安装 KDE Connect，可在系统的软件中心安装</source>
-        <translation>沒有安裝 KDE Connect，可在系統的軟體中心安裝</translation>
+        <translation>尚未安裝 KDE Connect，可在系統的軟體中心安裝</translation>
     </message>
     <message>
         <source>kdeconnect-app 未能启动</source>
-        <translation>kdeconnect-app 未能啟動</translation>
+        <translation>kdeconnect-app 無法啟動</translation>
     </message>
     <message>
         <source>收到文件或文字时通知</source>
@@ -541,7 +545,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>已收到 %1 / %2，手机回到页面后自动继续</source>
-        <translation>已收到 %1 / %2，手機回到頁面後自動繼續</translation>
+        <translation>已收到 %1 / %2，手機回到頁面後會自動繼續</translation>
     </message>
     <message>
         <source>继续传输</source>
@@ -549,7 +553,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>退出</source>
-        <translation>退出</translation>
+        <translation>結束</translation>
     </message>
     <message numerus="yes">
         <source>正在接收 %n 个文件</source>
@@ -569,7 +573,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>%1，退出会中断传输。</source>
-        <translation>%1，退出會中斷傳輸。</translation>
+        <translation>%1，結束程式會中斷傳輸。</translation>
     </message>
     <message>
         <source>，</source>
@@ -602,6 +606,10 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
         <translation>埠 %1 已被佔用：請換一個埠，或去掉 --port 讓系統選擇</translation>
+    </message>
+    <message>
+        <source>地址 %1 已从本机移除</source>
+        <translation>位址 %1 已從這台電腦移除</translation>
     </message>
 </context>
 <context>
