@@ -104,7 +104,7 @@
     </message>
     <message>
         <source>使用这个端口（默认为 0，由系统选择）。</source>
-        <translation>使用這個埠（預設為 0，由系統選擇）。</translation>
+        <translation>使用這個連接埠（預設為 0，由系統選擇）。</translation>
     </message>
     <message>
         <source>同时发送这段文字（- 表示从标准输入读取）。</source>
@@ -593,11 +593,11 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>防火墙可能拦截手机的连接，放行这个端口：</source>
-        <translation>防火牆可能攔截手機的連線，放行這個埠：</translation>
+        <translation>防火牆可能封鎖手機的連線，請開放這個連接埠：</translation>
     </message>
     <message>
         <source>不再需要时可撤销放行：</source>
-        <translation>不再需要時可撤銷放行：</translation>
+        <translation>不再需要時可撤銷開放：</translation>
     </message>
     <message>
         <source>用 curl 上传：curl -H &apos;Expect:&apos; -T FILE -X POST &apos;%1upload?name=FILE&apos;</source>
@@ -605,7 +605,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
-        <translation>埠 %1 已被佔用：請換一個埠，或去掉 --port 讓系統選擇</translation>
+        <translation>連接埠 %1 已被佔用：請換一個連接埠，或去掉 --port 讓系統選擇</translation>
     </message>
     <message>
         <source>地址 %1 已从本机移除</source>
