@@ -25,9 +25,10 @@ namespace {
 class AddressCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "quindle.address"; }
+    // The system's own words for logs; the window and the terminal say it in the user's language.
     std::string message(int value) const override {
         asio::ip::address_v4 address(static_cast<asio::ip::address_v4::uint_type>(value));
-        return "地址 " + address.to_string() + " 已从本机移除";
+        return "address " + address.to_string() + " left this computer";
     }
 };
 

@@ -32,8 +32,8 @@ QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Why the server could not start or stopped, in the window's language. The network layer has no
-// Qt and names a departed address in Chinese; the system's own reasons come in its language.
+// Why the server could not start or stopped, in the window's language: the network layer, without
+// Qt, describes a departed address only for logs; the system's reasons come in the C library's.
 QString reasonOf(std::error_code error) {
     if (error.category() == addressCategory()) {
         const asio::ip::address_v4 address(static_cast<asio::ip::address_v4::uint_type>(error.value()));

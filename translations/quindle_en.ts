@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>已清空待发送列表。</source>
-        <translation>The list of files to send is now empty.</translation>
+        <translation>List cleared.</translation>
     </message>
     <message>
         <source>文件已移动或无法读取，请移除后重新添加。</source>
@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>发送未完成：</source>
-        <translation>Sending didn&apos;t finish: </translation>
+        <translation>Sending failed: </translation>
     </message>
     <message>
         <source>添加</source>
@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>剪贴板里没有文字或文件。</source>
-        <translation>The clipboard holds no text or files.</translation>
+        <translation>The clipboard has no text or files.</translation>
     </message>
     <message>
         <source>文字超过 64 KB，请存为文件后发送。</source>
@@ -125,7 +125,7 @@
     <name>Texts</name>
     <message>
         <source>开启后，用手机浏览器扫码传文件</source>
-        <translation>Turn receiving on, then scan the code with your phone&apos;s browser to send files</translation>
+        <translation>Start receiving, then scan the code with your phone to send files</translation>
     </message>
     <message>
         <source>未找到局域网 IPv4，请连接 Wi-Fi 后重试</source>
@@ -141,7 +141,7 @@
     </message>
     <message>
         <source>网络暂不可用：</source>
-        <translation>Network not available: </translation>
+        <translation>Network unavailable: </translation>
     </message>
     <message>
         <source>接收服务失败：</source>
@@ -247,7 +247,7 @@
         <source>在手机的 KDE Connect 中选择这台电脑，分享文件。
 接收确认和文件保存由 KDE Connect 处理。</source>
         <translation>In KDE Connect on the phone, choose this computer and share files.
-KDE Connect asks before receiving and saves the files.</translation>
+KDE Connect confirms and saves what arrives.</translation>
     </message>
     <message>
         <source>打开 KDE Connect</source>
@@ -275,7 +275,7 @@ KDE Connect asks before receiving and saves the files.</translation>
     </message>
     <message>
         <source>保存到 下载 / Quindle</source>
-        <translation>Saved to Downloads / Quindle</translation>
+        <translation>Saves to Downloads / Quindle</translation>
     </message>
     <message>
         <source>打开接收文件夹</source>
@@ -416,7 +416,7 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>发送的项目</source>
-        <translation>Items to send</translation>
+        <translation>Items being sent</translation>
     </message>
     <message>
         <source>正在计算大小</source>
@@ -441,8 +441,8 @@ Works in iPhone, tablet and computer browsers too.</translation>
     <message numerus="yes">
         <source>已连接：%1 等 %n 台</source>
         <translation>
-            <numerusform>Connected: %1 and more, %n in all</numerusform>
-            <numerusform>Connected: %1 and more, %n in all</numerusform>
+            <numerusform>Connected: %1 and others (%n in all)</numerusform>
+            <numerusform>Connected: %1 and others (%n in all)</numerusform>
         </translation>
     </message>
     <message>

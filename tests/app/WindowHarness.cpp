@@ -11,28 +11,25 @@
 
 namespace quindle::test {
 
-namespace {
-
-void visit(QObject* object, QSet<QObject*>& seen, const std::function<void(QObject*)>& each) {
+void visitTree(QObject* object, QSet<QObject*>& seen, const std::function<void(QObject*)>& each) {
     if (!object || seen.contains(object)) return;
     seen.insert(object);
     each(object);
     for (QObject* child : object->children())
-        visit(child, seen, each);
+        visitTree(child, seen, each);
     // Delegates and popups hang from the item tree without being its QObject children.
     if (auto* item = qobject_cast<QQuickItem*>(object))
         for (QQuickItem* child : item->childItems())
-            visit(child, seen, each);
+            visitTree(child, seen, each);
 }
-
-} // namespace
 
 WindowHarness::WindowHarness(const QString& receiveFolder) {
     const QString folder =
         receiveFolder.isEmpty() ? scratch.filePath(QStringLiteral("Downloads/Quindle")) : receiveFolder;
     receiver = std::make_unique<LANReceiver>(folder, QStringLiteral("127.0.0.1"));
     transfer = std::make_unique<TransferModel>(
-        [share = share] { return share; }, [this] { return std::make_shared<CountingPanel>(panelsShown, lastPanel); });
+        [share = share] { return share; },
+        [this] { return std::make_shared<CountingPanel>(panelsShown, lastPanel); });
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
     // The stand-in that records opened folders is the desktop's folder handler.
     services.setFolderHandlerQuery([] { return std::optional<QString>(QStringLiteral("files.desktop")); });
@@ -55,8 +52,8 @@ WindowHarness::~WindowHarness() {
 
 void WindowHarness::visitAll(const std::function<void(QObject*)>& each) const {
     QSet<QObject*> seen;
-    visit(window_, seen, each);
-    if (window_) visit(window_->contentItem(), seen, each);
+    visitTree(window_, seen, each);
+    if (window_) visitTree(window_->contentItem(), seen, each);
 }
 
 QList<QObject*> WindowHarness::findAll(const QString& objectName) const {

@@ -11,6 +11,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -91,6 +92,10 @@ private:
     bool registered_ = false;
 };
 
+// Calls each for the object and everything under it, once each: QObject children, and the items
+// that hang from the item tree without being its children (delegates, popups).
+void visitTree(QObject* root, QSet<QObject*>& seen, const std::function<void(QObject*)>& each);
+
 // The real window, QML and models, on the offscreen screen: a receiver bound to loopback
 // that saves into a temporary folder, a pending list whose shares never end.
 class WindowHarness {
@@ -99,11 +104,15 @@ public:
     ~WindowHarness();
 
     QQuickWindow* window() const { return window_; }
+    // The window's engine, which other windows of the program (the share window) use too.
+    QQmlApplicationEngine& engine() const { return *engine_; }
     QObject* find(const QString& objectName) const;
     QQuickItem* item(const QString& objectName) const { return qobject_cast<QQuickItem*>(find(objectName)); }
     QList<QObject*> findAll(const QString& objectName) const;
     // Every non-empty `text` the window's objects hold, shown or not.
     QStringList texts() const;
+    // Every object of the window, from the window down.
+    void visitAll(const std::function<void(QObject*)>& each) const;
 
     // A real mouse click in the middle of a visible, enabled item.
     bool click(QQuickItem* item);
@@ -121,8 +130,6 @@ public:
     OpenedUrls opened;
 
 private:
-    void visitAll(const std::function<void(QObject*)>& each) const;
-
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
 };

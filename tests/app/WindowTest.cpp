@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "Phone.h"
 #include "WindowHarness.h"
 #include "app/FileDialogOpenPanel.h"
 #include "share/DownloadPage.h"
@@ -1070,31 +1071,6 @@ TEST_F(WindowTest, FolderButtonCreatesTheMissingFolderAndOpensIt) {
     EXPECT_FALSE(alertUp());
 }
 
-// Receives photo.jpg through the running receiver and waits for its row.
-void receivePhoto(WindowHarness& ui) {
-    const QUrl address = ui.receiver->url();
-    const std::string authority = "127.0.0.1:" + std::to_string(address.port());
-    const qsizetype before = ui.receiver->received().size();
-    const std::string answer = test::exchange(
-        static_cast<std::uint16_t>(address.port()),
-        "POST " + address.path().toStdString() + "upload?name=photo.jpg HTTP/1.1\r\nHost: " + authority +
-            "\r\nOrigin: http://" + authority + "\r\nContent-Length: 5\r\n\r\nhello");
-    ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
-    ASSERT_TRUE(waitUntil([&] { return ui.receiver->received().size() > before; }));
-}
-
-// Sends a text through the running receiver, as the upload page posts it.
-void receiveText(WindowHarness& ui, const std::string& text) {
-    const QUrl address = ui.receiver->url();
-    const std::string authority = "127.0.0.1:" + std::to_string(address.port());
-    const std::string answer =
-        test::exchange(static_cast<std::uint16_t>(address.port()),
-                       "POST " + address.path().toStdString() + "text HTTP/1.1\r\nHost: " + authority +
-                           "\r\nOrigin: http://" + authority +
-                           "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
-    ASSERT_NE(answer.find(" 201 "), std::string::npos) << answer;
-}
-
 // A text is shown as the characters it is made of, markup and all; only a text that is one
 // web address gets a button to open it, and only its click opens it.
 TEST_F(WindowTest, ReceivedTextsAreShownAsPlainTextAndOnlyAnAddressCanBeOpened) {
@@ -1369,24 +1345,6 @@ TEST_F(WindowTest, WithoutAFileManagerOnTheBusRevealOpensTheFolder) {
 
 namespace quindle {
 namespace {
-
-// A piece of a file through the route a phone comes back to, cut off in its middle as a phone
-// that goes away cuts it: the upload waits, paused.
-void pauseUpload(WindowHarness& ui, const std::string& name) {
-    const QUrl address = ui.receiver->url();
-    const std::string authority = "127.0.0.1:" + std::to_string(address.port());
-    test::LoopbackClient phone(static_cast<std::uint16_t>(address.port()));
-    ASSERT_TRUE(phone.send("PUT " + address.path().toStdString() +
-                           "uploads/0123456789abcdef0123456789abcdef?name=" + name +
-                           "&size=4000&offset=0 HTTP/1.1\r\nHost: " + authority + "\r\nOrigin: http://" +
-                           authority + "\r\nContent-Length: 4000\r\n\r\n" + std::string(1000, 'p')));
-    ASSERT_TRUE(phone.readByServer());
-    phone.reset();
-    ASSERT_TRUE(waitUntil([&] {
-        const auto& uploads = ui.receiver->uploads();
-        return uploads.size() == 1 && uploads.front().paused;
-    }));
-}
 
 TEST_F(WindowTest, ClosingWhileSomethingIsUnderWayAsksAndOnlyQuitClosesTheWindow) {
     // Closing the last window must not end the test's own run.
