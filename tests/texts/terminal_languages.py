@@ -5,7 +5,8 @@
 
 For each environment of the table (LANG or LANGUAGE as a user sets it, nothing else of the
 locale inherited): the help of the window and both commands, `quindle receive` through a page
-request, a curl upload and a text, `quindle send --text` through a page request and the
+request, a curl upload, a file in pieces that pauses and continues and a text, `quindle send
+--text` through a page request and the
 text's download, and the refusals each command prints. Simplified Chinese reads as it always
 did, Traditional Chinese in its own script, English without a Chinese character.
 """
@@ -52,6 +53,8 @@ EXPECTED = {
         "receive": ["用 curl 上传：curl -H 'Expect:' -T FILE -X POST '{url}upload?name=FILE'", "手机已连接：127.0.0.1",
                     "已收到：a.bin", "已收到文字", "接收已关闭，原二维码已失效"],
         "progress": ("接收中：a.bin · ", " · 来自 127.0.0.1"),
+        "paused": r"已暂停：big\.bin（已收到 .+），手机回到页面后自动继续",
+        "continued": r"继续接收：big\.bin，从 .+ 起",
         "send": ["手机已连接：127.0.0.1", "已下载：{name}"],
         "empty": "文字为空，没有可发送的内容。",
         "notUtf8": "文字不是有效的 UTF-8，无法发送。",
@@ -72,6 +75,8 @@ EXPECTED = {
         "receive": ["用 curl 上傳：curl -H 'Expect:' -T FILE -X POST '{url}upload?name=FILE'", "手機已連線：127.0.0.1",
                     "已收到：a.bin", "已收到文字", "接收已關閉，原 QR 碼已失效"],
         "progress": ("接收中：a.bin · ", " · 來自 127.0.0.1"),
+        "paused": r"已暫停：big\.bin（已收到 .+），手機回到頁面後自動繼續",
+        "continued": r"繼續接收：big\.bin，從 .+ 起",
         "send": ["手機已連線：127.0.0.1", "已下載：{name}"],
         "empty": "文字為空，沒有可傳送的內容。",
         "notUtf8": "文字不是有效的 UTF-8，無法傳送。",
@@ -99,6 +104,8 @@ EXPECTED = {
                     "Phone connected: 127.0.0.1", "Received: a.bin", "Text received",
                     "Receiving is off; the old QR code no longer works"],
         "progress": ("Receiving: a.bin · ", " · from 127.0.0.1"),
+        "paused": r"Paused: big\.bin \(.+ received\), continues when the phone is back on the page",
+        "continued": r"Resuming: big\.bin, from .+",
         "send": ["Phone connected: 127.0.0.1", "Downloaded: {name}"],
         "empty": "The text is empty; there is nothing to send.",
         "notUtf8": "The text is not valid UTF-8 and cannot be sent.",
@@ -211,8 +218,10 @@ def check_receive(label, env, expected, scratch):
     # Slow enough that the upload is seen in flight and gets its progress line.
     upload = curl("--limit-rate", "64K", "-H", "Expect:", "-T", source, "-X", "POST", f"{url}upload?name=a.bin")
     check(b'"message"' in upload.stdout, f"{label}: the upload answered {upload.stdout!r} {upload.stderr!r}")
-    origin = url.split("/", 3)
-    curl("-X", "POST", "-H", f"Origin: {origin[0]}//{origin[2]}", "-H", "Content-Type: text/plain;charset=utf-8",
+    parts = url.split("/", 3)
+    origin = f"Origin: {parts[0]}//{parts[2]}"
+    check_paused(label, receiver, expected, scratch, url, origin)
+    curl("-X", "POST", "-H", origin, "-H", "Content-Type: text/plain;charset=utf-8",
          "--data-binary", "hello from the phone", f"{url}text")
     receiver.wait_for(lambda line: line == "hello from the phone", timeout=10)
     status = receiver.stop()
@@ -225,6 +234,31 @@ def check_receive(label, env, expected, scratch):
     check(any(line.startswith(begin) and line.endswith(end) for line in lines),
           f"{label}: receive printed no progress line '{begin}…{end}':\n{receiver.output()}")
     return receiver.output()
+
+
+def check_paused(label, receiver, expected, scratch, url, origin):
+    """A file in pieces, as the page sends one: cut off part-way, then the rest from what is held."""
+    size = 256 * 1024
+    whole = os.urandom(size)
+    first = os.path.join(scratch, "big.bin")
+    with open(first, "wb") as file:
+        file.write(whole)
+    piece = f"{url}uploads/{'0123456789abcdef' * 2}"
+    curl("--limit-rate", "64K", "--max-time", "1.5", "-H", "Expect:", "-H", origin, "-T", first, "-X", "PUT",
+         f"{piece}?name=big.bin&size={size}&offset=0")
+    paused = receiver.wait_for(lambda line: re.fullmatch(expected["paused"], line) is not None, timeout=10)
+    check(paused is not None, f"{label}: receive printed no line '{expected['paused']}':\n{receiver.output()}")
+    state = curl("-D", "-", "-o", "/dev/null", "-H", origin, piece).stdout.decode("latin-1")
+    held = re.search(r"^Upload-Offset: (\d+)", state, re.M | re.I)
+    if not check(held is not None, f"{label}: the paused upload's state: {state}"):
+        return
+    rest = os.path.join(scratch, "rest.bin")
+    with open(rest, "wb") as file:
+        file.write(whole[int(held.group(1)):])
+    curl("-H", "Expect:", "-H", origin, "-T", rest, "-X", "PUT",
+         f"{piece}?name=big.bin&size={size}&offset={held.group(1)}")
+    continued = receiver.wait_for(lambda line: re.fullmatch(expected["continued"], line) is not None, timeout=10)
+    check(continued is not None, f"{label}: receive printed no line '{expected['continued']}':\n{receiver.output()}")
 
 
 def check_send(label, env, expected):
