@@ -5,10 +5,10 @@
 
 For each environment of the table (LANG or LANGUAGE as a user sets it, nothing else of the
 locale inherited): the help of the window and both commands, `quindle receive` through a page
-request, a curl upload, a file in pieces that pauses and continues and a text, `quindle send
---text` through a page request and the
-text's download, and the refusals each command prints. Simplified Chinese reads as it always
-did, Traditional Chinese in its own script, English without a Chinese character.
+request, a curl upload, a file in pieces that pauses and continues, and a text, `quindle send
+--text` through a page request and the text's download, and the refusals each command prints.
+Simplified Chinese reads as it always did, Traditional Chinese in its own script, English
+without a Chinese character.
 """
 import os
 import re
