@@ -92,7 +92,7 @@
     </message>
     <message>
         <source>打开窗口，给出的文件加入待发送列表。</source>
-        <translation>開啟視窗，給出的檔案加入待傳送列表。</translation>
+        <translation>開啟視窗，給出的檔案加入待傳送清單。</translation>
     </message>
     <message>
         <source>收到的文件保存到 DIR，而不是下载文件夹中的 Quindle 文件夹。</source>
