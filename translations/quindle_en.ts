@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>文字不是有效的 UTF-8，无法发送。</source>
-        <translation>The text is not valid UTF-8 and cannot be sent.</translation>
+        <translation>The text is not valid UTF-8 and can&apos;t be sent.</translation>
     </message>
     <message numerus="yes">
         <source>已选择 %n 个项目，准备发送。</source>
@@ -498,7 +498,7 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>继续接收：%1，从 %2 起</source>
-        <translation>Resuming: %1, from %2</translation>
+        <translation>Resuming: %1 from %2</translation>
     </message>
     <message>
         <source>接收中：%1 · %2% · %3 · %4 · 来自 %5</source>
@@ -590,7 +590,7 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>无法读取：</source>
-        <translation>Cannot read: </translation>
+        <translation>Can&apos;t read: </translation>
     </message>
     <message>
         <source>已下载：</source>
@@ -602,11 +602,11 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>防火墙可能拦截手机的连接，放行这个端口：</source>
-        <translation>The firewall may block the phone&apos;s connection; open this port: </translation>
+        <translation>A firewall may block the phone&apos;s connection. Open the port with: </translation>
     </message>
     <message>
         <source>不再需要时可撤销放行：</source>
-        <translation>When you no longer need it, close the port again: </translation>
+        <translation>To close the port again when no longer needed: </translation>
     </message>
     <message>
         <source>用 curl 上传：curl -H &apos;Expect:&apos; -T FILE -X POST &apos;%1upload?name=FILE&apos;</source>
