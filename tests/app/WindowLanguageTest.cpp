@@ -68,7 +68,7 @@ bool get(const QUrl& page, const std::string& rest) {
         .starts_with("HTTP/1.1 200");
 }
 
-// The fixture's files and texts are large enough that their sizes are written in KB.
+// What the window shows with a size is large enough that its size is written in KB.
 const std::string sharedText = "See you at three\n" + std::string(1500, '.');
 
 // A file of the fixture.
