@@ -88,11 +88,11 @@
     </message>
     <message>
         <source>文字为空，没有可发送的内容。</source>
-        <translation type="unfinished"></translation>
+        <translation>The text is empty; there is nothing to send.</translation>
     </message>
     <message>
         <source>文字不是有效的 UTF-8，无法发送。</source>
-        <translation type="unfinished"></translation>
+        <translation>The text is not valid UTF-8 and can&apos;t be sent.</translation>
     </message>
     <message numerus="yes">
         <source>已选择 %n 个项目，准备发送。</source>
@@ -111,6 +111,53 @@
     <message>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Terminal</name>
+    <message>
+        <source>在这台电脑与附近的手机之间传文件。</source>
+        <translation>Moves files between this computer and nearby phones.</translation>
+    </message>
+    <message>
+        <source>命令（各自用 --help 列出选项）：</source>
+        <translation>Commands (each lists its options with --help):</translation>
+    </message>
+    <message>
+        <source>不开窗口，接收手机浏览器传来的文件。</source>
+        <translation>Receives files from phone browsers without a window.</translation>
+    </message>
+    <message>
+        <source>不开窗口，把文件发送到手机浏览器。</source>
+        <translation>Offers files to a phone&apos;s browser without a window.</translation>
+    </message>
+    <message>
+        <source>打开窗口，给出的文件加入待发送列表。</source>
+        <translation>Opens the window with these files in the list to send.</translation>
+    </message>
+    <message>
+        <source>收到的文件保存到 DIR，而不是下载文件夹中的 Quindle 文件夹。</source>
+        <translation>Saves received files in DIR instead of the Quindle folder in Downloads.</translation>
+    </message>
+    <message>
+        <source>使用这台电脑的这个地址，而不是自动找到的第一个。</source>
+        <translation>Serves on this address of the computer instead of the first one found.</translation>
+    </message>
+    <message>
+        <source>使用这个端口（默认为 0，由系统选择）。</source>
+        <translation>Serves on this port (0, the default, lets the system choose).</translation>
+    </message>
+    <message>
+        <source>同时发送这段文字（- 表示从标准输入读取）。</source>
+        <translation>Also offers this text (- reads it from standard input).</translation>
+    </message>
+    <message>
+        <source>要发送的文件；文件夹以 zip 压缩包发送。</source>
+        <translation>A file to send; a folder is sent as a zip archive.</translation>
+    </message>
+    <message>
+        <source>用法：%1</source>
+        <translation>Usage: %1</translation>
     </message>
 </context>
 <context>
@@ -486,15 +533,15 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>已暂停：%1（已收到 %2），手机回到页面后自动继续</source>
-        <translation type="unfinished"></translation>
+        <translation>Paused: %1 (%2 received), continues when the phone is back on the page</translation>
     </message>
     <message>
         <source>继续接收：%1，从 %2 起</source>
-        <translation type="unfinished"></translation>
+        <translation>Resuming: %1 from %2</translation>
     </message>
     <message>
         <source>接收中：%1 · %2% · %3 · %4 · 来自 %5</source>
-        <translation type="unfinished"></translation>
+        <translation>Receiving: %1 · %2% · %3 · %4 · from %5</translation>
     </message>
     <message numerus="yes">
         <source>已下载 %n 次</source>
@@ -582,31 +629,31 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>无法读取：</source>
-        <translation type="unfinished"></translation>
+        <translation>Can&apos;t read: </translation>
     </message>
     <message>
         <source>已下载：</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloaded: </translation>
     </message>
     <message>
         <source>手机已连接：</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone connected: </translation>
     </message>
     <message>
         <source>防火墙可能拦截手机的连接，放行这个端口：</source>
-        <translation type="unfinished"></translation>
+        <translation>A firewall may block the phone&apos;s connection. Open the port with: </translation>
     </message>
     <message>
         <source>不再需要时可撤销放行：</source>
-        <translation type="unfinished"></translation>
+        <translation>To close the port again when no longer needed: </translation>
     </message>
     <message>
         <source>用 curl 上传：curl -H &apos;Expect:&apos; -T FILE -X POST &apos;%1upload?name=FILE&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>Upload with curl: curl -H &apos;Expect:&apos; -T FILE -X POST &apos;%1upload?name=FILE&apos;</translation>
     </message>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
-        <translation type="unfinished"></translation>
+        <translation>Port %1 is in use: choose another port, or leave out --port to let the system choose</translation>
     </message>
     <message>
         <source>地址 %1 已从本机移除</source>

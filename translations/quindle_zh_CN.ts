@@ -112,6 +112,53 @@
     </message>
 </context>
 <context>
+    <name>Terminal</name>
+    <message>
+        <source>在这台电脑与附近的手机之间传文件。</source>
+        <translation>在这台电脑与附近的手机之间传文件。</translation>
+    </message>
+    <message>
+        <source>命令（各自用 --help 列出选项）：</source>
+        <translation>命令（各自用 --help 列出选项）：</translation>
+    </message>
+    <message>
+        <source>不开窗口，接收手机浏览器传来的文件。</source>
+        <translation>不开窗口，接收手机浏览器传来的文件。</translation>
+    </message>
+    <message>
+        <source>不开窗口，把文件发送到手机浏览器。</source>
+        <translation>不开窗口，把文件发送到手机浏览器。</translation>
+    </message>
+    <message>
+        <source>打开窗口，给出的文件加入待发送列表。</source>
+        <translation>打开窗口，给出的文件加入待发送列表。</translation>
+    </message>
+    <message>
+        <source>收到的文件保存到 DIR，而不是下载文件夹中的 Quindle 文件夹。</source>
+        <translation>收到的文件保存到 DIR，而不是下载文件夹中的 Quindle 文件夹。</translation>
+    </message>
+    <message>
+        <source>使用这台电脑的这个地址，而不是自动找到的第一个。</source>
+        <translation>使用这台电脑的这个地址，而不是自动找到的第一个。</translation>
+    </message>
+    <message>
+        <source>使用这个端口（默认为 0，由系统选择）。</source>
+        <translation>使用这个端口（默认为 0，由系统选择）。</translation>
+    </message>
+    <message>
+        <source>同时发送这段文字（- 表示从标准输入读取）。</source>
+        <translation>同时发送这段文字（- 表示从标准输入读取）。</translation>
+    </message>
+    <message>
+        <source>要发送的文件；文件夹以 zip 压缩包发送。</source>
+        <translation>要发送的文件；文件夹以 zip 压缩包发送。</translation>
+    </message>
+    <message>
+        <source>用法：%1</source>
+        <translation>用法：%1</translation>
+    </message>
+</context>
+<context>
     <name>Texts</name>
     <message>
         <source>开启后，用手机浏览器扫码传文件</source>

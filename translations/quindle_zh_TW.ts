@@ -112,6 +112,53 @@
     </message>
 </context>
 <context>
+    <name>Terminal</name>
+    <message>
+        <source>在这台电脑与附近的手机之间传文件。</source>
+        <translation>在這台電腦與附近的手機之間傳檔案。</translation>
+    </message>
+    <message>
+        <source>命令（各自用 --help 列出选项）：</source>
+        <translation>指令（各自用 --help 列出選項）：</translation>
+    </message>
+    <message>
+        <source>不开窗口，接收手机浏览器传来的文件。</source>
+        <translation>不開視窗，接收手機瀏覽器傳來的檔案。</translation>
+    </message>
+    <message>
+        <source>不开窗口，把文件发送到手机浏览器。</source>
+        <translation>不開視窗，把檔案傳送到手機瀏覽器。</translation>
+    </message>
+    <message>
+        <source>打开窗口，给出的文件加入待发送列表。</source>
+        <translation>開啟視窗，給出的檔案加入待傳送清單。</translation>
+    </message>
+    <message>
+        <source>收到的文件保存到 DIR，而不是下载文件夹中的 Quindle 文件夹。</source>
+        <translation>收到的檔案儲存到 DIR，而不是下載資料夾中的 Quindle 資料夾。</translation>
+    </message>
+    <message>
+        <source>使用这台电脑的这个地址，而不是自动找到的第一个。</source>
+        <translation>使用這台電腦的這個位址，而不是自動找到的第一個。</translation>
+    </message>
+    <message>
+        <source>使用这个端口（默认为 0，由系统选择）。</source>
+        <translation>使用這個連接埠（預設為 0，由系統選擇）。</translation>
+    </message>
+    <message>
+        <source>同时发送这段文字（- 表示从标准输入读取）。</source>
+        <translation>同時傳送這段文字（- 表示從標準輸入讀取）。</translation>
+    </message>
+    <message>
+        <source>要发送的文件；文件夹以 zip 压缩包发送。</source>
+        <translation>要傳送的檔案；資料夾以 zip 壓縮檔傳送。</translation>
+    </message>
+    <message>
+        <source>用法：%1</source>
+        <translation>用法：%1</translation>
+    </message>
+</context>
+<context>
     <name>Texts</name>
     <message>
         <source>开启后，用手机浏览器扫码传文件</source>
@@ -585,11 +632,11 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>防火墙可能拦截手机的连接，放行这个端口：</source>
-        <translation>防火牆可能攔截手機的連線，放行這個埠：</translation>
+        <translation>防火牆可能封鎖手機的連線，請開放這個連接埠：</translation>
     </message>
     <message>
         <source>不再需要时可撤销放行：</source>
-        <translation>不再需要時可撤銷放行：</translation>
+        <translation>不再需要時可撤銷開放：</translation>
     </message>
     <message>
         <source>用 curl 上传：curl -H &apos;Expect:&apos; -T FILE -X POST &apos;%1upload?name=FILE&apos;</source>
@@ -597,7 +644,7 @@ iPhone、平板和電腦瀏覽器同樣可用。</translation>
     </message>
     <message>
         <source>端口 %1 已被占用：请换一个端口，或去掉 --port 由系统选择</source>
-        <translation>埠 %1 已被佔用：請換一個埠，或去掉 --port 由系統選擇</translation>
+        <translation>連接埠 %1 已被佔用：請換一個連接埠，或去掉 --port 讓系統選擇</translation>
     </message>
     <message>
         <source>地址 %1 已从本机移除</source>

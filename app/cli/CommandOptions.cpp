@@ -1,6 +1,8 @@
 #include "app/cli/CommandOptions.h"
 
+#include "app/Translations.h"
 #include "app/cli/TerminalText.h"
+#include "texts/TerminalTexts.h"
 #include "texts/Texts.h"
 
 #include <QCommandLineParser>
@@ -24,13 +26,19 @@ void printLine(const QString& text) {
     printLines(terminalLine(text));
 }
 
+void printError(const QString& text) {
+    std::fputs(terminalLine(text).toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
 void printLines(const QString& text) {
     std::fputs(text.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-bool parseArguments(QCommandLineParser& parser, int argc, char** argv) {
+bool parseArguments(QCommandLineParser& parser, const ParserDescription& describe, int argc, char** argv) {
+    describe(parser);
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -39,11 +47,16 @@ bool parseArguments(QCommandLineParser& parser, int argc, char** argv) {
     for (const char* name : {"h", "help", "help-all", "v", "version"}) {
         if (!given.contains(QLatin1String(name))) continue;
         // Qt's help names the program as it was started and lists Qt's own options: both come
-        // from the application object.
+        // from the application object, which the translations need too. The window makes its
+        // own only once no help was asked, so this one answers and the process ends with it.
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("quindle"));
         QCoreApplication::setApplicationVersion(QStringLiteral(QUINDLE_VERSION));
-        parser.process(app); // answers, then ends the process
+        const Translations translations(userLanguage());
+        // The texts were made before they could be translated: described again, they are.
+        QCommandLineParser help;
+        describe(help);
+        help.process(app); // answers, then ends the process
     }
     return true;
 }
@@ -52,16 +65,14 @@ void addServeOptions(QCommandLineParser& parser, const QString& command, const Q
                      const QList<QCommandLineOption>& own) {
     parser.addHelpOption();
     parser.addOptions(own);
-    parser.addOption({bindName,
-                      QStringLiteral("serve on this address of the computer instead of the first found"),
-                      QStringLiteral("ADDRESS")});
-    parser.addOption({portName, QStringLiteral("serve on this port (0, the default, lets the system choose)"),
-                      QStringLiteral("PORT")});
+    parser.addOption({bindName, texts::terminal::bindOption, QStringLiteral("ADDRESS")});
+    parser.addOption({portName, texts::terminal::portOption, QStringLiteral("PORT")});
     parser.addPositionalArgument(command, description);
 }
 
-std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser, int argc, char** argv) {
-    if (!parseArguments(parser, argc, argv)) return std::nullopt;
+std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser,
+                                                 const ParserDescription& describe, int argc, char** argv) {
+    if (!parseArguments(parser, describe, argc, argv)) return std::nullopt;
     ServeArguments arguments;
     if (parser.isSet(bindName)) arguments.bindHost = parser.value(bindName);
     if (parser.isSet(portName)) {

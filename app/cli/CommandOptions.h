@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -19,12 +20,20 @@ namespace quindle {
 // Made one terminal-safe line first: a name from a phone or a folder can neither break it in two
 // nor steer the terminal.
 void printLine(const QString& text);
+// One line on standard error, for what is about the command rather than its work (its usage).
+void printError(const QString& text);
 // Lines that are already terminal safe (a text block), written as they are and ended with a line break.
 void printLines(const QString& text);
 
-// Reads argv into the parser. A request for help (or the version, where the parser offers one) is
-// answered here and ends the process with status 0. False when the arguments are not understood.
-bool parseArguments(QCommandLineParser& parser, int argc, char** argv);
+// Sets up a parser: a command's options and arguments with their texts, in the language installed
+// at the moment it runs.
+using ParserDescription = std::function<void(QCommandLineParser&)>;
+
+// Reads argv into the parser after `describe` has set it up; called before any application object
+// exists. A request for help (or the version, where the parser offers one) is answered here in
+// the user's language and ends the process with status 0. False when the arguments are not
+// understood.
+bool parseArguments(QCommandLineParser& parser, const ParserDescription& describe, int argc, char** argv);
 
 // What both terminal commands take: --bind ADDRESS, --port PORT, and the command's name followed
 // by its own positional arguments.
@@ -41,9 +50,10 @@ struct ServeArguments {
 void addServeOptions(QCommandLineParser& parser, const QString& command, const QString& description,
                      const QList<QCommandLineOption>& own = {});
 
-// The arguments of a command set up with addServeOptions(), or nothing when they are not
-// understood (a bad --port value included).
-std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser, int argc, char** argv);
+// The arguments of a command whose description calls addServeOptions(), or nothing when they are
+// not understood (a bad --port value included).
+std::optional<ServeArguments> readServeArguments(QCommandLineParser& parser,
+                                                 const ParserDescription& describe, int argc, char** argv);
 
 // The bytes of each argument the parser took as positional: the parser keeps argv's order and
 // each positional argument is one argv entry decoded, so each is the next entry that decodes

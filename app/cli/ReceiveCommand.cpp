@@ -1,11 +1,12 @@
-#include "app/Translations.h"
 #include "app/cli/ReceiveCommand.h"
+#include "app/Translations.h"
 
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
 #include "app/cli/TerminalQr.h"
 #include "app/cli/TerminalText.h"
 #include "receiver/LANReceiver.h"
+#include "texts/TerminalTexts.h"
 #include "texts/Texts.h"
 
 #include <QCommandLineParser>
@@ -32,26 +33,28 @@ QString progressLine(const UploadProgress& upload) {
 } // namespace
 
 int runReceiveCommand(int argc, char** argv) {
+    const QString dirName = QStringLiteral("dir");
     QCommandLineParser parser;
-    const QCommandLineOption dirOption(
-        QStringLiteral("dir"),
-        QStringLiteral(
-            "store the received files in DIR instead of the Quindle folder in the download folder"),
-        QStringLiteral("DIR"));
-    addServeOptions(parser, QStringLiteral("receive"),
-                    QStringLiteral("receive files from phone browsers without a window"), {dirOption});
-    std::optional<ServeArguments> arguments = readServeArguments(parser, argc, argv);
-    if (!arguments || !arguments->positional.isEmpty()) {
-        std::fprintf(stderr, "usage: quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]\n");
-        return 2;
-    }
-    std::optional<QString> directory;
-    if (parser.isSet(dirOption)) directory = parser.value(dirOption);
-    const std::uint16_t port = arguments->port;
+    std::optional<ServeArguments> arguments = readServeArguments(
+        parser,
+        [&](QCommandLineParser& described) {
+            addServeOptions(described, QStringLiteral("receive"), texts::terminal::receiveCommand,
+                            {{dirName, texts::terminal::dirOption, QStringLiteral("DIR")}});
+        },
+        argc, argv);
 
     blockTerminationSignals();
     QCoreApplication app(argc, argv);
     const Translations translations(userLanguage());
+    if (!arguments || !arguments->positional.isEmpty()) {
+        printError(texts::terminal::usage(
+            QStringLiteral("quindle receive [--dir DIR] [--bind ADDRESS] [--port PORT]")));
+        return 2;
+    }
+    std::optional<QString> directory;
+    if (parser.isSet(dirName)) directory = parser.value(dirName);
+    const std::uint16_t port = arguments->port;
+
     SignalWatch signalWatch;
     LANReceiver receiver(directory, arguments->bindHost);
     receiver.setPort(port);

@@ -1,5 +1,5 @@
-#include "app/Translations.h"
 #include "app/cli/SendCommand.h"
+#include "app/Translations.h"
 
 #include "app/cli/CommandOptions.h"
 #include "app/cli/SignalWatch.h"
@@ -8,6 +8,7 @@
 #include "net/LocalAddress.h"
 #include "receiver/FirewallCheck.h"
 #include "share/SharedItem.h"
+#include "texts/TerminalTexts.h"
 #include "texts/Texts.h"
 #include "transfer/LocalPath.h"
 #include "transfer/ShareItems.h"
@@ -77,23 +78,25 @@ std::optional<QString> textRefusal(std::string_view text) {
 
 int runSendCommand(int argc, char** argv) {
     QCommandLineParser parser;
-    addServeOptions(parser, QStringLiteral("send"),
-                    QStringLiteral("offer files to a phone's browser without a window"),
-                    {{textName, QStringLiteral("also offer this text (- reads it from standard input)"),
-                      QStringLiteral("TEXT")}});
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("a file, or a folder sent as a zip archive"),
-                                 QStringLiteral("FILE…"));
-    std::optional<ServeArguments> arguments = readServeArguments(parser, argc, argv);
-    if (!arguments || (arguments->positional.isEmpty() && !parser.isSet(textName))) {
-        std::fprintf(stderr, "usage: quindle send [--bind ADDRESS] [--port PORT] [--text TEXT|-]… [FILE…]\n");
-        return 2;
-    }
-    const std::uint16_t port = arguments->port;
+    std::optional<ServeArguments> arguments = readServeArguments(
+        parser,
+        [](QCommandLineParser& described) {
+            addServeOptions(described, QStringLiteral("send"), texts::terminal::sendCommand,
+                            {{textName, texts::terminal::textOption, QStringLiteral("TEXT")}});
+            described.addPositionalArgument(QStringLiteral("FILE"), texts::terminal::sendFiles,
+                                            QStringLiteral("FILE…"));
+        },
+        argc, argv);
 
     blockTerminationSignals();
     QCoreApplication app(argc, argv);
     const Translations translations(userLanguage());
+    if (!arguments || (arguments->positional.isEmpty() && !parser.isSet(textName))) {
+        printError(texts::terminal::usage(
+            QStringLiteral("quindle send [--bind ADDRESS] [--port PORT] [--text TEXT|-]… [FILE…]")));
+        return 2;
+    }
+    const std::uint16_t port = arguments->port;
 
     std::vector<SharedItem> items;
     std::vector<std::string> givenTexts = textArguments(argc, argv);

@@ -174,10 +174,10 @@ TEST(PortOption, ABadPortValueIsAUsageError) {
         SCOPED_TRACE(value);
         Finished receive = run({"receive", "--bind", "127.0.0.1", "--port", value});
         EXPECT_TRUE(exitedWith(receive.status, 2)) << receive.output;
-        EXPECT_NE(receive.output.find("usage: quindle receive"), std::string::npos) << receive.output;
+        EXPECT_NE(receive.output.find("用法：quindle receive"), std::string::npos) << receive.output;
         Finished send = run({"send", "--bind", "127.0.0.1", "--port", value, file});
         EXPECT_TRUE(exitedWith(send.status, 2)) << send.output;
-        EXPECT_NE(send.output.find("usage: quindle send"), std::string::npos) << send.output;
+        EXPECT_NE(send.output.find("用法：quindle send"), std::string::npos) << send.output;
     }
 }
 

@@ -111,19 +111,29 @@ program=$(PATH="$root/usr/bin:/usr/bin:/bin" command -v "$(cut -d' ' -f1 <<<"${e
 [ "$program" = "$root/usr/bin/quindle" ] || fail "Exec resolves to $program"
 [ -x "$program" ] || fail "$program is not executable"
 
-help=$("$program" --help)
-for line in "Usage: $program [options] [FILE…]" "  receive  receive files from phone browsers without a window" \
-    "  send     offer files to a phone's browser without a window"; do
+# The help in the language of the locale it runs in: the program's own texts, and Qt's headings
+# from the catalogue the package depends on.
+in_locale() {
+    env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$1" "${@:2}"
+}
+help=$(in_locale en_US.UTF-8 "$program" --help)
+for line in "Usage: $program [options] [FILE…]" "  receive  Receives files from phone browsers without a window." \
+    "  send     Offers files to a phone's browser without a window."; do
     grep -qxF -- "$line" <<<"$help" || fail "--help lacks '$line': $help"
 done
+help=$(in_locale zh_TW.UTF-8 "$program" --help)
+for line in "用法：$program [選項] [FILE…]" "選項：" "  receive  不開視窗，接收手機瀏覽器傳來的檔案。"; do
+    grep -qxF -- "$line" <<<"$help" || fail "Traditional --help lacks '$line': $help"
+done
 for command in "receive --dir" "send --bind"; do
-    help=$("$program" ${command% *} --help)
+    help=$(in_locale en_US.UTF-8 "$program" ${command% *} --help)
     grep -qF -- "${command#* }" <<<"$help" || fail "$command --help lacks ${command#* }: $help"
 done
 [ "$("$program" --version)" = "quindle $version" ] || fail "--version says $("$program" --version)"
 
-# An upload over loopback into the unpacked binary's terminal receiver.
-QUINDLE_BINARY="$program" sh "$here/../browser/receive-curl.sh" || fail "terminal receiver from the package"
+# An upload over loopback into the unpacked binary's terminal receiver, which reads its lines
+# in Simplified Chinese.
+LANGUAGE=zh_CN QUINDLE_BINARY="$program" sh "$here/../browser/receive-curl.sh" || fail "terminal receiver from the package"
 
 # The window loads every QML module it imports (a missing one ends the program at once with
 # status 1), keeps running, and ends with status 0 on SIGTERM.
