@@ -52,11 +52,11 @@
     </message>
     <message>
         <source>文件已移动或无法读取，请移除后重新添加。</source>
-        <translation>A file was moved or can't be read. Remove it and add it again.</translation>
+        <translation>A file was moved or can&apos;t be read. Remove it and add it again.</translation>
     </message>
     <message>
         <source>暂时无法发送到手机。请连接 Wi-Fi，并确认文件仍可读取。</source>
-        <translation>Can't send to a phone right now. Connect to Wi-Fi and check that the files can still be read.</translation>
+        <translation>Can&apos;t send to a phone right now. Connect to Wi-Fi and check that the files can still be read.</translation>
     </message>
     <message>
         <source>在发送窗口中用手机扫码下载；可随时取消。</source>
@@ -104,8 +104,8 @@
     <message numerus="yes">
         <source>有 %n 个项目无法读取，请重新选择。</source>
         <translation>
-            <numerusform>%n item can't be read. Please choose it again.</numerusform>
-            <numerusform>%n items can't be read. Please choose them again.</numerusform>
+            <numerusform>%n item can&apos;t be read. Please choose it again.</numerusform>
+            <numerusform>%n items can&apos;t be read. Please choose them again.</numerusform>
         </translation>
     </message>
     <message>
@@ -172,7 +172,7 @@
     </message>
     <message>
         <source>无法开启接收：</source>
-        <translation>Can't start receiving: </translation>
+        <translation>Can&apos;t start receiving: </translation>
     </message>
     <message>
         <source>等待手机传入 · 文件保存在下载文件夹</source>
@@ -200,11 +200,11 @@
     </message>
     <message>
         <source>接收文件夹所在的磁盘是只读的，手机传来的文件无法保存</source>
-        <translation>The receive folder's drive is read-only, so files from a phone can't be saved</translation>
+        <translation>The receive folder&apos;s drive is read-only, so files from a phone can&apos;t be saved</translation>
     </message>
     <message>
         <source>接收文件夹所在的磁盘已满，请先腾出空间再让手机传文件</source>
-        <translation>The receive folder's drive is full. Free up space before sending files from a phone</translation>
+        <translation>The receive folder&apos;s drive is full. Free up space before sending files from a phone</translation>
     </message>
     <message>
         <source>Quindle</source>
@@ -276,7 +276,7 @@
     </message>
     <message>
         <source>手机打不开下载页？让手机与电脑连同一 Wi-Fi，并允许防火墙接受局域网连接。</source>
-        <translation>Phone can't open the download page? Put the phone and this computer on the same Wi-Fi and let the firewall accept local network connections.</translation>
+        <translation>Phone can&apos;t open the download page? Put the phone and this computer on the same Wi-Fi and let the firewall accept local network connections.</translation>
     </message>
     <message>
         <source>用 KDE Connect 接收</source>
@@ -310,7 +310,7 @@ KDE Connect confirms and saves what arrives.</translation>
     </message>
     <message>
         <source>仅在可信局域网开启。持有二维码的人可上传；传输使用局域网 HTTP，不经云端。网页上传的文件大小只受磁盘空间限制；curl 单次上传最多 %1，需去掉 Expect 请求头：curl -H &apos;Expect:&apos; -T 文件 -X POST &apos;地址upload?name=文件名&apos;。关闭窗口会退出并停止接收。</source>
-        <translation>Turn this on only on a network you trust. Anyone with the QR code can upload; files travel over HTTP on the local network, never through the cloud. Uploads from the web page are limited only by disk space; one curl upload carries at most %1 and needs the Expect header removed: curl -H 'Expect:' -T FILE -X POST 'ADDRESSupload?name=NAME'. Closing the window quits and stops receiving.</translation>
+        <translation>Turn this on only on a network you trust. Anyone with the QR code can upload; files travel over HTTP on the local network, never through the cloud. Uploads from the web page are limited only by disk space; one curl upload carries at most %1 and needs the Expect header removed: curl -H &apos;Expect:&apos; -T FILE -X POST &apos;ADDRESSupload?name=NAME&apos;. Closing the window quits and stops receiving.</translation>
     </message>
     <message>
         <source>保存到 下载 / Quindle</source>
@@ -353,7 +353,7 @@ KDE Connect confirms and saves what arrives.</translation>
     </message>
     <message>
         <source>无法打开这个文件，它可能已被移动或删除。</source>
-        <translation>Can't open this file. It may have been moved or deleted.</translation>
+        <translation>Can&apos;t open this file. It may have been moved or deleted.</translation>
     </message>
     <message>
         <source>收到的文字</source>
@@ -373,20 +373,20 @@ KDE Connect confirms and saves what arrives.</translation>
     </message>
     <message>
         <source>无法在浏览器中打开这个网址。</source>
-        <translation>Can't open this address in the browser.</translation>
+        <translation>Can&apos;t open this address in the browser.</translation>
     </message>
     <message>
         <source>用手机相机扫描此二维码打开上传页面</source>
-        <translation>Scan this QR code with the phone's camera to open the upload page</translation>
+        <translation>Scan this QR code with the phone&apos;s camera to open the upload page</translation>
     </message>
     <message>
         <source>用手机相机扫码</source>
-        <translation>Scan with your phone's camera</translation>
+        <translation>Scan with your phone&apos;s camera</translation>
     </message>
     <message>
         <source>也可以把地址复制到手机浏览器。
 iPhone、平板和电脑浏览器同样可用。</source>
-        <translation>Or copy the address into the phone's browser.
+        <translation>Or copy the address into the phone&apos;s browser.
 Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
@@ -399,7 +399,7 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>手机打不开地址？防火墙可能拦截了这个端口，可在终端运行：</source>
-        <translation>Phone can't open the address? A firewall may be blocking this port. Run this in a terminal:</translation>
+        <translation>Phone can&apos;t open the address? A firewall may be blocking this port. Run this in a terminal:</translation>
     </message>
     <message>
         <source>复制命令</source>
@@ -423,7 +423,7 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>用手机相机扫描此二维码打开下载页面</source>
-        <translation>Scan this QR code with the phone's camera to open the download page</translation>
+        <translation>Scan this QR code with the phone&apos;s camera to open the download page</translation>
     </message>
     <message>
         <source>复制下载地址</source>
@@ -552,11 +552,11 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>无法打开接收文件夹：</source>
-        <translation>Can't open the receive folder: </translation>
+        <translation>Can&apos;t open the receive folder: </translation>
     </message>
     <message>
         <source>无法打开接收文件夹。</source>
-        <translation>Can't open the receive folder.</translation>
+        <translation>Can&apos;t open the receive folder.</translation>
     </message>
     <message>
         <source>这台电脑上没有能打开文件夹的文件管理器。</source>
@@ -564,15 +564,15 @@ Works in iPhone, tablet and computer browsers too.</translation>
     </message>
     <message>
         <source>无法打开 KDE Connect：</source>
-        <translation>Can't open KDE Connect: </translation>
+        <translation>Can&apos;t open KDE Connect: </translation>
     </message>
     <message>
         <source>没有安装 KDE Connect，可在系统的软件中心安装</source>
-        <translation>KDE Connect isn't installed. You can install it from the system's software center</translation>
+        <translation>KDE Connect isn&apos;t installed. You can install it from the system&apos;s software center</translation>
     </message>
     <message>
         <source>kdeconnect-app 未能启动</source>
-        <translation>kdeconnect-app didn't start</translation>
+        <translation>kdeconnect-app didn&apos;t start</translation>
     </message>
     <message>
         <source>收到文件或文字时通知</source>
