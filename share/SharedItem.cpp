@@ -6,6 +6,7 @@
 #include "files/Shortage.h"
 #include "http/Decoding.h"
 #include "http/Limits.h"
+#include "http/Translation.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,11 +154,11 @@ TextProblem checkText(std::string_view text) {
     return TextProblem::none;
 }
 
-SharedItem textItem(std::string text, std::size_t number) {
+SharedItem textItem(std::string text, std::size_t number, Language language) {
     SharedItem item;
     item.isText = true;
     item.size = static_cast<std::int64_t>(text.size());
-    item.name = "文字" + std::to_string(number) + ".txt";
+    item.name = formatted(language, QUINDLE_TEXT("DownloadPage", "文字%1.txt"), {std::to_string(number)});
     item.text = std::move(text);
     return item;
 }

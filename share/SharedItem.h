@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/Result.h"
+#include "http/Language.h"
 #include "net/UniqueFd.h"
 
 #include <cstdint>
@@ -35,8 +36,9 @@ enum class TextProblem { none, empty, notUtf8, tooLong };
 TextProblem checkText(std::string_view text);
 
 // The item that offers the text, checked with checkText first; number tells it from the
-// share's other texts in its download name.
-SharedItem textItem(std::string text, std::size_t number);
+// share's other texts in its download name, written in the language of the computer's user, who
+// named nothing ("文字1.txt", "Text 1.txt").
+SharedItem textItem(std::string text, std::size_t number, Language language = Language::simplifiedChinese);
 
 // The item at the path if it is, itself and not through a link, a readable regular file or a
 // readable folder. Sizes a folder only when asked, since that walks the whole tree.

@@ -3,6 +3,7 @@
 #include "net/LocalAddress.h"
 #include "share/SharedItem.h"
 #include "texts/Texts.h"
+#include "texts/UiLanguage.h"
 #include "transfer/LocalPath.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
@@ -29,7 +30,7 @@ std::optional<SharedItem> itemAt(const QUrl& url, bool sizeFolder, std::size_t& 
     if (std::optional<QByteArray> text = textOf(url)) {
         std::string bytes = text->toStdString();
         if (checkText(bytes) != TextProblem::none) return std::nullopt;
-        return textItem(std::move(bytes), ++textNumber);
+        return textItem(std::move(bytes), ++textNumber, texts::installedLanguageNow());
     }
     if (!url.isLocalFile()) return std::nullopt;
     return describeItem(localPath(url).toStdString(), sizeFolder);

@@ -39,6 +39,10 @@
         <source>无法自动复制：请长按上面的文字，全选后拷贝</source>
         <translation>Cannot copy automatically: press and hold the text above, select all, then copy</translation>
     </message>
+    <message>
+        <source>文字%1.txt</source>
+        <translation>Text %1.txt</translation>
+    </message>
 </context>
 <context>
     <name>SendTexts</name>

@@ -39,6 +39,10 @@
         <source>无法自动复制：请长按上面的文字，全选后拷贝</source>
         <translation>無法自動複製：請長按上面的文字，全選後複製</translation>
     </message>
+    <message>
+        <source>文字%1.txt</source>
+        <translation>文字%1.txt</translation>
+    </message>
 </context>
 <context>
     <name>SendTexts</name>

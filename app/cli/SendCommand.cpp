@@ -10,6 +10,7 @@
 #include "share/SharedItem.h"
 #include "texts/TerminalTexts.h"
 #include "texts/Texts.h"
+#include "texts/UiLanguage.h"
 #include "transfer/LocalPath.h"
 #include "transfer/ShareItems.h"
 #include "transfer/ShareSession.h"
@@ -118,7 +119,7 @@ int runSendCommand(int argc, char** argv) {
             printLine(*refusal);
             return 1;
         }
-        items.push_back(textItem(std::move(text), items.size() + 1));
+        items.push_back(textItem(std::move(text), items.size() + 1, texts::installedLanguageNow()));
     }
     // By the bytes given, as the window's list holds a path: absolute, cleaned, links resolved.
     for (const QByteArray& path : arguments->positionalBytes) {

@@ -56,6 +56,7 @@ EXPECTED = {
         "paused": r"已暂停：big\.bin（已收到 .+），手机回到页面后自动继续",
         "continued": r"继续接收：big\.bin，从 .+ 起",
         "send": ["手机已连接：127.0.0.1", "已下载：{name}"],
+        "textName": "文字1.txt",
         "empty": "文字为空，没有可发送的内容。",
         "notUtf8": "文字不是有效的 UTF-8，无法发送。",
         "unreadable": "无法读取：{path}",
@@ -78,6 +79,7 @@ EXPECTED = {
         "paused": r"已暫停：big\.bin（已收到 .+），手機回到頁面後自動繼續",
         "continued": r"繼續接收：big\.bin，從 .+ 起",
         "send": ["手機已連線：127.0.0.1", "已下載：{name}"],
+        "textName": "文字1.txt",
         "empty": "文字為空，沒有可傳送的內容。",
         "notUtf8": "文字不是有效的 UTF-8，無法傳送。",
         "unreadable": "無法讀取：{path}",
@@ -107,6 +109,7 @@ EXPECTED = {
         "paused": r"Paused: big\.bin \(.+ received\), continues when the phone is back on the page",
         "continued": r"Resuming: big\.bin from .+",
         "send": ["Phone connected: 127.0.0.1", "Downloaded: {name}"],
+        "textName": "Text 1.txt",
         "empty": "The text is empty; there is nothing to send.",
         "notUtf8": "The text is not valid UTF-8 and can't be sent.",
         "unreadable": "Can't read: {path}",
@@ -320,12 +323,11 @@ def main():
             outputs.append(check_receive(label, env, expected, scratch))
             sent, name = check_send(label, env, expected)
             outputs.append(sent)
+            check(name == expected["textName"], f"{label}: the text is offered as {name!r}")
             outputs += check_refusals(label, env, expected, scratch)
         everything = "\n".join(outputs)
         if language == "en":
-            # The text's file name is the share's to choose, not a line's.
-            shown = everything.replace(name, "") if name else everything
-            for line in shown.splitlines():
+            for line in everything.splitlines():
                 check(not CHINESE.search(line), f"{label}: a Chinese character in English: {line}")
         if language == "zh_TW":
             for line in everything.splitlines():
