@@ -1,33 +1,12 @@
 #include "http/RequestLanguage.h"
 
-#include <algorithm>
-#include <cctype>
+#include "http/TextParts.h"
+
 #include <optional>
 
 namespace quindle {
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// Splits off the text before the first separator, leaving the rest after it.
-std::string_view nextPart(std::string_view& text, char separator) {
-    const auto end = text.find(separator);
-    const auto part = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    return part;
-}
 
 std::string_view nextLine(std::string_view& text) {
     const auto end = text.find("\r\n");
@@ -37,10 +16,11 @@ std::string_view nextLine(std::string_view& text) {
 }
 
 // The value of name in pairs "name=value" split by separator; a pair without its value is passed over.
-std::optional<std::string_view> pairValue(std::string_view pairs, char separator, std::string_view name) {
+std::optional<std::string_view> pairValue(std::string_view pairs, std::string_view separator,
+                                          std::string_view name) {
     while (!pairs.empty()) {
         std::string_view value = trimmed(nextPart(pairs, separator));
-        if (nextPart(value, '=') == name && !value.empty()) return value;
+        if (nextPart(value, "=") == name && !value.empty()) return value;
     }
     return std::nullopt;
 }
@@ -49,22 +29,22 @@ std::optional<std::string_view> pairValue(std::string_view pairs, char separator
 
 RequestLanguage languageOfHead(std::string_view head) {
     std::string_view requestLine = nextLine(head);
-    nextPart(requestLine, ' ');
-    std::string_view target = nextPart(requestLine, ' ');
+    nextPart(requestLine, " ");
+    std::string_view target = nextPart(requestLine, " ");
     target = target.substr(0, target.find('#'));
     if (const auto query = target.find('?'); query != std::string_view::npos)
-        if (auto tag = pairValue(target.substr(query + 1), '&', "lang")) return {languageOfTag(*tag), true};
+        if (auto tag = pairValue(target.substr(query + 1), "&", "lang")) return {languageOfTag(*tag), true};
 
     std::optional<std::string_view> cookies;
     std::optional<std::string_view> accepted;
     while (!head.empty()) {
         std::string_view value = nextLine(head);
-        const std::string_view name = nextPart(value, ':');
+        const std::string_view name = nextPart(value, ":");
         if (!cookies && equalsIgnoringCase(name, "cookie")) cookies = value;
         if (!accepted && equalsIgnoringCase(name, "accept-language")) accepted = trimmed(value);
     }
     if (cookies)
-        if (auto tag = pairValue(*cookies, ';', languageCookieName)) return {languageOfTag(*tag), false};
+        if (auto tag = pairValue(*cookies, ";", languageCookieName)) return {languageOfTag(*tag), false};
     if (accepted)
         if (auto language = languageOfAcceptLanguage(*accepted)) return {*language, false};
     return {};

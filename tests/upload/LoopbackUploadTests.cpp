@@ -76,6 +76,19 @@ std::string saved(std::string_view name) {
     return answer(201, std::string("已保存：") + std::string(name));
 }
 
+// A drive with 4.1 MB free.
+SysCalls almostFull() {
+    SysCalls calls = SysCalls::real();
+    calls.statvfs = [](const char*, struct statvfs* info) {
+        *info = {};
+        info->f_frsize = info->f_bsize = 4096;
+        info->f_blocks = 1ull << 31;
+        info->f_bavail = info->f_bfree = 1000;
+        return 0;
+    };
+    return calls;
+}
+
 // A connection's disk work runs on the server's queue, so scripted calls go in and out there.
 class ScriptedCalls {
 public:
@@ -515,14 +528,7 @@ TEST_F(LoopbackUpload, DiskFailuresAnswer500AndLeaveNothingBehind) {
 // the answer arrives before any body byte is sent, and no file is made.
 TEST_F(LoopbackUpload, ABodyTheDriveCannotHoldIsRefusedBeforeItIsSent) {
     UploadServer server(folder.string());
-    SysCalls calls = SysCalls::real();
-    calls.statvfs = [](const char*, struct statvfs* info) {
-        *info = {};
-        info->f_frsize = info->f_bsize = 4096;
-        info->f_blocks = 1ull << 31;
-        info->f_bavail = info->f_bfree = 1000;
-        return 0;
-    };
+    const SysCalls calls = almostFull();
     const std::string message = "电脑磁盘空间不足：需要 1 GB，剩余 4.1 MB";
     {
         ScriptedCalls scripted(server, calls);
@@ -823,19 +829,6 @@ const Said english{Language::english,
                    "A single file cannot be larger than 2 GB",
                    "Text received on the computer",
                    "<h1>Photos, straight to your computer.</h1>"};
-
-// A drive with 4.1 MB free.
-SysCalls almostFull() {
-    SysCalls calls = SysCalls::real();
-    calls.statvfs = [](const char*, struct statvfs* info) {
-        *info = {};
-        info->f_frsize = info->f_bsize = 4096;
-        info->f_blocks = 1ull << 31;
-        info->f_bavail = info->f_bfree = 1000;
-        return 0;
-    };
-    return calls;
-}
 
 constexpr std::string_view englishCookie =
     "Set-Cookie: quindle-lang=en; Path=/; Max-Age=31536000; SameSite=Strict";
