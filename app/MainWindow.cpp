@@ -5,8 +5,8 @@
 #include "app/EnabledStateAccessible.h"
 #include "app/FileIconProvider.h"
 #include "app/Symbols.h"
-#include "app/Translations.h"
 #include "receiver/LANReceiver.h"
+#include "texts/UiLanguage.h"
 #include "transfer/TransferModel.h"
 
 #include <QFontDatabase>
@@ -22,7 +22,7 @@ namespace {
 // Han characters in the forms their readers learnt: Taiwan's for Traditional Chinese, the
 // mainland's for Simplified and for the Chinese in an English window's file names.
 QString cjkFamily() {
-    return installedLanguage() == Language::traditionalChinese ? QStringLiteral("Noto Sans CJK TC")
+    return texts::installedLanguageNow() == Language::traditionalChinese ? QStringLiteral("Noto Sans CJK TC")
                                                                : QStringLiteral("Noto Sans CJK SC");
 }
 

@@ -62,10 +62,6 @@ Translations::~Translations() {
     if (qt_) QCoreApplication::removeTranslator(qt_.get());
 }
 
-Language installedLanguage() {
-    return texts::installedLanguageNow();
-}
-
 Language userLanguage() {
     return texts::languageOfUiLanguages(QLocale::system().uiLanguages());
 }

@@ -11,7 +11,8 @@ class QTranslator;
 namespace quindle {
 
 // The window's and the terminal's texts in one language, with Qt's own (its file dialog, its
-// context menus) in the same; installed while the object lives. Needs the application object.
+// context menus) in the same; installed while the object lives, and the one
+// texts::installedLanguageNow() tells while it is the latest. Needs the application object.
 class Translations {
 public:
     explicit Translations(Language language);
@@ -31,10 +32,6 @@ private:
     std::unique_ptr<QTranslator> own_;
     std::unique_ptr<QTranslator> qt_;
 };
-
-// The language of the Translations that lives now, the latest if several do; Simplified Chinese,
-// the texts' own, while none does.
-Language installedLanguage();
 
 // The language of the user's languages in order (QLocale::uiLanguages(), which reads LANGUAGE,
 // LC_ALL, LC_MESSAGES and LANG).
